@@ -1,0 +1,129 @@
+#include "report/OutputReader.h"
+
+#include <algorithm>
+#include <map>
+
+#include "convert/Dates.h"
+#include "convert/OutputFormat.h"
+#include "diag/Guarded.h"
+
+namespace tv {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> Split(std::string_view line, std::string_view delimiter) {
+    std::vector<std::string_view> fields;
+    if (delimiter.empty()) {
+        fields.push_back(line);
+        return fields;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const auto at = line.find(delimiter, start);
+        if (at == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, at - start));
+        start = at + delimiter.size();
+    }
+}
+
+// A price or volume as the standard line holds it: the decimal comma of the
+// file becomes a dot again; anything but a plain decimal number is refused.
+bool StandardNumber(std::string_view text, bool decimalDot, std::string& out) {
+    out.assign(Trimmed(text));
+    if (!decimalDot) std::replace(out.begin(), out.end(), ',', '.');
+    if (out.empty()) return false;
+    bool digit = false, dot = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c == '.' && !dot) dot = true;
+        else if (!(c == '-' && i == 0)) return false;
+    }
+    return digit;
+}
+
+}  // namespace
+
+ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
+    ReadBackResult result;
+    ColumnMap map;
+    try {
+        map = ColumnMapOfOutputFormat(settings.strOutputFormat);
+    } catch (const std::exception&) {
+        result.layoutReadable = false;
+        return result;
+    }
+    int column[kOutputColumns + 1];
+    std::fill(std::begin(column), std::end(column), -1);
+    for (const auto& [index, col] : map.pairs)
+        if (index >= 0 && index <= kOutputColumns) column[index] = col;
+    if (column[kDateIndex] < 0 || column[kCloseIndex] < 0) {
+        result.layoutReadable = false;
+        return result;
+    }
+
+    NullErrorSink quiet;
+    const std::string_view header = Trimmed(settings.strHeaderText);
+    std::map<std::string, std::size_t, std::less<>> fundOf;
+    std::string number[5];
+
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+        if (Trimmed(line).empty()) continue;
+        if (settings.bAddHeader && Trimmed(line) == header) continue;
+
+        const auto fields = Split(line, settings.strDelimiter);
+        auto field = [&](int index) -> std::string_view {
+            const int col = column[index];
+            return col >= 0 && static_cast<std::size_t>(col) < fields.size() ? fields[static_cast<std::size_t>(col)]
+                                                                               : std::string_view{};
+        };
+        std::string isoDate;
+        if (!ConvertDatum(settings.strOutputDateFormat, "YYYY-MM-DD", Trimmed(field(kDateIndex)), isoDate, quiet) ||
+            isoDate.size() != 10) {
+            ++result.unreadable;
+            continue;
+        }
+        bool readable = StandardNumber(field(kCloseIndex), settings.bDecimalDot, number[3]);
+        const int priceIndex[3] = {kOpenIndex, kHighIndex, kLowIndex};
+        for (int k = 0; k < 3 && readable; ++k) {
+            if (column[priceIndex[k]] < 0) number[k] = number[3];
+            else readable = StandardNumber(field(priceIndex[k]), settings.bDecimalDot, number[k]);
+        }
+        if (readable) {
+            if (column[kVolumeIndex] < 0) number[4] = "0";
+            else readable = StandardNumber(field(kVolumeIndex), settings.bDecimalDot, number[4]);
+        }
+        if (!readable) {
+            ++result.unreadable;
+            continue;
+        }
+
+        const std::string code(Trimmed(field(kCodeIndex)));
+        const std::string name(Trimmed(field(kNameIndex)));
+        const std::string& key = column[kCodeIndex] >= 0 ? code : name;
+        auto found = fundOf.find(key);
+        if (found == fundOf.end()) {
+            found = fundOf.emplace(key, result.funds.size()).first;
+            result.funds.push_back({code, name, {}});
+        }
+        result.funds[found->second].lines.push_back(isoDate + ',' + number[0] + ',' + number[1] + ',' + number[2] +
+                                                    ',' + number[3] + ',' + number[3] + ',' + number[4]);
+    }
+    return result;
+}
+
+}  // namespace tv

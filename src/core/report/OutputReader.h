@@ -1,0 +1,31 @@
+#pragma once
+// Reads a quote file the program wrote back into standard quote lines, with
+// the layout it was written in: columns of the output format, date format,
+// delimiter, decimal sign and header. It is the inverse of the writer, so the
+// quote checks and the chart see exactly what the user's program will import.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Settings.h"
+
+namespace tv {
+
+struct FundQuotes {
+    std::string code;  // empty when the layout has no code column
+    std::string name;  // empty when the layout has no name column
+    // "YYYY-MM-DD,open,high,low,close,close,volume", in file order. A layout
+    // without open, high or low gives the close there; without volume, "0".
+    std::vector<std::string> lines;
+};
+
+struct ReadBackResult {
+    std::vector<FundQuotes> funds;  // one per code (or name) in order of first appearance
+    std::size_t unreadable = 0;     // lines that are neither the header nor a quote
+    bool layoutReadable = true;     // false: the output format has no date or no close column
+};
+
+ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings);
+
+}  // namespace tv
