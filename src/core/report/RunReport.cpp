@@ -1,0 +1,105 @@
+#include "report/RunReport.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "i18n/OwnTexts.h"
+
+namespace tv {
+
+std::size_t RunReport::Count(FundResult result) const {
+    return static_cast<std::size_t>(
+        std::count_if(funds.begin(), funds.end(), [&](const FundReport& f) { return f.result == result; }));
+}
+
+std::size_t RunReport::FundsWithWarnings() const {
+    return static_cast<std::size_t>(
+        std::count_if(funds.begin(), funds.end(), [](const FundReport& f) { return !f.warnings.empty(); }));
+}
+
+void AddQuoteFacts(FundReport& fund, const std::vector<std::string>& standardLines) {
+    std::vector<std::string_view> views(standardLines.begin(), standardLines.end());
+    fund.warnings = CheckQuotes(views);
+    fund.lines = 0;
+    fund.firstDate.clear();
+    fund.lastDate.clear();
+    for (const auto& line : standardLines) {
+        if (line.size() < 10) continue;
+        const std::string date = line.substr(0, 10);
+        ++fund.lines;
+        if (fund.firstDate.empty() || date < fund.firstDate) fund.firstDate = date;
+        if (fund.lastDate.empty() || date > fund.lastDate) fund.lastDate = date;
+    }
+}
+
+std::string_view FundResultName(FundResult result) {
+    switch (result) {
+        case FundResult::Written: return "written";
+        case FundResult::NoData: return "no-data";
+        case FundResult::ServiceError: return "service-error";
+        case FundResult::NotRequested: return "not-requested";
+        case FundResult::Stopped: return "stopped";
+    }
+    return "";
+}
+
+std::string RunReportJson(const RunReport& report, std::string_view language) {
+    using nlohmann::json;
+    json funds = json::array();
+    for (const auto& f : report.funds) {
+        json warnings = json::array();
+        for (const auto& w : f.warnings)
+            warnings.push_back({{"date", w.date}, {"problem", ProblemText(w.problem, language)}});
+        json fund = {{"code", f.code},
+                     {"name", f.name},
+                     {"outcome", FundResultName(f.result)},
+                     {"lines", f.lines},
+                     {"warnings", warnings}};
+        if (!f.reason.empty()) fund["reason"] = f.reason;
+        if (!f.firstDate.empty()) fund["firstDate"] = f.firstDate;
+        if (!f.lastDate.empty()) fund["lastDate"] = f.lastDate;
+        if (!f.file.empty()) fund["file"] = f.file;
+        funds.push_back(std::move(fund));
+    }
+    json remaining = json::object();
+    for (const auto& [name, value] : report.remaining) remaining[name] = value;
+    const json root = {
+        {"version", 1},
+        {"source", report.source},
+        {"started", report.started},
+        {"stoppedEarly", report.stopped},
+        {"totals",
+         {{"funds", report.funds.size()},
+          {"written", report.Count(FundResult::Written)},
+          {"noData", report.Count(FundResult::NoData)},
+          {"serviceError", report.Count(FundResult::ServiceError)},
+          {"notRequested", report.Count(FundResult::NotRequested)},
+          {"stopped", report.Count(FundResult::Stopped)},
+          {"withWarnings", report.FundsWithWarnings()}}},
+        {"usage", report.usage},
+        {"remaining", remaining},
+        {"funds", funds},
+    };
+    // Names and service texts may hold bytes that are no UTF-8: replace them
+    // rather than fail to write the report.
+    return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string RunReportSummary(const RunReport& report, std::string_view language) {
+    std::string text = fmt::format(fmt::runtime(OwnText("Report.SummaryFunds", language)), report.funds.size(),
+                                   report.Count(FundResult::Written));
+    const std::pair<FundResult, const char*> parts[] = {
+        {FundResult::NoData, "Report.SummaryNoData"},
+        {FundResult::ServiceError, "Report.SummaryServiceError"},
+        {FundResult::NotRequested, "Report.SummaryNotRequested"},
+        {FundResult::Stopped, "Report.SummaryStopped"},
+    };
+    for (const auto& [result, id] : parts)
+        if (const auto n = report.Count(result); n > 0) text += fmt::format(fmt::runtime(OwnText(id, language)), n);
+    text += fmt::format(fmt::runtime(OwnText("Report.SummaryWarnings", language)), report.FundsWithWarnings());
+    return text;
+}
+
+}  // namespace tv

@@ -1,0 +1,62 @@
+#pragma once
+// What a run did, fund by fund: its outcome and why, how many quote lines
+// arrived, their first and last date, the file they went to and what the
+// quote checks found; with totals and what the service says is left of the
+// allowance. The window shows it as a table; an unattended run writes it as
+// JSON (--report FILE) and prints its one-line summary.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "report/QuoteChecks.h"
+
+namespace tv {
+
+enum class FundResult {
+    Written,       // quotes arrived and went into a file
+    NoData,        // the service answered, but there were no quotes in the range
+    ServiceError,  // an unusable answer or no answer; reason says why
+    NotRequested,  // the allowance was used up before its turn
+    Stopped,       // the run was stopped before its turn
+};
+
+struct FundReport {
+    std::string code;
+    std::string name;
+    FundResult result = FundResult::NoData;
+    std::string reason;      // the explained service answer, for errors
+    std::size_t lines = 0;   // quote lines written
+    std::string firstDate;   // "YYYY-MM-DD", empty without quotes
+    std::string lastDate;
+    std::string file;        // the file the quotes went to
+    std::vector<QuoteWarning> warnings;
+};
+
+struct RunReport {
+    std::string source;      // the service's name
+    std::string started;     // local time "YYYY-MM-DD hh:mm:ss"
+    bool stopped = false;    // Stop, a signal, a full disk or a used-up allowance ended it early
+    std::vector<FundReport> funds;  // list order
+    std::string usage;       // the usage label after the run
+    std::vector<std::pair<std::string, std::string>> remaining;  // the service's remaining-requests values
+
+    std::size_t Count(FundResult result) const;
+    std::size_t FundsWithWarnings() const;
+};
+
+// Fills lines, first and last date and the warnings of a fund from its
+// standard quote lines (as read back from the file written).
+void AddQuoteFacts(FundReport& fund, const std::vector<std::string>& standardLines);
+
+// The report as JSON (the layout the README documents).
+std::string RunReportJson(const RunReport& report, std::string_view language);
+
+// "30 funds: 27 written, 2 without quotes, 1 service error; 3 with warnings."
+std::string RunReportSummary(const RunReport& report, std::string_view language);
+
+std::string_view FundResultName(FundResult result);  // "written", "no-data" ... (JSON)
+
+}  // namespace tv
