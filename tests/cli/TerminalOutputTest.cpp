@@ -30,7 +30,7 @@ TEST(TerminalText, EveryLineEndBecomesLf) {
 }
 
 // Everything the terminal user interface prints, read back.
-std::string Printed(const std::function<void(TerminalUserInterface&)>& show) {
+std::string Printed(const std::function<void(UserInterface&)>& show) {
     std::FILE* out = std::tmpfile();
     EXPECT_NE(out, nullptr);
     TerminalUserInterface ui(out, out);
@@ -45,7 +45,7 @@ std::string Printed(const std::function<void(TerminalUserInterface&)>& show) {
 }
 
 TEST(TerminalUserInterface, PrintsNoCarriageReturns) {
-    const std::string text = Printed([](TerminalUserInterface& ui) {
+    const std::string text = Printed([](UserInterface& ui) {
         ui.ShowMessage("You first have to have at least one account\r\nat one of the download sources.");
         Question question;
         question.prompt = "Something went wrong. You should\r\nselect an item from the list.";

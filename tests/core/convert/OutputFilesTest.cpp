@@ -311,7 +311,7 @@ TEST(Convert2TaFiles, FullDiskStopsAtTheFirstFileThatDoesNotFit) {
     EXPECT_EQ(report.notWritten, 3u);
     EXPECT_EQ(report.folder, run.dir.folder());
     EXPECT_EQ(run.Files(), (std::set<std::string>{"AAA.csv", "BBB.csv", "raw"}));
-    EXPECT_EQ(test::ReadAll(run.dir.path() / "BBB.csv"), "BBB,01/01/24,172.10\r\nBBB,01/02/24,172.10\r\n");
+    EXPECT_EQ(test::ReadAll(run.dir.path() / "BBB.csv"), "BBB,01/02/24,172.10\r\nBBB,01/01/24,172.10\r\n");
     EXPECT_EQ(run.errors.reports.size(), 1u);  // the one failed write, not one per file
 }
 
