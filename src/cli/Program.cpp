@@ -12,6 +12,7 @@
 #include "app/Folders.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
+#include "cli/ExitCodes.h"
 #include "cli/TerminalUserInterface.h"
 #include "diag/ErrorContextFromState.h"
 #include "diag/ErrorHandler.h"
@@ -25,11 +26,6 @@
 
 namespace tv::cli {
 namespace {
-
-// Exit codes of the unattended run.
-constexpr int kExitFilesWritten = 0;
-constexpr int kExitNothingConverted = 1;
-constexpr int kExitInvalidCommandLine = 2;
 
 // SIGINT and SIGTERM act as the Stop button of an unattended run.
 std::atomic<bool> gStopRequested{false};
@@ -86,10 +82,10 @@ int RunUnattended(RunEnvironment& run) {
     if (s.stopped) fmt::print(", {} stopped", s.stopped);
     fmt::print(".\n");
     if (!result.usage.empty()) fmt::print("{}\n", result.usage);
-    if (result.converted) fmt::print("Files written to {}\n", run.settings.strOpslagPad);
+    if (result.converted && result.filesNotWritten == 0) fmt::print("Files written to {}\n", run.settings.strOpslagPad);
     if (!result.rawCopy.empty()) fmt::print("Raw download kept as {}\n", result.rawCopy);
     if (!result.missingLog.empty()) fmt::print("Funds without quotes are listed in {}\n", result.missingLog);
-    return result.converted ? kExitFilesWritten : kExitNothingConverted;
+    return ExitCodeOf(result);
 }
 
 }  // namespace
@@ -116,14 +112,14 @@ int RunProgram(int argc, char** argv) {
         ParseCommandLineRequest(args, settings, folders, request, ui, errors, LocalClock());
     switch (commandLine.kind) {
         case CommandLineOutcomeKind::Help:
-            fmt::print("{}\n", commandLine.text);
+            fmt::print("{}\n", TerminalText(commandLine.text));
             for (const auto& list : lists) fmt::print("/lst,{}\n", ListNameOf(list));
             return 0;
         case CommandLineOutcomeKind::ParameterFile:
-            fmt::print("{}\n{}\n", commandLine.text, commandLine.parameterFilePath);
+            fmt::print("{}\n{}\n", TerminalText(commandLine.text), commandLine.parameterFilePath);
             return 0;
         case CommandLineOutcomeKind::Invalid:
-            fmt::print(stderr, "{}\n", commandLine.text);
+            fmt::print(stderr, "{}\n", TerminalText(commandLine.text));
             return kExitInvalidCommandLine;
         case CommandLineOutcomeKind::NoCommandLine:
             CleanUpErrorLog(folders.sDocumentsFolder, errors);

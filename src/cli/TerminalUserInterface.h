@@ -3,10 +3,16 @@
 // questions are answered with their default button, nothing waits for a person.
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "app/UserInterface.h"
 
 namespace tv::cli {
+
+// A text made for files or windows, as the terminal wants it: every line
+// end (CR LF or a lone CR) becomes LF.
+std::string TerminalText(std::string_view text);
 
 class TerminalUserInterface final : public UserInterface {
 public:

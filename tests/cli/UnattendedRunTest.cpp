@@ -13,7 +13,13 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 #include "app/TextLines.h"
 #include "support/ProgramRun.h"
@@ -260,7 +266,7 @@ TEST_F(UnattendedRun, UsedUpAllowanceEndsTheRequestsWithOneMessage) {
     WriteList("Six", funds);
     SetSetting("Parallel downloads", "1");
     const auto result = Run({"/src,eodhd", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Six"});
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 3) << result.out << result.err;  // ended early
     EXPECT_NE(result.out.find("2 of 6 funds downloaded, 1 without quotes, 3 not requested."), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("The service says the allowance of your account is used up. 3 funds were not requested."),
@@ -283,6 +289,9 @@ TEST_F(UnattendedRun, FortyFundsGiveFortyRecords) {
     for (const auto& entry : fs::directory_iterator(Storage()))
         if (entry.path().filename().string().find(';') != std::string::npos) raw = test::ReadAll(entry.path());
     ASSERT_FALSE(raw.empty());
+    // The copy is normalised: CR LF line ends only and no blank lines.
+    EXPECT_EQ(raw.find("\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), std::count(raw.begin(), raw.end(), '\r'));
     std::size_t at = 0;
     for (int i = 0; i < 40; ++i) {
         const std::string record = "Fund " + std::to_string(i) + ",T" + std::to_string(100 + i) + ",date,close";
@@ -309,7 +318,7 @@ TEST_F(UnattendedRun, StopSignalSavesWhatWasFetched) {
                                 });
                             });
     stopper.join();
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 3) << result.out << result.err;  // ended early
     int files = 0;
     for (const auto& entry : fs::directory_iterator(Storage())) files += entry.path().extension() == ".csv";
     EXPECT_GT(files, 0);
@@ -328,7 +337,7 @@ TEST_F(UnattendedRun, FullDiskStopsTheDownloadAndKeepsWholeAnswers) {
     WriteList("Thirty", funds);
     SetSetting("Parallel downloads", "1");
     const auto result = Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Thirty"}, 120, {}, 6000);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 3) << result.out << result.err;  // ended early
     EXPECT_NE(result.out.find("Is the disk full? Downloading has stopped."), std::string::npos) << result.out;
     // The answer that did not fit, and those that arrived meanwhile, have no
     // quotes; the rest were never asked for.
@@ -361,15 +370,85 @@ TEST_F(UnattendedRun, ExitCodes) {
         {{"/src,tiingo", "/date1,2024-02-30", "/date2,2024-03-08", "/lst,Empty"}, 2, ""},
         {{"/src,tiingo", "/td", "/lst,No such list"}, 2, ""},
         {{"/help"}, 0, "/lst,Empty"},
+        {{"/?"}, 0, "3  the download ended early"},
     };
     for (const auto& c : cases) {
         const auto result = Run(c.args);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.args[0] << " " << result.out << result.err;
         EXPECT_NE((result.out + result.err).find(c.says), std::string::npos) << result.out << result.err;
+        EXPECT_EQ((result.out + result.err).find('\r'), std::string::npos) << "the terminal gets LF line ends";
         if (c.exitCode == 2) {
             EXPECT_FALSE(result.err.empty());
         }
     }
+}
+
+// A disk that fills up while the quote files are written: the writing stops
+// at the first file that does not fit, every earlier file is whole, the run
+// says how many files were not written and where, and ends with exit code 3.
+TEST_F(UnattendedRun, FullDiskWhileWritingFilesStopsAndSaysHowManyWereNotWritten) {
+    StartService();
+    std::vector<std::string> funds;
+    for (int i = 0; i < 5; ++i) funds.push_back("D" + std::to_string(100 + i) + ",Fund " + std::to_string(i));
+    WriteList("Five", funds);
+    SetSetting("Append files", "1");
+    SetSetting("Overwrite", "1");
+    SetSetting("DateFN", "0");
+    SetSetting("NameFN", "0");
+    // The third fund's file is large already: with its new lines it is too big.
+    std::string earlier;
+    for (int i = 0; i < 144; ++i)
+        earlier += fmt::format("D102,D,{:02}/{:02}/20,1.00,1.00,1.00,1.00,100\r\n", 1 + i / 28, 1 + i % 28);
+    ASSERT_GT(earlier.size(), 5800u);
+    fs::create_directories(Storage());
+    test::WriteAll(Storage() / "D102.csv", earlier);
+
+    const auto result = Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Five"}, 120, {}, 6000);
+    EXPECT_EQ(result.exitCode, 3) << result.out << result.err;
+    EXPECT_NE(result.out.find("is full: 3 of 5 files were not written."), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(Storage().string()), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Information downloaded and saved."), std::string::npos) << result.out;
+    EXPECT_EQ(test::ReadAll(Storage() / "D102.csv"), earlier);
+    for (const char* name : {"D100.csv", "D101.csv"}) {
+        const auto lines = SplitLines(test::ReadAll(Storage() / name));
+        EXPECT_EQ(lines.size(), 5u) << name;
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Storage())) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"D100.csv", "D101.csv", "D102.csv"}));
+}
+
+// A storage folder that cannot be written: one message before anything is
+// asked of the service, no error log entries, nothing downloaded.
+TEST_F(UnattendedRun, ReadOnlyStorageFolderStopsBeforeTheDownload) {
+    StartService();
+    fs::path readOnly = home.path() / "read-only";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() == 0) readOnly = "/sys";  // the owner's rights do not hold back root
+    {
+        std::string probe = (readOnly / "probe-XXXXXX").string();
+        const int fd = ::mkstemp(probe.data());
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            GTEST_SKIP() << "no folder here refuses new files";
+        }
+    }
+    std::vector<std::string> funds;
+    for (int i = 0; i < 5; ++i) funds.push_back("R" + std::to_string(100 + i) + ",Fund " + std::to_string(i));
+    WriteList("Five", funds);
+    SetSetting("OpslagPad", readOnly.string() + "/");
+    const auto result = Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Five"});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const std::string message = "The storage folder " + readOnly.string() + "/ cannot be written.";
+    const auto first = result.out.find(message);
+    EXPECT_NE(first, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(message, first + 1), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("0 of 0 funds downloaded."), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("There are currently no quotes available"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(Documents() / "TallyvaneError.log")) << test::ReadAll(Documents() / "TallyvaneError.log");
+    fs::permissions(home.path() / "read-only", fs::perms::owner_all);
 }
 
 }  // namespace

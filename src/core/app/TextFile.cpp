@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -89,6 +90,19 @@ void ReplaceAtomically(const std::string& path, std::string_view content, const 
         file.Close();
         ::unlink(temp.c_str());
         throw;
+    }
+}
+
+WriteFailure FailureOf(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT: return WriteFailure::NoSpace;
+        case EACCES:
+        case EPERM:
+        case EROFS: return WriteFailure::NotAllowed;
+        case ENAMETOOLONG: return WriteFailure::NameTooLong;
+        default: return WriteFailure::Other;
     }
 }
 
@@ -179,44 +193,62 @@ bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& err
     return ok;
 }
 
+namespace {
+
+void WriteWhole(const std::string& path, WriteMode mode, std::string_view text, const WriteOptions& options,
+                Trap& trap) {
+    switch (mode) {
+        case WriteMode::Output: {
+            trap.checkpoint = 5;
+            std::string content;
+            content.reserve(text.size() + 2);
+            content.append(text).append("\r\n");
+            ReplaceAtomically(path, content, options);
+            break;
+        }
+        case WriteMode::Append: {
+            trap.checkpoint = 10;
+            FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                                       NewFileMode(options)));
+            if (file.get() < 0) ThrowIoError("Cannot open", path);
+            std::string content;
+            content.reserve(text.size() + 2);
+            content.append(text).append("\r\n");
+            WriteAllBytes(file.get(), content, path);
+            if (file.Close() != 0) ThrowIoError("Cannot close", path);
+            break;
+        }
+        case WriteMode::Binary: {
+            trap.checkpoint = 15;
+            FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, NewFileMode(options)));
+            if (file.get() < 0) ThrowIoError("Cannot open", path);
+            WriteAllBytes(file.get(), text, path);
+            if (file.Close() != 0) ThrowIoError("Cannot close", path);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view text, ErrorSink& errors,
                    const WriteOptions& options) {
     if (path.empty() || EndsInSeparator(path)) return false;
     Trap trap{"DiskRWBas.WriteTextFile"};
-    return Guarded(errors, trap, false, [&] {
+    if (options.failure != nullptr) *options.failure = WriteFailure::Other;
+    const bool written = Guarded(errors, trap, false, [&] {
         trap.details = path;
-        switch (mode) {
-            case WriteMode::Output: {
-                trap.checkpoint = 5;
-                std::string content;
-                content.reserve(text.size() + 2);
-                content.append(text).append("\r\n");
-                ReplaceAtomically(path, content, options);
-                break;
-            }
-            case WriteMode::Append: {
-                trap.checkpoint = 10;
-                FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                                           NewFileMode(options)));
-                if (file.get() < 0) ThrowIoError("Cannot open", path);
-                std::string content;
-                content.reserve(text.size() + 2);
-                content.append(text).append("\r\n");
-                WriteAllBytes(file.get(), content, path);
-                if (file.Close() != 0) ThrowIoError("Cannot close", path);
-                break;
-            }
-            case WriteMode::Binary: {
-                trap.checkpoint = 15;
-                FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, NewFileMode(options)));
-                if (file.get() < 0) ThrowIoError("Cannot open", path);
-                WriteAllBytes(file.get(), text, path);
-                if (file.Close() != 0) ThrowIoError("Cannot close", path);
-                break;
-            }
+        try {
+            WriteWhole(path, mode, text, options, trap);
+        } catch (const std::system_error& e) {
+            if (options.failure != nullptr && e.code().category() == std::generic_category())
+                *options.failure = FailureOf(e.code().value());
+            throw;
         }
         return true;
     });
+    if (written && options.failure != nullptr) *options.failure = WriteFailure::None;
+    return written;
 }
 
 }  // namespace tv

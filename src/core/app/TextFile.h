@@ -16,8 +16,12 @@ enum class WriteMode {
     Binary,  // write the text's bytes from the first byte on; a longer old tail stays
 };
 
+// Why a write failed, for callers that act on the reason (stop at a full disk).
+enum class WriteFailure { None, NoSpace, NotAllowed, NameTooLong, Other };
+
 struct WriteOptions {
     bool ownerOnly = false;  // create or replace the file readable by its owner only (0600)
+    WriteFailure* failure = nullptr;  // when set, receives why the write failed (None on success)
 };
 
 inline constexpr std::size_t kDefaultReadLimit = std::size_t{1} << 30;  // 1 GiB

@@ -11,6 +11,7 @@
 #include "app/LargeText.h"
 #include "app/TextLines.h"
 #include "convert/CalendarDays.h"
+#include "convert/DailyBar.h"
 #include "convert/Normalise.h"
 #include "convert/RawRecords.h"
 #include "convert/StandardText.h"
@@ -142,6 +143,14 @@ void ConvertAV(std::string& text, const Settings& settings, const DownloadReques
         std::vector<std::string_view> fields;
         OhlcvColumns columns;
         bool first = true;
+        // Latest quotes are the day's 15-minute bars: one daily line per fund.
+        DailyBarOfNewestDate day;
+        const auto finishDay = [&] {
+            if (day.Empty()) return;
+            builder.scratch.clear();
+            day.TakeLine(builder.scratch);
+            builder.Data(builder.scratch);
+        };
         WalkRawText(
             text, [](const JsonRecord&) {},
             [&](std::string_view line) {
@@ -153,14 +162,23 @@ void ConvertAV(std::string& text, const Settings& settings, const DownloadReques
                 }
                 if (!KeepLine(line, request, errors)) return;
                 if (line.find("timestamp,open") != std::string_view::npos) {
+                    finishDay();
                     columns = ColumnsFromTitles(line);
                     builder.Header(line);
+                    return;
+                }
+                if (request.bVandaag) {
+                    SplitFields(line, ',', fields);
+                    day.Add(FieldAt(fields, columns.date), FieldAt(fields, columns.open), FieldAt(fields, columns.high),
+                            FieldAt(fields, columns.low), FieldAt(fields, columns.close),
+                            FieldAt(fields, columns.volume));
                     return;
                 }
                 builder.scratch.clear();
                 AppendOhlcv(builder.scratch, line, columns, fields);
                 builder.Data(builder.scratch);
             });
+        finishDay();
         trap.checkpoint = 10;
         text = builder.Finish();
     });

@@ -1,5 +1,10 @@
 #include "convert/FileNames.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -39,7 +44,37 @@ std::string Extension(const Settings& settings) {
     return ext.empty() ? "csv" : ext;
 }
 
+// Room for the longest running number, " (100000)" or "(100000) ".
+constexpr std::size_t kRunningNumberRoom = 9;
+
 }  // namespace
+
+std::string FitFileName(const std::string& name, std::string_view extension) {
+    const std::size_t filePart = FilePartStart(name);
+    const std::size_t extensionBytes = extension.empty() ? 0 : extension.size() + 1;
+    const std::size_t room = kMaxFileNameBytes > extensionBytes + kRunningNumberRoom + 1
+                                 ? kMaxFileNameBytes - extensionBytes - kRunningNumberRoom
+                                 : 1;
+    if (name.size() - filePart <= room) return name;
+    std::size_t cut = filePart + room;
+    // Never cut inside a character: step back over UTF-8 continuation bytes.
+    while (cut > filePart + 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
+
+bool FolderIsWritable(const std::string& folder) {
+    std::string probe = folder;
+    if (probe.empty()) return true;
+    if (probe.back() != '/' && probe.back() != '\\') probe.push_back('/');
+    std::error_code ec;
+    if (!std::filesystem::is_directory(probe, ec)) return true;
+    probe += ".tallyvane-write-test-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return errno != EACCES && errno != EPERM && errno != EROFS;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
 
 std::string SafeFileNamePart(std::string_view text) {
     std::string out;
@@ -108,11 +143,13 @@ std::string FileNameForStock(const OutputFilesContext& context, std::string_view
 
 std::string IndexedNamePlusExt(const OutputFilesContext& context, const std::string& name) {
     const std::string ext = Extension(context.settings);
-    if (context.settings.bOverWriteFiles) return EndsWith(name, "." + ext) ? name : WithExtension(name, ext);
+    if (context.settings.bOverWriteFiles)
+        return EndsWith(name, "." + ext) ? name : WithExtension(FitFileName(name, ext), ext);
     return GetNextFileNameWithIndex(name, ext);
 }
 
-std::string GetNextFileNameWithIndex(const std::string& name, std::string_view extension) {
+std::string GetNextFileNameWithIndex(const std::string& wholeName, std::string_view extension) {
+    const std::string name = FitFileName(wholeName, extension);
     if (!Exists(WithExtension(name, extension))) return WithExtension(name, extension);
     std::string numbered = name;
     NextIndexedFileName(numbered, extension);
@@ -135,13 +172,14 @@ bool NextIndexedFileName(std::string& name, std::string_view extension) {
 
 void AddFileExtension(const OutputFilesContext& context, std::string& name) {
     const std::string ext = Extension(context.settings);
+    name = FitFileName(name, ext);
     if (!context.settings.bOverWriteFiles && Exists(WithExtension(name, ext))) NextIndexedFileName(name, ext);
     name = WithExtension(name, ext);
 }
 
 std::string DLlistFileName(const OutputFilesContext& context, const std::string& folder) {
     const std::string ext = Extension(context.settings);
-    std::string name = folder + SafeFileNamePart(context.listName);
+    std::string name = FitFileName(folder + SafeFileNamePart(context.listName), ext);
     if (context.settings.bOverWriteFiles) return EndsWith(name, "." + ext) ? name : WithExtension(name, ext);
     if (Exists(WithExtension(name, ext))) NextIndexedFileName(name, ext);
     return WithExtension(name, ext);
@@ -158,7 +196,7 @@ std::string CreateFileNameDlListPerDate(const OutputFilesContext& context, std::
         name = folder + SafeFileNamePart(s.strFixedFilename);
     }
     const std::string ext = Extension(s);
-    name = s.bOverWriteFiles ? WithExtension(name, ext) : GetNextFileNameWithIndex(name, ext);
+    name = s.bOverWriteFiles ? WithExtension(FitFileName(name, ext), ext) : GetNextFileNameWithIndex(name, ext);
     if (IsReservedFileName(name)) AvoidReservedFileName(context, name);
     return name;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/DownloadRequest.h"
 #include "app/Settings.h"
@@ -15,6 +16,16 @@
 #include "diag/Guarded.h"
 
 namespace tv {
+
+// What became of the output files of one conversion.
+struct OutputFilesReport {
+    enum class Stop { None, DiskFull, NotWritable };
+    std::size_t written = 0;
+    std::size_t notWritten = 0;              // files not written, those never tried after a stop included
+    std::vector<std::string> failedFiles;    // the files whose write failed
+    Stop stoppedBy = Stop::None;             // why the writing stopped before the end
+    std::string folder;                      // the output folder
+};
 
 // Everything the output file writers work with.
 struct OutputFilesContext {
@@ -25,7 +36,22 @@ struct OutputFilesContext {
     const std::atomic<bool>* bStop = nullptr;  // the Stop button
     std::string listName;                      // the selected download list, without " List.csv"
     std::string today;                         // "YYYY-MM-DD", for automatic file names
+    OutputFilesReport* report = nullptr;       // when set, receives what was written
 };
+
+// The longest file name (with extension) the program writes: the whole-file
+// writer's temporary name adds 12 bytes and must stay within the file
+// system's 255.
+inline constexpr std::size_t kMaxFileNameBytes = 243;
+
+// The file part of a name without extension cut (on a UTF-8 character
+// boundary) so that it still fits with the extension and a running number.
+std::string FitFileName(const std::string& nameWithoutExtension, std::string_view extension);
+
+// True when a file can be created in the folder (tried with an empty file
+// that is removed again). A folder that does not exist counts as writable:
+// it is made when the files are written.
+bool FolderIsWritable(const std::string& folder);
 
 // A text from outside made fit to be one file name part: path separators,
 // control characters and ".." replaced by "_", so it can never name a

@@ -1,6 +1,7 @@
 #include "convert/OutputFiles.h"
 #include "app/LargeText.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "app/TextFile.h"
@@ -26,8 +27,43 @@ std::string LanguageLine(const OutputFilesContext& context, int number) {
     return LanguageTable(context.settings.strTaal).Line(number);
 }
 
+// True once a full disk or a folder that cannot be written has ended the
+// writing: every further file would fail the same way.
+bool WritingStopped(const OutputFilesContext& context) {
+    return context.report != nullptr && context.report->stoppedBy != OutputFilesReport::Stop::None;
+}
+
+// Writes one output file and notes in the report how it went.
 bool Write(const std::string& path, std::string_view text, const OutputFilesContext& context) {
-    return WriteTextFile(path, WriteMode::Output, text, context.errors);
+    WriteFailure failure = WriteFailure::None;
+    WriteOptions options;
+    options.failure = &failure;
+    const bool ok = WriteTextFile(path, WriteMode::Output, text, context.errors, options);
+    if (OutputFilesReport* report = context.report) {
+        if (ok) {
+            ++report->written;
+        } else {
+            ++report->notWritten;
+            report->failedFiles.push_back(path);
+            if (failure == WriteFailure::NoSpace) report->stoppedBy = OutputFilesReport::Stop::DiskFull;
+            if (failure == WriteFailure::NotAllowed) report->stoppedBy = OutputFilesReport::Stop::NotWritable;
+        }
+    }
+    return ok;
+}
+
+// After a stop: the files that were still to come count as not written.
+void CountNotWritten(const OutputFilesContext& context, std::size_t files) {
+    if (context.report != nullptr) context.report->notWritten += files;
+}
+
+// The output folder, refused (and noted) when files cannot be made in it.
+bool OutputFolder(const OutputFilesContext& context, std::string& folder) {
+    if (!GetFolderOpslag(context, folder)) return false;
+    if (context.report != nullptr) context.report->folder = folder;
+    if (FolderIsWritable(folder)) return true;
+    if (context.report != nullptr) context.report->stoppedBy = OutputFilesReport::Stop::NotWritable;
+    return false;
 }
 
 void RemoveLeadingCrLf(std::string& text) {
@@ -54,6 +90,34 @@ long ColumnOfField(std::string_view outputFormat, std::string_view field) {
         if (items[k] == field && IsDigits(TrimBlanks(items[k + 1])))
             return static_cast<long>(LeadingNumber(TrimBlanks(items[k + 1])));
     return -1;
+}
+
+// The date part of a per-date file name: year, month and day with "-". A
+// month name of the output date format stays the month name, as written in
+// the file ("07 Mar 2024" gives 2024-Mar-07); other dates give YYYY-MM-DD.
+std::string FileDateOfShownDate(const std::string& shownDate, const Settings& settings, ErrorSink& errors) {
+    const auto layout = ParseDateLayout(settings.strOutputDateFormat);
+    const bool monthName = layout && std::find(layout->groups.begin(), layout->groups.end(), "MMM") != layout->groups.end();
+    if (monthName && layout->separator != 0) {
+        std::vector<std::string_view> parts;
+        SplitFields(shownDate, layout->separator, parts);
+        if (parts.size() == 3) {
+            std::string year, month, day;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::string& group = layout->groups[k];
+                const std::string part(TrimBlanks(parts[k]));
+                if (group == "MMM") month = part;
+                else if (group == "DD") day = part.size() == 1 ? "0" + part : part;
+                else if (group == "YYYY") year = part;
+                else if (group == "YY") year = (LeadingNumber(part) < 80 ? "20" : "19") + part;
+            }
+            if (!year.empty() && !month.empty() && !day.empty()) return year + "-" + month + "-" + day;
+        }
+    }
+    std::string fileDate = shownDate;
+    ConvertDatum(settings.strOutputDateFormat, "YYYY-MM-DD", shownDate, fileDate, errors,
+                 MonthNamesForLanguage(settings.strTaal));
+    return fileDate;
 }
 
 }  // namespace
@@ -136,7 +200,10 @@ bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::stri
         SplitFields(names, ',', nameList);
         SplitFields(codes, ',', codeList);
         std::string folder;
-        if (!GetFolderOpslag(context, folder)) return false;
+        if (!OutputFolder(context, folder)) {
+            CountNotWritten(context, pieces.size());
+            return false;
+        }
         const long funds = static_cast<long>(pieces.size());
         context.ui.SetProgress(0, funds);
         bool written = false;
@@ -165,6 +232,13 @@ bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::stri
                 if (piece.size() > 6 && Write(fileName, piece, context)) written = true;
             }
             context.ui.SetProgress(static_cast<long>(i) + 1, funds);
+            if (WritingStopped(context)) {
+                // Nothing more fits; the files written so far are whole.
+                std::size_t rest = 0;
+                for (std::size_t k = i + 1; k < pieces.size(); ++k) rest += TrimBlanks(pieces[k]).size() > 6;
+                CountNotWritten(context, rest);
+                break;
+            }
             if (StopPressed(context)) break;
         }
         return written;
@@ -176,7 +250,10 @@ bool WriteAllInOneFile(std::string text, const OutputFilesContext& context) {
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
         std::string folder;
-        if (!GetFolderOpslag(context, folder)) return false;
+        if (!OutputFolder(context, folder)) {
+            CountNotWritten(context, 1);
+            return false;
+        }
         std::string fileName;
         if (settings.bDLlistFN && !context.listName.empty()) {
             fileName = DLlistFileName(context, folder);
@@ -201,12 +278,21 @@ bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawF
     Trap trap{"ConvertBas.WriteGroupedPerDate"};
     const bool result = Guarded(context.errors, trap, false, [&] {
         std::string folder;
-        if (!GetFolderOpslag(context, folder)) return false;
+        if (!OutputFolder(context, folder)) {
+            std::size_t files = 1;
+            if (context.request.bList) {
+                files = 0;
+                for (const auto& piece : pieces) files += piece.size() > 5;
+            }
+            CountNotWritten(context, files);
+            return false;
+        }
         context.ui.SetProgress(0, static_cast<long>(pieces.size()));
         if (context.request.bList) return SaveFilesFromDownloadList(pieces, folder, context);
         return SaveFileOneFund(pieces, CreateFileNameOneFund(pieces, rawFileName, folder, context), context);
     });
-    if (!result) context.ui.ShowMessage(LanguageLine(context, 75));
+    // A full or read-only folder is told by the run, with the number of files.
+    if (!result && !WritingStopped(context)) context.ui.ShowMessage(LanguageLine(context, 75));
     return result;
 }
 
@@ -230,17 +316,21 @@ bool SaveFilesFromDownloadList(std::vector<std::string>& pieces, const std::stri
     Trap trap{"ConvertBas.SaveFilesFromDownloadList"};
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
-        const MonthNames names = MonthNamesForLanguage(settings.strTaal);
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             trap.details = "i=" + std::to_string(i);
             std::string& piece = pieces[i];
             if (piece.size() > 5) {
                 const std::string shownDate = PrepareQuotesOfOneDate(piece, settings);
-                std::string fileDate = shownDate;
-                ConvertDatum(settings.strOutputDateFormat, "YYYY-MM-DD", shownDate, fileDate, context.errors, names);
+                const std::string fileDate = FileDateOfShownDate(shownDate, settings, context.errors);
                 const std::string fileName = CreateFileNameDlListPerDate(context, fileDate, folder);
                 const std::string content = CleanUpContent(std::move(piece), settings, context.errors);
                 if (content.size() > 10) Write(fileName, content, context);
+            }
+            if (WritingStopped(context)) {
+                std::size_t rest = 0;
+                for (std::size_t k = i + 1; k < pieces.size(); ++k) rest += pieces[k].size() > 5;
+                CountNotWritten(context, rest);
+                return false;
             }
             if (StopPressed(context)) return false;
             context.ui.SetProgress(static_cast<long>(i) + 1, static_cast<long>(pieces.size()));

@@ -1,6 +1,8 @@
 #include "convert/OutputFormat.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "app/TextLines.h"
@@ -67,6 +69,21 @@ bool CreateOutputLine(std::string_view strOutputFormat, std::string& strShuffele
     });
 }
 
+namespace {
+
+// A number with decimals rounded to a whole number, written into buffer;
+// other texts stay as they are.
+std::string_view RoundedToWhole(std::string_view number, char (&buffer)[24]) {
+    if (number.find('.') == std::string_view::npos) return number;
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc{} || end != number.data() + number.size() || !(std::fabs(value) < 9e18)) return number;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::llround(value));
+    return std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer));
+}
+
+}  // namespace
+
 ColumnMap BuildColumnMap(std::string_view strShuffeledLineHist) {
     ColumnMap map;
     std::vector<std::string_view> items;
@@ -105,6 +122,7 @@ std::string MakeOutputLine(const std::vector<std::string_view>& fields, const Co
 void AppendOutputLine(std::string& out, const std::vector<std::string_view>& fields, const ColumnMap& map,
                       std::string_view shownDate, std::string_view name, std::string_view code) {
     std::array<std::string_view, kOutputColumns> slots{};
+    char wholeVolume[24];
     for (const auto& [index, column] : map.pairs) {
         if (column < 0 || column >= kOutputColumns)
             throw std::out_of_range("Subscript out of range: column " + std::to_string(column));
@@ -115,7 +133,12 @@ void AppendOutputLine(std::string& out, const std::vector<std::string_view>& fie
             case kHighIndex:
             case kLowIndex:
             case kCloseIndex:
-            case kVolumeIndex: value = FieldAt(fields, static_cast<std::size_t>(index)); break;
+                value = FieldAt(fields, static_cast<std::size_t>(index));
+                break;
+            case kVolumeIndex:
+                value = FieldAt(fields, static_cast<std::size_t>(index));
+                if (map.wholeVolumes) value = RoundedToWhole(value, wholeVolume);
+                break;
             case kOiIndex: value = "0"; break;
             case kNameIndex: value = name; break;
             case kCodeIndex: value = code; break;

@@ -31,6 +31,7 @@ struct ColumnMap {
     std::vector<std::pair<std::int16_t, std::int16_t>> pairs;  // (standard index, output column)
     std::string fixedText;
     int highestColumn = -1;
+    bool wholeVolumes = false;  // volumes rounded to whole numbers ("1234.0" -> "1234")
     bool HasIndex(int standardIndex) const;
 };
 

@@ -1,4 +1,5 @@
 #include "convert/OutputLines.h"
+#include "convert/OutputPresets.h"
 #include "app/LargeText.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
         trap.checkpoint = 5;
         std::string mapText;
         if (!CreateOutputLine(settings.strOutputFormat, mapText, context.errors)) return false;
-        const ColumnMap map = BuildColumnMap(mapText);
+        ColumnMap map = BuildColumnMap(mapText);
+        map.wholeVolumes = WholeNumberVolumes(settings);
         const bool perStock = settings.bOneFilePerStock;
         const bool allInOne = settings.bAllInOne && !perStock;
         const bool perDate = !perStock && !allInOne;

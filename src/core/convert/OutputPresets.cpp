@@ -35,7 +35,8 @@ std::vector<OutputPreset> MakePresets() {
         {"EzyCharts", kSevenColumns, "YYMMDD", ",", true, {}},
         {"MetaStock ASCII 8 columns", kEightColumns, "YYYYMMDD", ",", true, {}},
         {"Advanced Get ASCII", kEightColumns, "YYMMDD", ",", true, {}},
-        {"MetaStock ASCII with names", kWithNames, "YYYYMMDD", ",", true, {}},
+        {"MetaStock ASCII with names", kWithNames, "YYYYMMDD", ",", true,
+         {{O::AddHeader, true, "<NAME>,<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"}}},
         {"Quicken", "Code,0,Close,1,Date,2,Open,3,High,4,Low,5,Volume,6,", "MM-DD-YYYY", ",", true, {}},
         {"Stock Screener Pro", "Code,0,Name,1,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,", "DDMMYYYY", ",", true,
          {}},
@@ -45,12 +46,13 @@ std::vector<OutputPreset> MakePresets() {
         {"MetaTrader 4", "Date,0,Text,1,TextField,HH:MM,Open,2,High,3,Low,4,Close,5,Volume,6,", "YYYY.MM.DD", ",",
          true,
          {{O::CodeInFileName, true, {}}, {O::NameInFileName, true, {}}, {O::DateInFileName, true, {}},
-          {O::OneFilePerStock, true, {}}}},
+          {O::OneFilePerStock, true, {}}},
+         true},
         {"EffectenBeheer slotkoersen", kWithNames, "DD/MM/YY", ",", true, EffectenBeheer({})},
         {"EffectenBeheer Yahoo Historisch", kWithNames, "YYYY-MM-DD", ",", true,
-         EffectenBeheer("Date,Open,High,Low,Close")},
+         EffectenBeheer("Name,Code,Date,Open,High,Low,Close,Volume")},
         {"Visionexpert", "Name,1,Code,0,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,", "YYYYMMDD", ",", true,
-         {{O::AddHeader, true, "<TICKER>,<NAME>,<DTYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
+         {{O::AddHeader, true, "<TICKER>,<NAME>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
           {O::AppendFiles, false, {}}, {O::AscendingDates, false, {}}, {O::AllInOne, true, {}},
           {O::ListNameInFileName, true, {}}, {O::FileExtension, true, "csv"}}},
     };
@@ -92,6 +94,11 @@ const OutputPreset* FindOutputPreset(std::string_view name) {
     for (const auto& preset : OutputPresets())
         if (preset.name == name) return &preset;
     return nullptr;
+}
+
+bool WholeNumberVolumes(const Settings& settings) {
+    const OutputPreset* preset = FindOutputPreset(settings.strTaProgram);
+    return preset != nullptr && preset->wholeVolumes;
 }
 
 bool ApplyOutputPreset(std::string_view name, Settings& settings) {

@@ -36,6 +36,7 @@ struct OutputPreset {
     std::string_view delimiter;
     bool decimalDot = true;
     std::vector<PresetStep> steps;
+    bool wholeVolumes = false;    // the program reads no decimals in the volume
 };
 
 // The 18 presets.
@@ -48,6 +49,9 @@ const OutputPreset* FindOutputPreset(std::string_view name);
 // depend on them follow as in the settings dialog. strTaProgram becomes the
 // preset's name. False, with nothing changed, for kUserFormat or an unknown name.
 bool ApplyOutputPreset(std::string_view name, Settings& settings);
+
+// True when the chosen preset's program wants the volume as a whole number.
+bool WholeNumberVolumes(const Settings& settings);
 
 // kUserFormat and the preset names, sorted without regard to letter case.
 std::vector<std::string> TaProgramList();

@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "app/TextFile.h"
+#include "convert/FileNames.h"
 #include "convert/OutputFiles.h"
+#include "convert/TextSteps.h"
 #include "diag/MaskSecrets.h"
 #include "download/HttpTransfer.h"
 #include "download/RawDownloadFile.h"
@@ -14,6 +17,7 @@
 #include "download/UrlList.h"
 #include "download/UsageCounters.h"
 #include "i18n/Language.h"
+#include "i18n/OwnTexts.h"
 
 namespace tv {
 namespace {
@@ -147,6 +151,45 @@ std::string NotRequestedReason(const std::string& language) {
                                     : "Not requested: the allowance of the account is used up.";
 }
 
+// Tells what was not written: a stop (full disk, folder that cannot be
+// written) with the number of files and the folder, and every file whose
+// write failed otherwise.
+void TellFilesNotWritten(const OutputFilesReport& report, const std::string& language, UserInterface& ui) {
+    if (report.notWritten == 0 && report.stoppedBy == OutputFilesReport::Stop::None) return;
+    const std::size_t files = report.written + report.notWritten;
+    switch (report.stoppedBy) {
+        case OutputFilesReport::Stop::DiskFull:
+            ui.ShowMessage(fmt::format(fmt::runtime(OwnText("DiskFullFilesNotWritten", language)), report.folder,
+                                       report.notWritten, files));
+            return;
+        case OutputFilesReport::Stop::NotWritable:
+            ui.ShowMessage(fmt::format(fmt::runtime(OwnText("FolderNotWritableFilesNotWritten", language)),
+                                       report.folder, report.notWritten, files));
+            return;
+        case OutputFilesReport::Stop::None:
+            break;
+    }
+    for (const auto& file : report.failedFiles)
+        ui.ShowMessage(fmt::format(fmt::runtime(OwnText("FileNotWritten", language)), file));
+}
+
+// The kept copy of the raw download, with the line ends and without the
+// blank lines of the normalised text, in the storage folder under the raw
+// file's name with the output extension. The copy's path, or empty.
+std::string KeepRawCopy(const std::string& rawPath, const std::string& rawName, const Settings& settings,
+                        ErrorSink& errors) {
+    std::string text;
+    if (rawPath.empty() || !ReadFileFromDisk(rawPath, text, errors)) return {};
+    if (!Unix2DOS(text, errors)) return {};
+    std::string kept = rawName;
+    for (auto at = kept.find("csv"); at != std::string::npos; at = kept.find("csv", at + settings.strFileExtension.size()))
+        kept.replace(at, 3, settings.strFileExtension);
+    std::string folder = settings.strOpslagPad;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
+    const std::string target = folder + kept;
+    return WriteTextFile(target, WriteMode::Output, text, errors) ? target : std::string();
+}
+
 }  // namespace
 
 bool AllowanceUsedUp(const FetchResult& result, DownloadSource source) {
@@ -199,6 +242,13 @@ RunResult RunDownload(RunEnvironment& run) {
         return result;
     }
     if (!CheckStorageFolder(settings, ui)) ui.OpenSettingsDialog();
+    // Quotes that cannot be saved only cost the allowance: check first.
+    if (!FolderIsWritable(settings.strOpslagPad)) {
+        ui.ShowMessage(fmt::format(fmt::runtime(OwnText("StorageFolderNotWritable", settings.strTaal)),
+                                   settings.strOpslagPad));
+        result.cancelled = true;
+        return result;
+    }
 
     const DownloadSource source = SelectedSource(request);
     const SourceInfo* info = FindSource(source);
@@ -321,6 +371,8 @@ RunResult RunDownload(RunEnvironment& run) {
     if (result.fetched.allowanceExhausted)
         ui.ShowMessage(UsedUpMessage(settings.strTaal, result.fetched.notRequested));
 
+    // Stop, a full temporary folder or a used-up allowance: the run did not get everything.
+    result.endedEarly = run.bStop.load() || result.fetched.allowanceExhausted;
     // A stopped run converts what was fetched only when the user says so.
     if (run.bStop.load()) {
         if (AskSaveDownloaded(ui, texts))
@@ -331,25 +383,29 @@ RunResult RunDownload(RunEnvironment& run) {
 
     if (!result.stopped && result.fetched.good > 0) {
         ui.SetActivity(texts.Line(kLineConverting));
-        OutputFilesContext context{settings, request, ui, run.errors, &run.bStop, run.listName, TodayText(run.now)};
+        OutputFilesReport written;
+        OutputFilesContext context{settings, request, ui, run.errors, &run.bStop, run.listName, TodayText(run.now),
+                                   &written};
         Trap convertTrap{"frmTallyvane.cmdGo_Click"};
         result.converted = Guarded(run.errors, convertTrap, false, [&] {
             return Convert2TaFiles(raw.path(), "Hist", context);
         });
+        result.filesNotWritten = written.notWritten;
+        if (written.stoppedBy != OutputFilesReport::Stop::None || run.bStop.load()) result.endedEarly = true;
+        TellFilesNotWritten(written, settings.strTaal, ui);
     }
 
-    if (settings.bSaveRawData && SaveRawDataToOpslagPad(raw.path(), settings, run.errors)) {
-        std::string kept = raw.sRawFileName();
-        for (auto at = kept.find("csv"); at != std::string::npos; at = kept.find("csv", at + settings.strFileExtension.size()))
-            kept.replace(at, 3, settings.strFileExtension);
-        result.rawCopy = settings.strOpslagPad + kept;
+    if (settings.bSaveRawData) {
+        const std::string kept = KeepRawCopy(raw.path(), raw.sRawFileName(), settings, run.errors);
+        if (!kept.empty()) result.rawCopy = kept;
     }
     DeleteTempFile(raw);
 
     ui.SetActivity(texts.Line(kLineReady));
     if (result.converted) {
         result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, run.errors);
-        if (settings.bShowNotif || ui.IsUnattended()) ui.ShowMessage(texts.Line(kLineInformationSaved));
+        const bool complete = result.filesNotWritten == 0;
+        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(kLineInformationSaved));
     } else {
         run.bStop = false;
         ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);

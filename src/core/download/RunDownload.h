@@ -42,6 +42,8 @@ struct RunResult {
     bool converted = false;     // output files were written
     bool cancelled = false;     // nothing was started (no account, nothing to fetch)
     bool stopped = false;       // stopped and not saved
+    bool endedEarly = false;    // stopped, disk full or allowance used up: not everything was fetched or written
+    std::size_t filesNotWritten = 0;  // output files that could not be written
     RunSummary fetched;
     std::string rawCopy;        // kept copy of the raw file, when asked for
     std::string missingLog;     // the missing-quote log written, if any

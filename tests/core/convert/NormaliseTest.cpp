@@ -175,6 +175,54 @@ TEST(ConvertAV, AdjustedSeriesTakesVolumeByTitle) {
               "2024-01-03,184.22,185.88,183.43,184.25,184.25,58414460");
 }
 
+// Latest quotes of Alpha Vantage are the day's 15-minute bars, newest first:
+// each fund gives one daily line from the bars of its newest date.
+TEST(ConvertAV, LatestQuotesGiveOneDailyLinePerFund) {
+    struct Case {
+        const char* what;
+        const char* raw;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one day, newest bar first",
+         "Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04 16:00:00,101.5,102.0,101.0,101.75,300\r\n"
+         "2024-01-04 15:45:00,100.5,103.25,99.5,101.5,200\r\n"
+         "2024-01-04 09:30:00,100.0,101.0,100.0,100.5,100\r\n",
+         "Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04,100.00,103.25,99.50,101.75,101.75,600"},
+        {"bars of the day before are left out",
+         "Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04 10:00:00,11.0,12.0,10.5,11.5,5\r\n"
+         "2024-01-04 09:45:00,10.0,11.0,9.5,11.0,7\r\n"
+         "2024-01-03 16:00:00,50.0,90.0,1.0,60.0,1000\r\n",
+         "Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04,10.00,12.00,9.50,11.50,11.50,12"},
+        {"every fund its own line",
+         "Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04 16:00:00,2.0,2.5,1.5,2.25,10\r\n"
+         "2024-01-04 15:45:00,1.0,2.0,1.0,2.0,20\r\n"
+         "Microsoft Corp,MSFT,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04 16:00:00,30.0,31.0,29.0,30.5,1\r\n",
+         "Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04,1.00,2.50,1.00,2.25,2.25,30\r\n"
+         "Microsoft Corp,MSFT,timestamp,open,high,low,close,volume\r\n"
+         "2024-01-04,30.00,31.00,29.00,30.50,30.50,1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool allInOne : {false, true}) {
+            std::string text = c.raw;
+            Settings settings;
+            settings.bAllInOne = allInOne;
+            test::RecordingErrorSink errors;
+            ConvertToStandardFormat(text, settings, RequestFor(Source::AV, true, "2024-01-04", "2024-01-04"), errors);
+            EXPECT_EQ(text, c.expected) << "all in one: " << allInOne;
+            EXPECT_TRUE(errors.reports.empty());
+        }
+    }
+}
+
 TEST(KeepLine, FiltersByRequestedDates) {
     test::RecordingErrorSink errors;
     const DownloadRequest hist = RequestFor(Source::AV, false, "2024-01-03", "2024-01-04");

@@ -1,9 +1,14 @@
 #include "convert/OutputFiles.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include "convert/CalendarDays.h"
 #include "support/RecordingUserInterface.h"
@@ -192,21 +197,122 @@ TEST(Convert2TaFiles, AllInOneFileIsNamedAfterTheList) {
     EXPECT_EQ(run.Files(), (std::set<std::string>{"raw"}));
 }
 
+// Per-date files are named after the date, year first; a month name in the
+// date format stays a month name in the file name, as users' folders hold them.
 TEST(Convert2TaFiles, OneFilePerDateForAListInItsFolder) {
-    for (const char* dateFormat : {"DD-MM-YYYY", "DD MMM YYYY"}) {
-        SCOPED_TRACE(dateFormat);
+    struct Case {
+        const char* dateFormat;
+        const char* language;
+        const char* shown;   // 7 March 2024 in the file
+        const char* first;   // file names of 6 and 7 March
+        const char* second;
+    };
+    const Case cases[] = {
+        {"DD-MM-YYYY", "English", "07-03-2024", "2024-03-06 Dow Jones.csv", "2024-03-07 Dow Jones.csv"},
+        {"MM/DD/YY", "English", "03/07/24", "2024-03-06 Dow Jones.csv", "2024-03-07 Dow Jones.csv"},
+        {"DD MMM YYYY", "English", "07 Mar 2024", "2024-Mar-06 Dow Jones.csv", "2024-Mar-07 Dow Jones.csv"},
+        {"DD-MMM-YYYY", "English", "07-Mar-2024", "2024-Mar-06 Dow Jones.csv", "2024-Mar-07 Dow Jones.csv"},
+        {"DD/MMM/YYYY", "Nederlands", "07/Mrt/2024", "2024-Mrt-06 Dow Jones.csv", "2024-Mrt-07 Dow Jones.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dateFormat);
         FilesRun run;
         run.settings.bOneFilePerStock = false;
         run.settings.bSavePerDir = true;
+        run.settings.strTaal = c.language;
         run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
-        run.settings.strOutputDateFormat = dateFormat;
+        run.settings.strOutputDateFormat = c.dateFormat;
         ASSERT_TRUE(Convert2TaFiles(run.Raw(kTwoFundsRaw), "Hist", run.Context()));
         const fs::path folder = run.dir.path() / "Dow Jones";
-        EXPECT_EQ(run.Files(folder), (std::set<std::string>{"2024-03-06 Dow Jones.csv", "2024-03-07 Dow Jones.csv"}));
-        const std::string shown = std::string(dateFormat) == "DD-MM-YYYY" ? "07-03-2024" : "07 Mar 2024";
-        EXPECT_EQ(test::ReadAll(folder / "2024-03-07 Dow Jones.csv"),
-                  "AAPL," + shown + ",172.10\r\nVOD.L," + shown + ",0.70\r\n");
+        EXPECT_EQ(run.Files(folder), (std::set<std::string>{c.first, c.second}));
+        EXPECT_EQ(test::ReadAll(folder / c.second),
+                  std::string("AAPL,") + c.shown + ",172.10\r\nVOD.L," + c.shown + ",0.70\r\n");
     }
+}
+
+// Long fund names: the whole-file writer's temporary name adds its suffix
+// to the file name, so names are cut (never inside a character) until the
+// temporary name fits too; a running number still fits after the cut.
+TEST(Convert2TaFiles, LongNamesAreCutSoThatEveryFileIsWritten) {
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    std::string accented = "A";
+    while (accented.size() < 250) accented += e;
+    struct Case {
+        std::string name;
+        std::size_t kept;  // bytes of the name in the file name
+    };
+    const Case cases[] = {
+        {std::string(200, 'N'), 200}, {std::string(230, 'N'), 230}, {std::string(243, 'N'), 230},
+        {std::string(244, 'N'), 230}, {std::string(255, 'N'), 230}, {std::string(300, 'N'), 230},
+        {accented, 229},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        FilesRun run;
+        run.settings.bCodeFN = run.settings.bDateFN = false;
+        run.settings.bOverWriteFiles = false;
+        run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
+        const std::string raw = run.Raw(
+            c.name + ",AAPL,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,"
+                     "splitFactor\n2024-03-07,1,1,1,1,100,172.1,173,171,171.5,200,0.0,1.0\n");
+        for (const char* numbered : {"", " (1)"}) {
+            OutputFilesReport report;
+            OutputFilesContext context = run.Context();
+            context.report = &report;
+            ASSERT_TRUE(Convert2TaFiles(raw, "Hist", context));
+            EXPECT_EQ(report.written, 1u);
+            EXPECT_EQ(report.notWritten, 0u);
+            const std::string expected = c.name.substr(0, c.kept) + numbered + ".csv";
+            EXPECT_LE(expected.size(), kMaxFileNameBytes);
+            EXPECT_EQ(test::ReadAll(run.dir.path() / expected), "AAPL,03/07/24,172.10\r\n");
+        }
+        EXPECT_TRUE(run.errors.reports.empty());
+    }
+}
+
+// A storage folder that fills up: the writing stops at the first file that
+// does not fit, the files before it are whole, the rest are counted.
+TEST(Convert2TaFiles, FullDiskStopsAtTheFirstFileThatDoesNotFit) {
+    FilesRun run;
+    run.settings.bNameFN = run.settings.bDateFN = false;
+    run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
+    std::string raw;
+    const std::string titles =
+        ",date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\n";
+    const auto fund = [&](const std::string& code, int days) {
+        raw += "Fund " + code + "," + code + titles;
+        for (int d = 0; d < days; ++d)
+            raw += fmt::format("2024-{:02}-{:02},1,1,1,1,100,172.1,173,171,171.5,200,0.0,1.0\n", 1 + d / 28, 1 + d % 28);
+    };
+    fund("AAA", 2);
+    fund("BBB", 2);
+    fund("CCC", 200);  // far larger than the others
+    fund("DDD", 2);
+    fund("EEE", 2);
+    const std::string rawPath = run.Raw(raw);
+    OutputFilesReport report;
+    OutputFilesContext context = run.Context();
+    context.report = &report;
+
+    // Files of this process may grow to 1000 bytes: enough for every file but CCC.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = Convert2TaFiles(rawPath, "Hist", context);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(written);
+    EXPECT_EQ(report.stoppedBy, OutputFilesReport::Stop::DiskFull);
+    EXPECT_EQ(report.written, 2u);
+    EXPECT_EQ(report.notWritten, 3u);
+    EXPECT_EQ(report.folder, run.dir.folder());
+    EXPECT_EQ(run.Files(), (std::set<std::string>{"AAA.csv", "BBB.csv", "raw"}));
+    EXPECT_EQ(test::ReadAll(run.dir.path() / "BBB.csv"), "BBB,01/02/24,172.10\r\nBBB,01/01/24,172.10\r\n");
+    EXPECT_EQ(run.errors.reports.size(), 1u);  // the one failed write, not one per file
 }
 
 TEST(Convert2TaFiles, OneFundWithFixedName) {

@@ -8,6 +8,7 @@
 #include "convert/CalendarDays.h"
 #include "convert/OutputFiles.h"
 #include "convert/OutputLines.h"
+#include "convert/TextScan.h"
 #include "support/RecordingErrorSink.h"
 #include "support/RecordingUserInterface.h"
 
@@ -122,9 +123,12 @@ TEST(OutputPresetsTest, FurtherSettingsLeaveAConsistentFileLayout) {
         {"MetaTrader 4", true, false, false, false, "Add header, separated by commas", true, true, true, false, "txt"},
         {"EffectenBeheer slotkoersen", true, false, true, false, "Add header, separated by commas", true, true, true,
          false, "csv"},
-        {"EffectenBeheer Yahoo Historisch", true, false, true, true, "Date,Open,High,Low,Close", true, true, true,
+        {"EffectenBeheer Yahoo Historisch", true, false, true, true, "Name,Code,Date,Open,High,Low,Close,Volume", true,
+         true, true,
          false, "csv"},
-        {"Visionexpert", false, true, false, true, "<TICKER>,<NAME>,<DTYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>",
+        {"MetaStock ASCII with names", true, false, false, true,
+         "<NAME>,<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>", true, true, true, false, "txt"},
+        {"Visionexpert", false, true, false, true, "<TICKER>,<NAME>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>",
          false, false, false, true, "csv"},
     };
     for (const auto& c : cases) {
@@ -144,6 +148,63 @@ TEST(OutputPresetsTest, FurtherSettingsLeaveAConsistentFileLayout) {
         EXPECT_EQ(s.bDLlistFN, c.listFN);
         EXPECT_FALSE(s.bAppendFiles);
         EXPECT_EQ(s.strFileExtension, c.extension);
+    }
+}
+
+// A header the program reads names every column of the lines under it, and
+// a date column titled <DTYYYYMMDD> holds eight-digit dates.
+TEST(OutputPresetsTest, HeadersNameEveryColumnTheyStandOver) {
+    int withHeader = 0;
+    for (const auto& preset : OutputPresets()) {
+        SCOPED_TRACE(std::string(preset.name));
+        Settings settings;
+        ASSERT_TRUE(ApplyOutputPreset(preset.name, settings));
+        if (!settings.bAddHeader) continue;
+        ++withHeader;
+        const std::vector<std::string> lines = OutputLinesOf(settings);
+        ASSERT_FALSE(lines.empty());
+        std::vector<std::string_view> titles, fields;
+        SplitFields(settings.strHeaderText, std::string_view(settings.strDelimiter), titles);
+        SplitFields(lines[0], std::string_view(settings.strDelimiter), fields);
+        ASSERT_EQ(titles.size(), fields.size()) << settings.strHeaderText << " over " << lines[0];
+        for (std::size_t k = 0; k < titles.size(); ++k) {
+            if (titles[k] == "<DTYYYYMMDD>") EXPECT_EQ(fields[k].size(), 8u) << fields[k];
+            if (titles[k] == "<DTYYMMDD>") EXPECT_EQ(fields[k].size(), 6u) << fields[k];
+        }
+    }
+    EXPECT_EQ(withHeader, 3);
+}
+
+// MetaTrader 4 reads whole-number volumes only; other programs get the
+// volume as the service sent it.
+TEST(OutputPresetsTest, MetaTraderGetsWholeNumberVolumes) {
+    struct Case {
+        const char* preset;
+        const char* volume;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"MetaTrader 4", "1234.0", "1234"},
+        {"MetaTrader 4", "1234.6", "1235"},
+        {"MetaTrader 4", "1234", "1234"},
+        {"MetaStock ASCII 7 columns", "1234.0", "1234.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " " + c.volume);
+        Settings settings;
+        ASSERT_TRUE(ApplyOutputPreset(c.preset, settings));
+        const std::string text = std::string("Apple Inc,AAPL,Date,Open,High,Low,Close,Close,Volume\r\n") +
+                                 "2024-03-07,170.00,173.5,168.25,172.10,172.10," + c.volume;
+        DownloadRequest request;
+        request.bTiingo = true;
+        request.lStartDate = DateSerial(2024, 3, 1);
+        request.lEndDate = DateSerial(2024, 3, 31);
+        test::RecordingUserInterface ui;
+        test::RecordingErrorSink errors;
+        OutputText output;
+        ASSERT_TRUE(ConvertHist(text, ConvertContext{settings, request, ui, errors, nullptr}, output));
+        const std::string line = CleanUpContent(output.text, settings, errors);
+        EXPECT_EQ(line.substr(line.rfind(',') + 1), c.written) << line;
     }
 }
 
