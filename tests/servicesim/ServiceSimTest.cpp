@@ -221,6 +221,37 @@ TEST_F(ServiceSim, FaultsHappenAsTheSymbolAsks) {
     }
 }
 
+// Answers that are whole but hostile: a page that is no data, an error text
+// far too long to show.
+TEST_F(ServiceSim, HostileAnswersAsTheSymbolAsks) {
+    const auto page = Get(Fill(kUrlTiingoHist, "FAULT-HTML"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+    EXPECT_EQ(page->body.rfind("<!DOCTYPE html>", 0), 0u);
+
+    httplib::Client client("127.0.0.1", sim->port());
+    client.set_read_timeout(30);
+    const auto huge = client.Get(Fill(kUrlEodHdHist, "FAULT-HUGEERROR.US"));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->status, 400);
+    EXPECT_GT(huge->body.size(), std::size_t{20} << 20);
+    EXPECT_NE(huge->body.find('\0'), std::string::npos);
+    EXPECT_NE(huge->body.find(".\nDetails"), std::string::npos);
+}
+
+TEST(ServiceSimOptions, TrickledAnswerArrivesWholeInTheEnd) {
+    test::ServiceSimProcess sim({"--today", "2024-03-08", "--trickle-seconds", "1"});
+    httplib::Client client("127.0.0.1", sim.port());
+    client.set_read_timeout(10);
+    const auto normal = client.Get(Fill(kUrlTiingoHist, "AAPL"));
+    const auto trickled = client.Get(Fill(kUrlTiingoHist, "FAULT-TRICKLE"));
+    ASSERT_TRUE(normal && trickled);
+    EXPECT_EQ(trickled->status, 200);
+    EXPECT_EQ(FirstLine(trickled->body), FirstLine(normal->body));
+    EXPECT_EQ(SplitLines(trickled->body).size(), SplitLines(normal->body).size());
+}
+
 TEST_F(ServiceSim, CompressesWhenAskedAndCountsTheQuota) {
     httplib::Client client("127.0.0.1", sim->port());
     client.set_decompress(false);

@@ -39,6 +39,8 @@ Fault FaultOf(const std::string& symbol) {
         {"FAULT-503", Fault::Unavailable},     {"FAULT-SLOW", Fault::Slow},
         {"FAULT-PLAN", Fault::Plan},           {"NODATA", Fault::NoData},
         {"NULLCLOSE", Fault::NullClose},       {"ALLNULLCLOSE", Fault::AllNullClose},
+        {"FAULT-TRICKLE", Fault::Trickle},     {"FAULT-HTML", Fault::HtmlPage},
+        {"FAULT-HUGEERROR", Fault::HugeError},
     };
     for (const auto& [text, fault] : kNamed)
         if (name == text) return fault;
@@ -65,6 +67,17 @@ void Wait(const std::atomic<bool>& stopping, long ms) {
         if (now >= end) return;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
     }
+}
+
+// An error text of 20 MB with line ends of every kind, control characters
+// and NUL bytes, as a broken front end might send.
+std::string HugeErrorText() {
+    std::string text("Error: the request could not be handled.\nDetails follow:\r\tcode\x01\x1b[0m");
+    text += std::string("\0", 1);
+    text += "\r\n";
+    text.append(std::size_t{20} << 20, 'z');
+    text += "\nend of error\n";
+    return text;
 }
 
 void Send(const Answer& answer, httplib::Response& response) {
@@ -185,11 +198,36 @@ void Server::Handle(const Service& service, const Endpoint& endpoint, const http
             return Send(withQuota(service.noData(call)), response);
         case Fault::Unknown:
             return Send(withQuota(service.unknownSymbol(call)), response);
+        case Fault::HtmlPage:
+            return Send({200, "text/html",
+                         "<!DOCTYPE html>\n<html><head><title>Scheduled maintenance</title></head>\n"
+                         "<body><h1>We'll be back soon</h1><p>The service is down for maintenance.</p></body></html>\n",
+                         {}},
+                        response);
+        case Fault::HugeError:
+            return Send(Text(400, HugeErrorText()), response);
         default:
             break;
     }
 
     const Answer answer = withQuota(endpoint.answer(call));
+    if (call.fault == Fault::Trickle) {
+        // The whole answer, a few bytes every quarter second, fast enough
+        // for any low-speed limit and slow enough to take trickleSeconds.
+        response.status = answer.status;
+        for (const auto& [name, value] : answer.headers) response.set_header(name, value);
+        const auto body = std::make_shared<std::string>(answer.body);
+        const std::size_t steps = std::max(1, config_.trickleSeconds * 4);
+        const std::size_t piece = std::max<std::size_t>(1, (body->size() + steps - 1) / steps);
+        const auto stopping = &state_->stopping;
+        response.set_content_provider(body->size(), answer.contentType,
+                                      [body, piece, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          Wait(*stopping, 250);
+                                          if (*stopping) return false;
+                                          return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+                                      });
+        return;
+    }
     if (call.fault != Fault::Stall && call.fault != Fault::Reset && call.fault != Fault::Truncate)
         return Send(answer, response);
 

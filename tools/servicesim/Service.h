@@ -25,6 +25,7 @@ struct SimConfig {
     bool freePlan = false;    // answer plan restrictions as for a free account
     int stallSeconds = 30;    // how long a stalled answer stays silent
     int slowMs = 1000;        // how long a slow answer waits before its headers
+    int trickleSeconds = 20;  // how long a trickled answer takes to arrive whole
     std::map<std::string, long> limits;  // service name -> requests allowed
 };
 
@@ -56,6 +57,9 @@ enum class Fault {
     Unknown,        // UNKNOWN...: the service does not know the symbol
     NullClose,      // NULLCLOSE: the newest intraday bars have no close yet
     AllNullClose,   // ALLNULLCLOSE: no intraday bar has a close
+    Trickle,        // FAULT-TRICKLE: the data arrive a few bytes at a time
+    HtmlPage,       // FAULT-HTML: a maintenance page in HTML with status 200
+    HugeError,      // FAULT-HUGEERROR: a 20 MB error text with control characters
 };
 Fault FaultOf(const std::string& symbol);
 

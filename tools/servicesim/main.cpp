@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: servicesim [--port N] [--key KEY] [--latency-ms N] [--connect-latency-ms N] [--log FILE]\n"
-    "                  [--today yyyy-mm-dd] [--limit SERVICE=N]... [--free-plan] [--stall-seconds N] [--slow-ms N] [--print-env]\n"
+    "                  [--today yyyy-mm-dd] [--limit SERVICE=N]... [--free-plan] [--stall-seconds N] [--slow-ms N] [--trickle-seconds N] [--print-env]\n"
     "Services for --limit: tiingo, alphavantage, marketdata, marketstack, eodhd.\n";
 
 bool ParseCount(const std::string& text, long& value) {
@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
         } else if (option == "--stall-seconds") {
             if (!ParseCount(value(), number)) return Fail("--stall-seconds needs seconds");
             config.stallSeconds = static_cast<int>(number);
+        } else if (option == "--trickle-seconds") {
+            if (!ParseCount(value(), number)) return Fail("--trickle-seconds needs seconds");
+            config.trickleSeconds = static_cast<int>(number);
         } else if (option == "--slow-ms") {
             if (!ParseCount(value(), number)) return Fail("--slow-ms needs milliseconds");
             config.slowMs = static_cast<int>(number);

@@ -76,6 +76,7 @@ struct Settings {
     long iParallelDownloads = 4;           // transfers at once ("Parallel downloads")
     long lConnectTimeOut = 15;             // seconds to connect ("Connect time-out")
     long lLowSpeedTimeOut = 30;            // seconds without data that end a transfer ("Low speed time-out")
+    long lRequestTimeOut = 300;            // seconds a whole request may take ("Request time-out")
 
     // Usage counters: Tiingo, Alpha Vantage and EODHD count their own good
     // requests; Market Data and Market Stack keep the remaining figure the

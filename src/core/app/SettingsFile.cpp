@@ -181,6 +181,8 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
     s.lConnectTimeOut = std::clamp(s.lConnectTimeOut, 1L, 300L);
     keys.Number("Low speed time-out", s.lLowSpeedTimeOut, 30);
     s.lLowSpeedTimeOut = std::clamp(s.lLowSpeedTimeOut, 1L, 600L);
+    keys.Number("Request time-out", s.lRequestTimeOut, 300);
+    s.lRequestTimeOut = std::clamp(s.lRequestTimeOut, 1L, 86400L);
 
     const auto stackUsed = keys.Text("Market Stack Used");
     s.sMktStackRemaining = !stackUsed ? "100" : (stackUsed->empty() || *stackUsed == "0") ? "0" : *stackUsed;

@@ -31,9 +31,15 @@ class Pacer {
 public:
     explicit Pacer(PacingLimits limits) : limits_(limits) {}
 
-    // How long the caller must wait before its request may go; zero means go,
-    // and the request is then counted.
-    milliseconds TryAcquire() {
+    // Whether the caller's request may go now (it is then counted), or how
+    // long it must wait and for which limit.
+    struct Decision {
+        milliseconds wait{0};
+        LimitWait notice;     // set when wait > 0
+        bool announce = false;  // the first worker to meet this wait says so
+    };
+
+    Decision TryAcquire() {
         std::lock_guard lock(mutex_);
         const auto now = SteadyClock::now();
         while (!sent_.empty() && now - sent_.front() >= std::chrono::hours(1)) sent_.pop_front();
@@ -43,17 +49,36 @@ public:
             const auto freeAt = oldestInWindow + window;
             return freeAt > now ? freeAt - now : SteadyClock::duration{};
         };
-        const auto wait = std::max(waitFor(limits_.perMinute, std::chrono::minutes(1)),
-                                   waitFor(limits_.perHour, std::chrono::hours(1)));
-        if (wait > SteadyClock::duration{}) return std::chrono::ceil<milliseconds>(wait);
-        sent_.push_back(now);
-        return milliseconds{0};
+        const auto minuteWait = waitFor(limits_.perMinute, std::chrono::minutes(1));
+        const auto hourWait = waitFor(limits_.perHour, std::chrono::hours(1));
+        Decision decision;
+        if (minuteWait <= SteadyClock::duration{} && hourWait <= SteadyClock::duration{}) {
+            sent_.push_back(now);
+            return decision;
+        }
+        const bool hourly = hourWait > minuteWait;
+        decision.wait = std::chrono::ceil<milliseconds>(hourly ? hourWait : minuteWait);
+        decision.notice.window = hourly ? LimitWait::Window::Hour : LimitWait::Window::Minute;
+        decision.notice.limit = hourly ? limits_.perHour : limits_.perMinute;
+        decision.notice.wait = decision.wait;
+        // Every worker meets the same wait, and the window slides on by one
+        // request at a time: a wait that ends within a minute of the one
+        // already announced belongs to it. Short waits are not worth a word.
+        const auto resumeAt = now + decision.wait;
+        if (decision.wait >= kAnnouncedWait && (!announcedResume_ || resumeAt > *announcedResume_ + kSameSpell)) {
+            announcedResume_ = resumeAt;
+            decision.announce = true;
+        }
+        return decision;
     }
 
 private:
+    static constexpr milliseconds kAnnouncedWait{2000};
+    static constexpr std::chrono::minutes kSameSpell{1};
     PacingLimits limits_;
     std::mutex mutex_;
     std::deque<SteadyClock::time_point> sent_;
+    std::optional<SteadyClock::time_point> announcedResume_;
 };
 
 struct SharedState {
@@ -63,17 +88,11 @@ struct SharedState {
     int workersRunning = 0;
     std::vector<std::optional<FundOutcome>> outcomes;
     std::atomic<bool> exhausted{false};
-    milliseconds waitNotice{0};
+    std::optional<LimitWait> waitNotice;
+    std::string setupError;              // why a worker could not make its fetcher
+    int workersWithoutFetcher = 0;
+    std::optional<FetchResult> hostNotFound;  // the first answer that found no host
 };
-
-milliseconds Backoff(const FetchResult& result, int tries, const RunOptions& options) {
-    if (result.retryAfterSeconds >= 0) {
-        const auto asked = milliseconds(static_cast<long long>(result.retryAfterSeconds * 1000));
-        return std::min(asked, options.longestWait);
-    }
-    auto wait = options.firstBackoff * (1LL << std::min(tries - 1, 10));
-    return std::min<milliseconds>(wait, options.longestWait);
-}
 
 FundOutcome FetchOne(const FundJob& job, Fetcher& fetcher, const AnswerJudge& judge, const RunOptions& options,
                      Pacer& pacer, SharedState& shared, std::atomic<bool>& stop) {
@@ -82,14 +101,24 @@ FundOutcome FetchOne(const FundJob& job, Fetcher& fetcher, const AnswerJudge& ju
     const int maxTries = std::max(1, options.maxTries);
     while (true) {
         // Wait for the account's limits to allow the next request.
-        for (auto wait = pacer.TryAcquire(); wait.count() > 0; wait = pacer.TryAcquire()) {
-            if (wait > milliseconds(2000)) {
+        for (auto pace = pacer.TryAcquire(); pace.wait.count() > 0; pace = pacer.TryAcquire()) {
+            if (pace.announce) {
                 std::lock_guard lock(shared.mutex);
-                shared.waitNotice = std::max(shared.waitNotice, wait);
+                shared.waitNotice = pace.notice;
                 shared.changed.notify_all();
             }
-            if (!SleepUnlessStopped(std::min(wait, milliseconds(1000)), stop)) {
+            if (!SleepUnlessStopped(std::min(pace.wait, milliseconds(1000)), stop)) {
                 outcome.status = FundStatus::Stopped;
+                return outcome;
+            }
+        }
+        // Once the host name could not be looked up, the next lookup of the
+        // same name fails the same way: the funds left fail at once.
+        {
+            std::lock_guard lock(shared.mutex);
+            if (shared.hostNotFound) {
+                outcome.result = *shared.hostNotFound;
+                outcome.status = FundStatus::Failed;
                 return outcome;
             }
         }
@@ -97,6 +126,12 @@ FundOutcome FetchOne(const FundJob& job, Fetcher& fetcher, const AnswerJudge& ju
         ++outcome.tries;
         if (outcome.result.aborted || stop.load()) {
             outcome.status = FundStatus::Stopped;
+            return outcome;
+        }
+        if (outcome.result.hostNotFound) {
+            std::lock_guard lock(shared.mutex);
+            if (!shared.hostNotFound) shared.hostNotFound = outcome.result;
+            outcome.status = FundStatus::Failed;
             return outcome;
         }
         const AnswerVerdict verdict = judge(outcome.result);
@@ -110,7 +145,7 @@ FundOutcome FetchOne(const FundJob& job, Fetcher& fetcher, const AnswerJudge& ju
             return outcome;
         }
         if (verdict.retry && outcome.tries < maxTries) {
-            if (!SleepUnlessStopped(Backoff(outcome.result, outcome.tries, options), stop)) {
+            if (!SleepUnlessStopped(RetryWait(outcome.result, outcome.tries, options), stop)) {
                 outcome.status = FundStatus::Stopped;
                 return outcome;
             }
@@ -124,9 +159,21 @@ FundOutcome FetchOne(const FundJob& job, Fetcher& fetcher, const AnswerJudge& ju
 void Worker(const std::vector<FundJob>& jobs, const FetcherFactory& makeFetcher, const AnswerJudge& judge,
             const RunOptions& options, Pacer& pacer, SharedState& shared, std::atomic<bool>& stop) {
     std::unique_ptr<Fetcher> fetcher;
+    std::string setupError;
     try {
         fetcher = makeFetcher(stop);
+        if (!fetcher) setupError = "no HTTP client";
+    } catch (const std::exception& e) {
+        setupError = e.what();
     } catch (...) {
+        setupError = "unknown error";
+    }
+    if (!fetcher) {
+        // The other workers may still fetch; when none can, the funds left
+        // fail with this reason.
+        std::lock_guard lock(shared.mutex);
+        ++shared.workersWithoutFetcher;
+        if (shared.setupError.empty()) shared.setupError = setupError;
     }
     while (true) {
         std::size_t index;
@@ -152,6 +199,21 @@ void Worker(const std::vector<FundJob>& jobs, const FetcherFactory& makeFetcher,
 }
 
 }  // namespace
+
+milliseconds RetryWait(const FetchResult& result, int tries, const RunOptions& options) {
+    const milliseconds longest = std::max(options.longestWait, milliseconds{0});
+    const double asked = result.retryAfterSeconds;
+    // Bounded while still a double: a huge, infinite or NaN value never
+    // reaches the conversion to a whole number of milliseconds.
+    if (asked >= 0) {
+        const double longestSeconds = static_cast<double>(longest.count()) / 1000.0;
+        if (!(asked < longestSeconds)) return longest;
+        return std::min(milliseconds(static_cast<long long>(asked * 1000.0)), longest);
+    }
+    const int doublings = std::clamp(tries - 1, 0, 10);
+    const milliseconds first = std::clamp(options.firstBackoff, milliseconds{0}, longest);
+    return std::min<milliseconds>(first * (1LL << doublings), longest);
+}
 
 RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& makeFetcher, const AnswerJudge& judge,
                       const RunOptions& options, std::atomic<bool>& stop, const OutcomeHandler& onOutcome,
@@ -183,12 +245,12 @@ RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& ma
     std::size_t handled = 0;
     while (handled < jobs.size()) {
         std::optional<FundOutcome> outcome;
-        milliseconds notice{0};
+        std::optional<LimitWait> notice;
         {
             std::unique_lock lock(shared.mutex);
             shared.changed.wait_for(lock, milliseconds(200), [&] {
                 return shared.outcomes[handled].has_value() || shared.workersRunning == 0 ||
-                       shared.waitNotice.count() > 0;
+                       shared.waitNotice.has_value();
             });
             std::swap(notice, shared.waitNotice);
             if (shared.outcomes[handled]) {
@@ -196,11 +258,19 @@ RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& ma
             } else if (shared.workersRunning == 0) {
                 // Nobody will fetch this one any more.
                 outcome.emplace();
-                outcome->status = shared.exhausted.load() ? FundStatus::NotRequested : FundStatus::Stopped;
+                if (shared.exhausted.load()) {
+                    outcome->status = FundStatus::NotRequested;
+                } else if (!stop.load() && shared.workersWithoutFetcher == workers) {
+                    outcome->status = FundStatus::Failed;
+                    outcome->result.error = shared.setupError;
+                    outcome->result.clientNotStarted = true;
+                } else {
+                    outcome->status = FundStatus::Stopped;
+                }
             }
         }
         try {
-            if (notice.count() > 0 && onWait) onWait(notice);
+            if (notice && onWait) onWait(*notice);
             if (!outcome) continue;
             count(outcome->status);
             onOutcome(handled, jobs[handled], *outcome);

@@ -42,7 +42,8 @@ struct RunOptions {
 
 enum class FundStatus {
     Good,             // usable answer
-    Failed,           // unusable answer or no answer
+    Failed,           // unusable answer or no answer (result.error says why
+                      // no answer came, also when no fetcher could be made)
     Skipped,          // no URL
     NotRequested,     // the allowance was used up before its turn
     Stopped,          // the run was stopped before its turn
@@ -57,14 +58,29 @@ struct FundOutcome {
 // Called on the calling thread, once per fund, in fund order.
 using OutcomeHandler = std::function<void(std::size_t index, const FundJob& job, const FundOutcome& outcome)>;
 
-// Tells the calling thread how long a pacing wait lasts, so it can say so.
-using WaitNotice = std::function<void(std::chrono::milliseconds wait)>;
+// A wait for the account's limit: which limit, and how long until the run
+// goes on.
+struct LimitWait {
+    enum class Window { Minute, Hour };
+    Window window = Window::Minute;
+    int limit = 0;                       // requests allowed per window
+    std::chrono::milliseconds wait{0};   // until the next request may go
+};
+
+// Tells the calling thread that the run waits for a limit. Called once per
+// wait, however many workers wait for it.
+using WaitNotice = std::function<void(const LimitWait& wait)>;
 
 struct RunSummary {
     std::size_t good = 0, failed = 0, skipped = 0, notRequested = 0, stopped = 0;
     bool allowanceExhausted = false;
     bool wasStopped = false;
 };
+
+// How long to wait before asking again after a "too many requests" or
+// "unavailable" answer: the service's Retry-After when it sent one, else a
+// doubling back-off; never longer than options.longestWait.
+std::chrono::milliseconds RetryWait(const FetchResult& result, int tries, const RunOptions& options);
 
 // Runs every job; returns when all are handled or the stop flag ended the run.
 RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& makeFetcher, const AnswerJudge& judge,

@@ -16,6 +16,8 @@ struct FetchResult {
     std::string error;          // why no answer came (secrets masked); empty otherwise
     bool timedOut = false;
     bool aborted = false;       // stopped by the stop flag
+    bool hostNotFound = false;  // the service's host name could not be looked up
+    bool clientNotStarted = false;  // no HTTP client could be made; error says why
     double retryAfterSeconds = -1;  // the Retry-After header, when sent
 };
 

@@ -47,6 +47,12 @@ std::string TrimLineEnd(std::string_view line) {
     return std::string(line);
 }
 
+// The URL as a message names it: a URL of megabytes is cut.
+std::string UrlForMessage(const std::string& url) {
+    constexpr std::size_t kLongest = 300;
+    return url.size() <= kLongest ? url : url.substr(0, kLongest) + "...";
+}
+
 // Called once per header line. A status line starts a new answer (after a
 // redirect or a "100 Continue"), so only the final answer's headers stay.
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -72,6 +78,23 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto& transfer = *static_cast<Transfer*>(user);
     return transfer.stop != nullptr && transfer.stop->load() ? 1 : 0;  // non-zero aborts
 }
+
+// The first option that curl refused while a transfer was set up.
+struct SetupCheck {
+    CURLcode code = CURLE_OK;
+    const char* option = nullptr;
+
+    void operator()(CURLcode result, const char* name) {
+        if (code == CURLE_OK && result != CURLE_OK) {
+            code = result;
+            option = name;
+        }
+    }
+    bool ok() const { return code == CURLE_OK; }
+};
+
+// Sets one option and notes a refusal under the option's name.
+#define TV_SETOPT(check, curl, option, value) (check)(curl_easy_setopt((curl), option, (value)), #option)
 
 // Frees a header list when it goes out of scope.
 struct HeaderList {
@@ -102,12 +125,20 @@ HttpShare::HttpShare() : impl_(std::make_unique<Impl>()) {
     InitialiseCurlOnce();
     impl_->share = curl_share_init();
     if (impl_->share == nullptr) throw std::runtime_error("libcurl cannot create a share");
-    curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
-    curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
-    curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    CURLSHcode refused = CURLSHE_OK;
+    const auto set = [&refused](CURLSHcode result) {
+        if (refused == CURLSHE_OK) refused = result;
+    };
+    set(curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::Lock));
+    set(curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock));
+    set(curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get()));
+    set(curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS));
+    set(curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION));
+    set(curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT));
+    if (refused != CURLSHE_OK) {
+        curl_share_cleanup(impl_->share);
+        throw std::runtime_error(fmt::format("libcurl cannot set up a share: {}", curl_share_strerror(refused)));
+    }
 }
 
 HttpShare::~HttpShare() { curl_share_cleanup(impl_->share); }
@@ -141,47 +172,56 @@ HttpResponse HttpClient::Get(const std::string& url, const HttpHeaders& headers)
     std::array<char, CURL_ERROR_SIZE> errorBuffer{};
 
     // Options are set afresh for every transfer; the handle keeps its open
-    // connections, DNS answers and TLS sessions across the reset.
+    // connections, DNS answers and TLS sessions across the reset. An option
+    // curl refuses (an older libcurl, a URL beyond its length limit) ends the
+    // transfer before it starts: a request without its time-outs, protocol
+    // limits or certificate checks is never sent.
     curl_easy_reset(curl);
-    if (share_ != nullptr) curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.caInfo.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caInfo.c_str());
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedLimitBytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.lowSpeedTimeSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS time-outs
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, requestHeaders.list);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer.data());
+    SetupCheck check;
+    if (share_ != nullptr) TV_SETOPT(check, curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
+    TV_SETOPT(check, curl, CURLOPT_URL, url.c_str());
+    TV_SETOPT(check, curl, CURLOPT_HTTPGET, 1L);
+    TV_SETOPT(check, curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    TV_SETOPT(check, curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    TV_SETOPT(check, curl, CURLOPT_FOLLOWLOCATION, 1L);
+    TV_SETOPT(check, curl, CURLOPT_MAXREDIRS, options_.maxRedirects);
+    TV_SETOPT(check, curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    TV_SETOPT(check, curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.caInfo.empty()) TV_SETOPT(check, curl, CURLOPT_CAINFO, options_.caInfo.c_str());
+    TV_SETOPT(check, curl, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+    TV_SETOPT(check, curl, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    TV_SETOPT(check, curl, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedLimitBytes);
+    TV_SETOPT(check, curl, CURLOPT_LOW_SPEED_TIME, options_.lowSpeedTimeSeconds);
+    TV_SETOPT(check, curl, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+    TV_SETOPT(check, curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+    TV_SETOPT(check, curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS time-outs
+    TV_SETOPT(check, curl, CURLOPT_HTTPHEADER, requestHeaders.list);
+    TV_SETOPT(check, curl, CURLOPT_WRITEFUNCTION, &OnBody);
+    TV_SETOPT(check, curl, CURLOPT_WRITEDATA, &transfer);
+    TV_SETOPT(check, curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    TV_SETOPT(check, curl, CURLOPT_HEADERDATA, &transfer);
+    TV_SETOPT(check, curl, CURLOPT_NOPROGRESS, 0L);
+    TV_SETOPT(check, curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    TV_SETOPT(check, curl, CURLOPT_XFERINFODATA, &transfer);
+    TV_SETOPT(check, curl, CURLOPT_ERRORBUFFER, errorBuffer.data());
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = check.ok() ? curl_easy_perform(curl) : check.code;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (check.ok()) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = status;
     // The buffers above die with this call; the handle must not keep them.
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_reset(curl);
 
+    if (!check.ok()) {
+        response.errorText = MaskSecretsInUrl(fmt::format("Cannot fetch {}: the transfer could not be set up ({}: {})",
+                                                          UrlForMessage(url), check.option, curl_easy_strerror(check.code)));
+        return response;
+    }
     if (result == CURLE_OK) return response;
 
     response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
     response.aborted = result == CURLE_ABORTED_BY_CALLBACK;
+    response.hostNotFound = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY;
     if (result == CURLE_FILESIZE_EXCEEDED) response.tooLarge = true;
     if (response.tooLarge) response.body.clear();  // a cut answer is no answer
     std::string why;
@@ -191,7 +231,7 @@ HttpResponse HttpClient::Get(const std::string& url, const HttpHeaders& headers)
         why = "stopped";
     else
         why = errorBuffer[0] != '\0' ? std::string(errorBuffer.data()) : curl_easy_strerror(result);
-    response.errorText = MaskSecretsInUrl(fmt::format("Cannot fetch {}: {}", url, why));
+    response.errorText = MaskSecretsInUrl(fmt::format("Cannot fetch {}: {}", UrlForMessage(url), why));
     return response;
 }
 

@@ -36,6 +36,7 @@ struct HttpResponse {
     bool timedOut = false;   // connect or low-speed time-out
     bool aborted = false;    // the stop flag ended it
     bool tooLarge = false;   // the answer passed the size cap
+    bool hostNotFound = false;  // the host name (or the proxy's) could not be looked up
 
     bool completed() const { return errorText.empty(); }
 };

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
 
 #include <fmt/format.h>
 
 #include "app/TextFile.h"
+#include "app/TextLines.h"
 #include "convert/FileNames.h"
 #include "convert/OutputFiles.h"
 #include "convert/TextSteps.h"
 #include "diag/MaskSecrets.h"
+#include "download/AnswerLayout.h"
 #include "download/HttpTransfer.h"
 #include "download/RawDownloadFile.h"
 #include "download/SourceTable.h"
@@ -31,36 +33,6 @@ constexpr int kLineNoAccountTitle = 287;
 constexpr int kLineNoAccount1 = 288;
 constexpr int kLineNoAccount2 = 289;
 
-bool ContainsIgnoreCase(std::string_view text, std::string_view word) {
-    const auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != text.end();
-}
-
-bool LooksLikeJson(std::string_view body) {
-    const auto first = body.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    return first != std::string_view::npos && (body[first] == '{' || body[first] == '[');
-}
-
-double RetryAfterSeconds(std::string_view headers) {
-    std::size_t start = 0;
-    while (start < headers.size()) {
-        auto end = headers.find('\n', start);
-        if (end == std::string_view::npos) end = headers.size();
-        std::string_view line = headers.substr(start, end - start);
-        start = end + 1;
-        constexpr std::string_view name = "retry-after:";
-        if (line.size() > name.size() && ContainsIgnoreCase(line.substr(0, name.size()), name)) {
-            const std::string value(line.substr(name.size()));
-            char* rest = nullptr;
-            const double seconds = std::strtod(value.c_str(), &rest);
-            if (rest != value.c_str() && seconds >= 0) return seconds;
-        }
-    }
-    return -1;
-}
-
 // The curl client as the run's fetcher.
 class CurlFetcher final : public Fetcher {
 public:
@@ -78,6 +50,7 @@ public:
         result.error = response.errorText;
         result.timedOut = response.timedOut;
         result.aborted = response.aborted;
+        result.hostNotFound = response.hostNotFound;
         result.retryAfterSeconds = RetryAfterSeconds(response.headers);
         return result;
     }
@@ -123,32 +96,52 @@ std::string TodayText(const Clock& now) {
     return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
 }
 
+// One of our own texts with its blanks filled in.
+template <typename... Args>
+std::string Own(std::string_view id, const std::string& language, const Args&... args) {
+    return fmt::format(fmt::runtime(OwnText(id, language)), args...);
+}
+
 std::string UsedUpMessage(const std::string& language, std::size_t notRequested) {
-    const bool dutch = language == "Nederlands";
-    std::string text = dutch ? "De dienst meldt dat het tegoed van uw account op is."
-                             : "The service says the allowance of your account is used up.";
-    if (notRequested == 1) text += dutch ? " 1 fonds is niet opgevraagd." : " 1 fund was not requested.";
-    if (notRequested > 1)
-        text += dutch ? fmt::format(" {} fondsen zijn niet opgevraagd.", notRequested)
-                      : fmt::format(" {} funds were not requested.", notRequested);
+    std::string text = OwnText("AllowanceUsedUp", language);
+    if (notRequested == 1) text += " " + OwnText("OneFundNotRequested", language);
+    if (notRequested > 1) text += " " + Own("FundsNotRequested", language, notRequested);
     return text;
 }
 
-std::string NotSavedReason(const std::string& language) {
-    return language == "Nederlands" ? "Niet bewaard: het tijdelijke downloadbestand kon niet worden geschreven."
-                                    : "Not saved: the temporary download file could not be written.";
+// The setting that holds the limit a run waits for.
+std::string_view LimitSettingName(DownloadSource source) {
+    switch (source) {
+        case DownloadSource::Tiingo: return "Tiingo Hour Limit";
+        case DownloadSource::AlphaVantage: return "Alpha Vantage Rate Limit";
+        case DownloadSource::MarketData: return "Market Data Rate Limit";
+        default: return "";
+    }
 }
 
-std::string NotSavedMessage(const std::string& language, const std::string& path) {
-    return language == "Nederlands"
-               ? fmt::format("De download kon niet worden bewaard in {}. Is de schijf vol? Het downloaden is gestopt.",
-                             path)
-               : fmt::format("The download could not be saved in {}. Is the disk full? Downloading has stopped.", path);
+std::string LimitWaitMessage(const LimitWait& wait, DownloadSource source, const Clock& now,
+                             const std::string& language) {
+    const LocalDateTime resume = ToLocal(now() + wait.wait);
+    const std::string time = fmt::format("{:02}:{:02}:{:02}", resume.hour, resume.minute, resume.second);
+    return Own(wait.window == LimitWait::Window::Hour ? "LimitWaitHour" : "LimitWaitMinute", language, wait.limit,
+               LimitSettingName(source), time);
 }
 
-std::string NotRequestedReason(const std::string& language) {
-    return language == "Nederlands" ? "Niet opgevraagd: het tegoed van het account is op."
-                                    : "Not requested: the allowance of the account is used up.";
+// What the user and the logs are told about a fund that brought no quotes:
+// why no answer came, or what the service's answer means.
+std::string FailureText(const FetchResult& fetched, const std::string& maskedAnswer, DownloadSource source,
+                        bool expectsCsv, const LanguageTable& texts, const std::string& language) {
+    if (fetched.clientNotStarted) return Own("ClientNotStarted", language, maskedAnswer);
+    if (fetched.hostNotFound) return Own("HostNotFound", language, maskedAnswer);
+    if (!fetched.error.empty()) return maskedAnswer;
+    const bool success = fetched.status >= 200 && fetched.status <= 299;
+    // A notice in JSON speaks for itself; a page of another kind (HTML) is
+    // named for what it is not.
+    if (success && KnownServiceError(maskedAnswer, texts).empty() && !LooksLikeJson(fetched.body) &&
+        !HasExpectedLayout(fetched.body, source, expectsCsv))
+        return OwnText(expectsCsv ? "AnswerNotCsv" : "AnswerNotJson", language) + " " +
+               QuoteServiceAnswer(maskedAnswer);
+    return maskedAnswer;
 }
 
 // Tells what was not written: a stop (full disk, folder that cannot be
@@ -190,17 +183,52 @@ std::string KeepRawCopy(const std::string& rawPath, const std::string& rawName, 
     return WriteTextFile(target, WriteMode::Output, text, errors) ? target : std::string();
 }
 
+// Passes reports on and keeps the last description, to say why a write failed.
+class LastErrorSink final : public ErrorSink {
+public:
+    explicit LastErrorSink(ErrorSink& next) : next_(next) {}
+    void HandleError(const ErrorReport& report) noexcept override {
+        try {
+            last = report.error.description;
+        } catch (...) {
+        }
+        next_.HandleError(report);
+    }
+    std::string last;
+
+private:
+    ErrorSink& next_;
+};
+
 }  // namespace
+
+double RetryAfterSeconds(std::string_view headers) {
+    constexpr std::string_view kName = "retry-after:";
+    for (const auto& line : SplitLines(headers)) {
+        if (line.size() <= kName.size() || LowerAscii(std::string_view(line).substr(0, kName.size())) != kName)
+            continue;
+        const std::string_view value = TrimBlanks(std::string_view(line).substr(kName.size()));
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+        unsigned long long seconds = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (error == std::errc::result_out_of_range) return 1e20;  // bounded by the caller like any long wait
+        if (error != std::errc() || end != value.data() + value.size()) return -1;
+        return static_cast<double>(seconds);
+    }
+    return -1;
+}
 
 bool AllowanceUsedUp(const FetchResult& result, DownloadSource source) {
     // EODHD answers 402 when the day's requests are used up; Market Data
     // answers 402 when the plan does not cover one request (data older than
     // the plan allows), which says nothing about the funds still to come.
     if (result.status == 402 && source == DownloadSource::EodHd) return true;
-    const std::string_view body = result.body;
-    return ContainsIgnoreCase(body, "requests per day") || ContainsIgnoreCase(body, "request allocation") ||
-           ContainsIgnoreCase(body, "usage_limit_reached") || ContainsIgnoreCase(body, "daily request limit") ||
-           ContainsIgnoreCase(body, "daily api requests limit") || ContainsIgnoreCase(body, "monthly usage limit");
+    // Lowered once: an answer may be megabytes.
+    const std::string body = LowerAscii(result.body);
+    for (const std::string_view words : {"requests per day", "request allocation", "usage_limit_reached",
+                                         "daily request limit", "daily api requests limit", "monthly usage limit"})
+        if (body.find(words) != std::string::npos) return true;
+    return false;
 }
 
 AnswerVerdict JudgeAnswer(const FetchResult& result, bool expectsCsv, DownloadSource source) {
@@ -209,7 +237,7 @@ AnswerVerdict JudgeAnswer(const FetchResult& result, bool expectsCsv, DownloadSo
     verdict.allowanceExhausted = AllowanceUsedUp(result, source);
     verdict.retry = !verdict.allowanceExhausted && (result.status == 429 || result.status == 503);
     verdict.usable = result.error.empty() && IsGoodResponse(result.body, result.status) &&
-                     !(expectsCsv && LooksLikeJson(result.body)) && !verdict.allowanceExhausted;
+                     HasExpectedLayout(result.body, source, expectsCsv) && !verdict.allowanceExhausted;
     return verdict;
 }
 
@@ -253,7 +281,7 @@ RunResult RunDownload(RunEnvironment& run) {
     const DownloadSource source = SelectedSource(request);
     const SourceInfo* info = FindSource(source);
     if (info == nullptr || !info->offered) {
-        ui.ShowMessage("No available download source is selected. Nothing is downloaded.");
+        ui.ShowMessage(OwnText("NoSourceSelected", settings.strTaal));
         result.cancelled = true;
         return result;
     }
@@ -299,7 +327,10 @@ RunResult RunDownload(RunEnvironment& run) {
     options.workers = static_cast<int>(settings.iParallelDownloads);
     options.limits = LimitsFor(source, settings);
     options.firstBackoff = run.firstBackoff;
-    const FetcherFactory makeFetcher = run.makeFetcher ? run.makeFetcher : CurlFetcherFactory(run.http, run.sUserAgent);
+    // A service that trickles its answer still ends at the request's deadline.
+    HttpOptions http = run.http;
+    if (settings.lRequestTimeOut > 0) http.totalTimeoutMs = settings.lRequestTimeOut * 1000;
+    const FetcherFactory makeFetcher = run.makeFetcher ? run.makeFetcher : CurlFetcherFactory(http, run.sUserAgent);
     std::size_t handled = 0;
     std::size_t unsaved = 0;  // answers that could not be written to the raw file
 
@@ -324,31 +355,34 @@ RunResult RunDownload(RunEnvironment& run) {
                             // The temporary folder is full or gone: asking for more only
                             // costs the user's allowance. Stop, and keep what was saved.
                             ++unsaved;
-                            ReportFailedFund(job.fundText, NotSavedReason(settings.strTaal), settings, run.missing,
-                                             ui, texts);
-                            if (!run.bStop.exchange(true)) ui.ShowMessage(NotSavedMessage(settings.strTaal, raw.path()));
+                            ReportFailedFund(job.fundText, OwnText("RawFileNotWrittenReason", settings.strTaal),
+                                             settings, run.missing, ui, texts);
+                            if (!run.bStop.exchange(true))
+                                ui.ShowMessage(Own("RawFileNotWritten", settings.strTaal, raw.path()));
                         }
                         break;
                     case FundStatus::Failed: {
+                        const std::string answer =
+                            MaskKnownSecrets(fetched.error.empty() ? fetched.body : fetched.error, secrets);
+                        const std::string failure =
+                            FailureText(fetched, answer, source, expectsCsv, texts, settings.strTaal);
                         if (!fetched.error.empty()) {
                             // No answer at all: the transfer failed or timed out.
                             ErrorReport report;
-                            report.error = {fetched.timedOut ? 1202 : 1201, MaskKnownSecrets(fetched.error, secrets)};
+                            report.error = {fetched.timedOut ? 1202 : 1201, failure};
                             report.procedure = "DownloadBas.GetHist";
                             report.details = MaskKnownSecrets(MaskSecretsInUrl(job.url), secrets);
                             run.errors.HandleError(report);
                         }
-                        const std::string answer =
-                            MaskKnownSecrets(fetched.error.empty() ? fetched.body : fetched.error, secrets);
-                        ReportFailedFund(job.fundText, answer, settings, run.missing, ui, texts);
+                        ReportFailedFund(job.fundText, failure, settings, run.missing, ui, texts);
                         // The error handler has already said why a transfer failed.
                         if (ui.IsUnattended() && fetched.error.empty())
-                            ui.ShowMessage(fmt::format("{}: {}", job.fundText, ExplainServiceError(answer, texts)));
+                            ui.ShowMessage(fmt::format("{}: {}", job.fundText, ExplainServiceError(failure, texts)));
                         break;
                     }
                     case FundStatus::NotRequested:
-                        ReportFailedFund(job.fundText, NotRequestedReason(settings.strTaal), settings, run.missing,
-                                         ui, texts);
+                        ReportFailedFund(job.fundText, OwnText("NotRequestedReason", settings.strTaal), settings,
+                                         run.missing, ui, texts);
                         break;
                     case FundStatus::Skipped:
                     case FundStatus::Stopped:
@@ -360,9 +394,7 @@ RunResult RunDownload(RunEnvironment& run) {
                 }
                 ui.SetProgress(static_cast<long>(++handled), static_cast<long>(jobs.size()) + 1);
             },
-            [&](std::chrono::milliseconds wait) {
-                ui.SetActivity(fmt::format("Waiting {} s for the service's request limit...", (wait.count() + 999) / 1000));
-            });
+            [&](const LimitWait& wait) { ui.SetActivity(LimitWaitMessage(wait, source, run.now, settings.strTaal)); });
     });
     raw.Close();
     result.fetched.good -= unsaved;
@@ -402,18 +434,21 @@ RunResult RunDownload(RunEnvironment& run) {
     DeleteTempFile(raw);
 
     ui.SetActivity(texts.Line(kLineReady));
+    // The log of funds without quotes is announced only when it was written.
+    LastErrorSink logErrors(run.errors);
     if (result.converted) {
-        result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, run.errors);
+        result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, logErrors);
         const bool complete = result.filesNotWritten == 0;
         if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(kLineInformationSaved));
     } else {
         run.bStop = false;
         ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
-        ReportNothingDownloaded(false, request.bHist, settings, run.missing, run.folders, ui, texts, run.errors);
-        if (!run.missing.sMissingQuotes.empty())
-            result.missingLog =
-                run.folders.sDocumentsFolder + (request.bHist ? "Tallyvane-Hist.log" : "Tallyvane-Day.log");
+        result.missingLog =
+            ReportNothingDownloaded(false, request.bHist, settings, run.missing, run.folders, ui, texts, logErrors);
     }
+    if (!run.missing.sMissingQuotes.empty() && result.missingLog.empty())
+        ui.ShowMessage(Own("MissingLogNotWritten", settings.strTaal, MissingQuotesLogPath(request.bHist, run.folders),
+                           logErrors.last));
     return result;
 }
 

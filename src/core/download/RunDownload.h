@@ -33,7 +33,7 @@ struct RunEnvironment {
     std::string sUserAgent{};
     std::string listName{};            // the selected list without " List.csv"
     Clock now = SystemClock();
-    HttpOptions http{};
+    HttpOptions http{};                // time-outs: the settings' "Request time-out" is applied on top
     FetcherFactory makeFetcher{};      // empty: the curl client
     std::chrono::milliseconds firstBackoff{1000};
 };
@@ -56,6 +56,11 @@ RunResult RunDownload(RunEnvironment& run);
 // Judges an answer: usable quotes, worth another try, or the account's
 // allowance used up. A notice in JSON where CSV was asked for is no data.
 AnswerVerdict JudgeAnswer(const FetchResult& result, bool expectsCsv, DownloadSource source);
+
+// The seconds a "Retry-After: N" header asks to wait; -1 when there is none
+// or it is not a whole number of seconds (the date form is not used). Values
+// too large for any wait come back large; the caller bounds them.
+double RetryAfterSeconds(std::string_view headers);
 
 // True when the answer says the day's or month's allowance is used up.
 bool AllowanceUsedUp(const FetchResult& result, DownloadSource source);

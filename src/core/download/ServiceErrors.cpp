@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/TextFile.h"
+#include "app/TextLines.h"
 
 namespace tv {
 namespace {
@@ -29,13 +30,6 @@ constexpr int kLineNo = 257;
 
 constexpr const char* kTitleNoData = "No Data";
 
-bool ContainsIgnoreCase(std::string_view text, std::string_view word) {
-    const auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != text.end();
-}
-
 // Fields of "a,b": first and second.
 std::pair<std::string, std::string> SplitPair(std::string_view text) {
     const auto comma = text.find(',');
@@ -46,38 +40,65 @@ std::pair<std::string, std::string> SplitPair(std::string_view text) {
 
 }  // namespace
 
+std::string QuoteServiceAnswer(std::string_view answer, std::size_t maxBytes) {
+    std::string quoted;
+    quoted.reserve(std::min(answer.size(), maxBytes) + 3);
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        const auto c = static_cast<unsigned char>(answer[i]);
+        std::size_t length = 1;  // bytes of this character
+        if (c == '\r' || c == '\n' || c == '\t') {
+            if (c == '\r' && i + 1 < answer.size() && answer[i + 1] == '\n') ++i;
+            if (quoted.size() + 1 > maxBytes) return quoted + "...";
+            quoted += ' ';
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) continue;
+        if (c >= 0xC0) {
+            length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            length = std::min(length, answer.size() - i);
+        }
+        if (quoted.size() + length > maxBytes) return quoted + "...";
+        quoted.append(answer.substr(i, length));
+        i += length - 1;
+    }
+    return quoted;
+}
+
 std::string ExplainServiceError(std::string_view answer, const LanguageTable& texts) {
+    std::string known = KnownServiceError(answer, texts);
+    return known.empty() ? QuoteServiceAnswer(answer) : known;
+}
+
+std::string KnownServiceError(std::string_view answer, const LanguageTable& texts) {
     const auto two = [&](int a, int b) { return texts.Line(a) + "\r\n" + texts.Line(b); };
-    if (ContainsIgnoreCase(answer, "Free/Trial")) return two(kLineFreeTrial, kLineOneYear);
-    if (ContainsIgnoreCase(answer, "no_data")) return texts.Line(kLineNoData);
-    if (ContainsIgnoreCase(answer, "currently overloaded")) return two(kLineOverloaded, kLineTryAgain);
-    if (ContainsIgnoreCase(answer, "Bad parameters") || ContainsIgnoreCase(answer, "Error: Ticker") ||
-        ContainsIgnoreCase(answer, "no_valid_symbols_provided"))
+    // Lowered once: an answer may be megabytes, and there are a dozen wordings.
+    const std::string lowered = LowerAscii(answer);
+    const auto has = [&lowered](std::string_view word) { return lowered.find(LowerAscii(word)) != std::string::npos; };
+    if (has("Free/Trial")) return two(kLineFreeTrial, kLineOneYear);
+    if (has("no_data")) return texts.Line(kLineNoData);
+    if (has("currently overloaded")) return two(kLineOverloaded, kLineTryAgain);
+    if (has("Bad parameters") || has("Error: Ticker") ||
+        has("no_valid_symbols_provided"))
         return texts.Line(kLineNoData);
-    if (ContainsIgnoreCase(answer, "data\":[]")) return texts.Line(kLineNoData);
-    if (ContainsIgnoreCase(answer, "pagination")) return two(kLineFreeTrial, kLineOneYear);
-    if (ContainsIgnoreCase(answer, "function_access_restricted")) return texts.Line(kLineSubscription);
-    if (ContainsIgnoreCase(answer, "API rate limit is")) return texts.Line(kLineRateLimit);
-    if (ContainsIgnoreCase(answer, "premium endpoint")) return texts.Line(kLinePremium);
-    if (ContainsIgnoreCase(answer, "Information:")) return texts.Line(kLineNoData);
-    if (ContainsIgnoreCase(answer, "Invalid API call")) return texts.Line(kLineInvalidCall);
-    return std::string(answer);
+    if (has("data\":[]")) return texts.Line(kLineNoData);
+    if (has("pagination")) return two(kLineFreeTrial, kLineOneYear);
+    if (has("function_access_restricted")) return texts.Line(kLineSubscription);
+    if (has("API rate limit is")) return texts.Line(kLineRateLimit);
+    if (has("premium endpoint")) return texts.Line(kLinePremium);
+    if (has("Information:")) return texts.Line(kLineNoData);
+    if (has("Invalid API call")) return texts.Line(kLineInvalidCall);
+    return {};
 }
 
 void ReportFailedFund(std::string_view fundText, std::string_view answer, const Settings& settings,
                       MissingQuotes& missing, UserInterface& ui, const LanguageTable& texts) {
     const auto [name, code] = SplitPair(fundText);
     std::string entry = "\r\n" + code + "," + name;
-    entry.reserve(entry.size() + answer.size() + answer.size() / 8);
-    for (std::size_t i = 0; i < answer.size(); ++i) {
-        if (answer[i] == '\r' && i + 1 < answer.size() && answer[i + 1] == '\n') {
-            entry += ' ';
-            ++i;
-        } else if (answer[i] == ',') {
+    for (const char c : QuoteServiceAnswer(answer)) {
+        if (c == ',')
             entry += ", ";
-        } else {
-            entry += answer[i];
-        }
+        else
+            entry += c;
     }
     missing.sMissingQuotes += entry;
 
@@ -101,12 +122,12 @@ bool AskSaveDownloaded(UserInterface& ui, const LanguageTable& texts) {
     return ui.MsgCstm(question).button == 1;
 }
 
-void ReportNothingDownloaded(bool cancelledBeforeDownload, bool historical, const Settings& settings,
+std::string ReportNothingDownloaded(bool cancelledBeforeDownload, bool historical, const Settings& settings,
                              MissingQuotes& missing, const ProgramFolders& folders, UserInterface& ui,
                              const LanguageTable& texts, ErrorSink& errors) {
     if (cancelledBeforeDownload) {
         if (!ui.IsUnattended()) ui.ShowMessage(texts.Line(kLineNothingDownloaded));
-        return;
+        return {};
     }
     if (ui.IsUnattended()) {
         ui.ShowMessage(texts.Line(kLineNotSuccessful) + " " + texts.Line(kLineNoQuotesAvailable));
@@ -119,13 +140,17 @@ void ReportNothingDownloaded(bool cancelledBeforeDownload, bool historical, cons
         question.buttons = {"OK"};
         missing.bDontShowNoQuotes = ui.MsgCstm(question).dontAsk;
     }
-    NotifyMissingQuotes(missing, historical, folders, texts, errors);
+    return NotifyMissingQuotes(missing, historical, folders, texts, errors);
+}
+
+std::string MissingQuotesLogPath(bool historical, const ProgramFolders& folders) {
+    return folders.sDocumentsFolder + (historical ? "Tallyvane-Hist.log" : "Tallyvane-Day.log");
 }
 
 std::string NotifyMissingQuotes(const MissingQuotes& missing, bool historical, const ProgramFolders& folders,
                                 const LanguageTable& texts, ErrorSink& errors) {
     if (missing.sMissingQuotes.empty()) return {};
-    const std::string path = folders.sDocumentsFolder + (historical ? "Tallyvane-Hist.log" : "Tallyvane-Day.log");
+    const std::string path = MissingQuotesLogPath(historical, folders);
     const std::string text = texts.Line(kLineOfTheFollowing) + "\r\n" + missing.sMissingQuotes;
     return WriteTextFile(path, WriteMode::Output, text, errors) ? path : std::string();
 }

@@ -14,8 +14,19 @@
 
 namespace tv {
 
+// A service's answer as the program quotes it on one line: every line end
+// (CR LF, LF or CR) and tab becomes a blank, other control characters and NUL
+// bytes are dropped, and a long answer is cut after maxBytes (never inside a
+// UTF-8 character) with "..." after it.
+inline constexpr std::size_t kQuotedAnswerBytes = 300;
+std::string QuoteServiceAnswer(std::string_view answer, std::size_t maxBytes = kQuotedAnswerBytes);
+
+// The user's message for a known wording of the services; empty when the
+// answer holds none.
+std::string KnownServiceError(std::string_view answer, const LanguageTable& texts);
+
 // The user's message for a service's answer: the first matching known
-// wording, or the answer itself.
+// wording, or the answer itself, quoted.
 std::string ExplainServiceError(std::string_view answer, const LanguageTable& texts);
 
 // The missing-quote report of one run, and the "Don't ask me again" choices
@@ -27,7 +38,7 @@ struct MissingQuotes {
 };
 
 // Notes a failed fund. fundText is "name,code"; answer is what the service
-// sent (with secrets already masked). Shows the explanation when the user
+// sent (with secrets already masked), quoted into one line of the log. Shows the explanation when the user
 // wants failure messages and nobody runs unattended.
 void ReportFailedFund(std::string_view fundText, std::string_view answer, const Settings& settings,
                       MissingQuotes& missing, UserInterface& ui, const LanguageTable& texts);
@@ -37,10 +48,14 @@ void ReportFailedFund(std::string_view fundText, std::string_view answer, const 
 // asking: what was fetched has cost the user's allowance.
 bool AskSaveDownloaded(UserInterface& ui, const LanguageTable& texts);
 
-// The end of a run that converted nothing.
-void ReportNothingDownloaded(bool cancelledBeforeDownload, bool historical, const Settings& settings,
+// The end of a run that converted nothing. Returns the missing-quote log
+// written, or empty.
+std::string ReportNothingDownloaded(bool cancelledBeforeDownload, bool historical, const Settings& settings,
                              MissingQuotes& missing, const ProgramFolders& folders, UserInterface& ui,
                              const LanguageTable& texts, ErrorSink& errors);
+
+// Where the missing-quote log of a run goes.
+std::string MissingQuotesLogPath(bool historical, const ProgramFolders& folders);
 
 // Writes "Tallyvane-Hist.log" (historical runs) or "Tallyvane-Day.log" in the
 // documents folder when any fund failed. Returns the path written, or empty.

@@ -1,6 +1,6 @@
 #include "system/PlatformServices.h"
 
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
-#include <thread>
 
 extern char** environ;
 
@@ -23,25 +23,71 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            });
 }
 
-// Starts the desktop opener with one argument. The opener may keep running
-// (some hand the link to a program and wait for it), so a detached thread
-// reaps it instead of the caller waiting.
-bool SpawnOpener(const std::string& argument) {
-    std::string program = "xdg-open";
-    std::string arg = argument;
-    std::array<char*, 3> argv{program.data(), arg.data(), nullptr};
-    pid_t child = 0;
-    if (::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-    try {
-        std::thread([child] {
-            int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (...) {
-        // Without a thread the child is reaped when the program ends.
+// The opener's full path from PATH, found before any fork: between fork and
+// exec a child of a threaded program may only make async-signal-safe calls.
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const auto colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty()) {
+            std::string candidate = std::string(folder) + "/" + program;
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+        if (colon == std::string_view::npos) return {};
+        rest.remove_prefix(colon + 1);
     }
-    return true;
+}
+
+// Starts the desktop opener with one argument, without waiting for it (some
+// openers hand the link to a program and wait for that) and without a thread
+// to wait for it: a short-lived middle child starts the opener and exits at
+// once, so the opener belongs to init, which reaps it. A pipe that closes on
+// exec tells whether the opener started.
+bool SpawnOpener(const std::string& argument) {
+    const std::string program = FindOnPath("xdg-open");
+    if (program.empty()) return false;
+    std::string name = "xdg-open";
+    std::string arg = argument;
+    std::array<char*, 3> argv{name.data(), arg.data(), nullptr};
+
+    std::array<int, 2> report{};
+    if (::pipe2(report.data(), O_CLOEXEC) != 0) return false;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (middle == 0) {
+        ::close(report[0]);
+        const pid_t opener = ::fork();
+        if (opener == 0) {
+            ::execve(program.c_str(), argv.data(), environ);
+            const int error = errno;
+            [[maybe_unused]] const auto written = ::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        if (opener < 0) {
+            const int error = errno;
+            [[maybe_unused]] const auto written = ::write(report[1], &error, sizeof error);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    // The middle child exits at once; waiting for it never waits for the opener.
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // End of file: the opener was started (its copy closed on exec).
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    return got == 0;
 }
 
 }  // namespace

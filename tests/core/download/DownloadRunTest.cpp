@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -90,7 +91,11 @@ protected:
                 outcomes.push_back(outcome);
                 if (onOutcome) onOutcome(index);
             },
-            [this](milliseconds wait) { waits.push_back(wait); if (onWait) onWait(); });
+            [this](const LimitWait& wait) {
+                waits.push_back(wait.wait);
+                notices.push_back(wait);
+                if (onWait) onWait();
+            });
     }
 
     ScriptedService service;
@@ -98,6 +103,7 @@ protected:
     std::vector<std::size_t> order;
     std::vector<FundOutcome> outcomes;
     std::vector<milliseconds> waits;
+    std::vector<LimitWait> notices;
     std::function<void(std::size_t)> onOutcome;
     std::function<void()> onWait;
 };
@@ -183,6 +189,128 @@ TEST_F(DownloadRunTest, PacingWaitsForThePerMinuteLimitAndSaysSo) {
     EXPECT_EQ(service.total.load(), 2);
     EXPECT_EQ(summary.good, 2u);
     EXPECT_EQ(summary.stopped, 1u);
+}
+
+// Four workers wait for the same per-minute limit for a few seconds: the wait
+// is told once, with its limit, and Stop still ends it.
+TEST_F(DownloadRunTest, LimitWaitIsToldOnceHoweverManyWorkersWait) {
+    RunOptions options;
+    options.limits.perMinute = 2;
+    options.workers = 4;
+    std::thread stopper;
+    onWait = [this, &stopper] {
+        if (!stopper.joinable())
+            stopper = std::thread([this] {
+                std::this_thread::sleep_for(milliseconds(2500));
+                stop = true;
+            });
+    };
+    const auto summary = Run(Jobs(8), options);
+    if (stopper.joinable()) stopper.join();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].window, LimitWait::Window::Minute);
+    EXPECT_EQ(notices[0].limit, 2);
+    EXPECT_EQ(summary.good, 2u);
+    EXPECT_EQ(summary.stopped, 6u);
+}
+
+TEST_F(DownloadRunTest, PerHourLimitSaysItIsTheHourly) {
+    RunOptions options;
+    options.limits.perHour = 1;
+    options.workers = 1;
+    onWait = [this] { stop = true; };
+    Run(Jobs(2), options);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].window, LimitWait::Window::Hour);
+    EXPECT_EQ(notices[0].limit, 1);
+    EXPECT_GT(notices[0].wait, milliseconds(3500000));
+}
+
+// Retry-After comes from outside: any value is bounded before it becomes a
+// number of milliseconds.
+TEST(RetryWait, IsBoundedWhateverTheServiceAsks) {
+    RunOptions options;
+    options.firstBackoff = milliseconds(1000);
+    options.longestWait = milliseconds(60000);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double retryAfter;
+        int tries;
+        milliseconds expected;
+    };
+    const Case cases[] = {
+        {"asked 2.5 s", 2.5, 1, milliseconds(2500)},
+        {"asked 0", 0, 1, milliseconds(0)},
+        {"asked just under the cap", 59.999, 1, milliseconds(59999)},
+        {"asked a day", 86400, 1, milliseconds(60000)},
+        {"asked more than a long long holds", 1e300, 1, milliseconds(60000)},
+        {"asked forever", inf, 1, milliseconds(60000)},
+        {"not a number: back-off", std::numeric_limits<double>::quiet_NaN(), 1, milliseconds(1000)},
+        {"minus infinity: back-off", -inf, 2, milliseconds(2000)},
+        {"not sent, third try", -1, 3, milliseconds(4000)},
+        {"not sent, many tries", -1, 1000, milliseconds(60000)},
+        {"not sent, no try yet", -1, 0, milliseconds(1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchResult result;
+        result.status = 429;
+        result.retryAfterSeconds = c.retryAfter;
+        EXPECT_EQ(RetryWait(result, c.tries, options), c.expected);
+    }
+}
+
+// Workers whose HTTP client cannot start: the funds fail with the reason,
+// instead of passing for stopped.
+TEST_F(DownloadRunTest, ClientThatCannotStartFailsEveryFundWithTheReason) {
+    RunOptions options;
+    options.workers = 3;
+    const auto jobs = Jobs(5);
+    const auto summary = FetchFunds(
+        jobs, [](const std::atomic<bool>&) -> std::unique_ptr<Fetcher> { throw std::runtime_error("no transfer handle"); },
+        Judge, options, stop, [this](std::size_t, const FundJob&, const FundOutcome& outcome) { outcomes.push_back(outcome); });
+    EXPECT_EQ(summary.failed, 5u);
+    EXPECT_EQ(summary.stopped, 0u);
+    ASSERT_EQ(outcomes.size(), 5u);
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.status, FundStatus::Failed);
+        EXPECT_NE(outcome.result.error.find("no transfer handle"), std::string::npos) << outcome.result.error;
+    }
+}
+
+TEST_F(DownloadRunTest, OtherWorkersFetchWhenOneClientCannotStart) {
+    RunOptions options;
+    options.workers = 3;
+    std::atomic<int> made{0};
+    const auto summary = FetchFunds(
+        Jobs(6),
+        [&](const std::atomic<bool>& s) -> std::unique_ptr<Fetcher> {
+            if (made++ == 0) throw std::runtime_error("no transfer handle");
+            return std::make_unique<FakeFetcher>(service, s);
+        },
+        Judge, options, stop, [](std::size_t, const FundJob&, const FundOutcome&) {});
+    EXPECT_EQ(summary.good, 6u);
+}
+
+// A host name that cannot be looked up is asked for once; the funds after it
+// fail at once with the same reason.
+TEST_F(DownloadRunTest, UnknownHostFailsTheRestWithoutAskingAgain) {
+    FetchResult unknown;
+    unknown.error = "Cannot fetch http://no.such.host/u: Could not resolve host: no.such.host";
+    unknown.hostNotFound = true;
+    for (int i = 0; i < 6; ++i) service.script["u" + std::to_string(i)] = {unknown};
+    RunOptions options;
+    options.workers = 1;
+    const auto summary = Run(Jobs(6), options);
+    EXPECT_EQ(service.total.load(), 1);
+    EXPECT_EQ(summary.failed, 6u);
+    ASSERT_EQ(outcomes.size(), 6u);
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.status, FundStatus::Failed);
+        EXPECT_TRUE(outcome.result.hostNotFound);
+        EXPECT_EQ(outcome.result.error, unknown.error);
+    }
 }
 
 TEST_F(DownloadRunTest, FailingHandlerStopsTheWorkersAndIsPassedOn) {

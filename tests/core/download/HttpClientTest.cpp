@@ -262,5 +262,47 @@ TEST(HttpClient, ARefusedConnectionIsAClearError) {
     EXPECT_NE(response.errorText.find("Cannot fetch http://127.0.0.1:"), std::string::npos) << response.errorText;
 }
 
+// A transfer that curl refuses to set up is never sent half set up: the
+// answer says which option was refused, and the client goes on working.
+TEST(HttpClient, ARefusedOptionEndsTheTransferWithItsName) {
+    LoopbackHttpServer server;
+    server.server().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    server.Start();
+    HttpClient client;
+    // curl takes no text option longer than 8,000,000 bytes.
+    const std::string hugeUrl = server.Url("/x?token=SECRETKEY3&pad=") + std::string(9'000'000, 'a');
+    const HttpResponse refused = client.Get(hugeUrl);
+    EXPECT_FALSE(refused.completed());
+    EXPECT_NE(refused.errorText.find("could not be set up (CURLOPT_URL:"), std::string::npos)
+        << refused.errorText.substr(0, 400);
+    EXPECT_LT(refused.errorText.size(), 1000u);
+    EXPECT_EQ(refused.errorText.find("SECRETKEY3"), std::string::npos);
+    const HttpResponse next = client.Get(server.Url("/x"));
+    EXPECT_TRUE(next.completed()) << next.errorText;
+    EXPECT_EQ(next.body, "x");
+}
+
+// An answer that trickles in fast enough for the low-speed limit still ends
+// at the whole-request deadline.
+TEST(HttpClient, ATricklingAnswerEndsAtTheRequestDeadline) {
+    LoopbackHttpServer server;
+    server.server().Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/csv", [&](std::size_t offset, httplib::DataSink& sink) {
+            if (offset > 100000) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return sink.write("x", 1);
+        });
+    });
+    server.Start();
+    HttpOptions options;
+    options.lowSpeedLimitBytes = 1;
+    options.lowSpeedTimeSeconds = 5;
+    options.totalTimeoutMs = 1000;
+    HttpClient client(options);
+    const HttpResponse response = client.Get(server.Url("/trickle"));
+    EXPECT_FALSE(response.completed());
+    EXPECT_TRUE(response.timedOut);
+}
+
 }  // namespace
 }  // namespace tv

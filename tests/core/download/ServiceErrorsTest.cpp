@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/RecordingErrorSink.h"
@@ -35,6 +36,44 @@ TEST(ExplainServiceError, KnownWordingsInOrder) {
     for (const auto& c : cases) EXPECT_EQ(ExplainServiceError(c.answer, english), c.message) << c.answer;
 }
 
+TEST(QuoteServiceAnswer, OneCleanLineOfBoundedLength) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::size_t maxBytes;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"short text stays", "Not found", 300, "Not found"},
+        {"CR LF, bare LF and bare CR each become one blank", "a\r\nb\nc\rd", 300, "a b c d"},
+        {"tab becomes a blank", "a\tb", 300, "a b"},
+        {"NUL and other control characters go", std::string("a\0b\x01\x1b[31mc\x7f", 11), 300, "ab[31mc"},
+        {"cut after the limit", "abcdefghij", 4, "abcd..."},
+        {"exactly the limit is not cut", "abcd", 4, "abcd"},
+        {"a UTF-8 character is never split", "ab\xC3\xA9" "cd", 3, "ab..."},
+        {"whole UTF-8 characters are kept", "\xE2\x82\xAC\xE2\x82\xAC", 6, "\xE2\x82\xAC\xE2\x82\xAC"},
+        {"line end at the limit", "abcd\r\nefg", 4, "abcd..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QuoteServiceAnswer(c.answer, c.maxBytes), c.quoted);
+    }
+}
+
+TEST(ExplainServiceError, UnknownLongAnswerIsQuotedShort) {
+    const LanguageTable english("English");
+    std::string answer = "<html>\n<body>Maintenance\n";
+    answer.append(20u << 20, 'x');
+    answer += "</body></html>";
+    const std::string message = ExplainServiceError(answer, english);
+    EXPECT_LE(message.size(), kQuotedAnswerBytes + 3);
+    EXPECT_EQ(message.rfind("<html> <body>Maintenance xxx", 0), 0u) << message.substr(0, 60);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    // A known wording far into the answer is still recognised.
+    EXPECT_EQ(ExplainServiceError(answer + "Invalid API call", english),
+              "Invalid API call, most likely an invalid code or no access with your subscription.");
+}
+
 class ReportsTest : public ::testing::Test {
 protected:
     void SetUp() override { folders.sDocumentsFolder = dir.folder(); }
@@ -46,6 +85,28 @@ protected:
     test::RecordingErrorSink errors;
     LanguageTable english{"English"};
 };
+
+// A huge answer with bare line ends and NUL bytes stays one short line of
+// the log.
+TEST_F(ReportsTest, HugeMultiLineAnswerIsOneShortLogLine) {
+    settings.bShowNoQuotes = false;
+    std::string answer("first\nsecond\rthird\0,fourth", 26);
+    answer.append(20u << 20, 'y');
+    ReportFailedFund("Apple Inc,AAPL", answer, settings, missing, ui, english);
+    ReportFailedFund("Microsoft,MSFT", "one\ntwo", settings, missing, ui, english);
+    const std::string path = NotifyMissingQuotes(missing, /*historical=*/true, folders, english, errors);
+    const std::string log = test::ReadAll(path);
+    EXPECT_LT(log.size(), 1000u);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+    const std::string expectedStart = "\r\nAAPL,Apple Incfirst second third, fourthyyy";
+    EXPECT_NE(log.find(expectedStart), std::string::npos) << log;
+    EXPECT_NE(log.find("...\r\nMSFT,Microsoftone two\r\n"), std::string::npos) << log;
+    // Heading, blank line, one line per fund, nothing else.
+    std::size_t lineEnds = 0;
+    for (std::size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1)) ++lineEnds;
+    EXPECT_EQ(lineEnds, 4u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\r'), 4);
+}
 
 TEST_F(ReportsTest, FailedFundIsLoggedWithSpacedCommas) {
     settings.bShowNoQuotes = false;
