@@ -169,7 +169,13 @@ TEST_F(HostileService, LimitWaitIsToldOnceAndEndsOnStop) {
         R"(The limit of requests per minute \(1, setting "Alpha Vantage Rate Limit"\) is reached; the download goes on at \d\d:\d\d:\d\d\.)");
     const auto count = std::distance(std::sregex_iterator(result.out.begin(), result.out.end(), told), std::sregex_iterator());
     EXPECT_EQ(count, 1) << result.out;
-    EXPECT_NE(result.out.find("1 of 3 funds downloaded, 2 stopped."), std::string::npos) << result.out;
+    // The funds still waiting were stopped, not fetched a minute later (the
+    // first may or may not have come back before the signal).
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(result.out, summary, std::regex(R"((\d) of 3 funds downloaded, (\d) stopped\.)")))
+        << result.out;
+    EXPECT_GE(std::stoi(summary[2]), 2);
+    EXPECT_EQ(std::stoi(summary[1]) + std::stoi(summary[2]), 3);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <limits>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/TextLines.h"
+#include "i18n/OwnTexts.h"
 #include "support/RecordingErrorSink.h"
 #include "support/RecordingUserInterface.h"
 #include "support/ScratchDir.h"
@@ -45,6 +48,28 @@ TEST(RetryAfterSeconds, OnlyWholeSecondsAreTaken) {
         SCOPED_TRACE(c.headers);
         EXPECT_EQ(RetryAfterSeconds(c.headers), c.seconds);
     }
+}
+
+// The run fills its own texts at run time: every placeholder must take its
+// value in both languages, or the message would fail when it is needed.
+TEST(RunTexts, FillInBothLanguages) {
+    struct Case {
+        const char* id;
+        int values;
+    };
+    const Case cases[] = {{"FundsNotRequested", 1}, {"RawFileNotWritten", 1}, {"LimitWaitMinute", 3},
+                          {"LimitWaitHour", 3},     {"HostNotFound", 1},      {"ClientNotStarted", 1},
+                          {"MissingLogNotWritten", 2}};
+    for (const char* language : {"English", "Nederlands"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.id);
+            const std::string text = OwnText(c.id, language);
+            EXPECT_NE(text, c.id);
+            std::string filled;
+            ASSERT_NO_THROW(filled = fmt::format(fmt::runtime(text), "<1>", "<2>", "<3>"));
+            for (int i = 1; i <= c.values; ++i)
+                EXPECT_NE(filled.find("<" + std::to_string(i) + ">"), std::string::npos) << filled;
+        }
 }
 
 // Answers every URL the same way, counting the requests.
