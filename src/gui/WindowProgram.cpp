@@ -1,10 +1,12 @@
 #include "gui/WindowProgram.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -46,6 +48,24 @@ int RunWindowProgram(int argc, char** argv) {
         if (autorun == "go-exit")
             QObject::connect(&window, &MainWindow::runFinished, &window, [&window] { window.close(); });
         QTimer::singleShot(1000, &window, [&window] { window.cmdGo_Click(); });
+    }
+    // TALLYVANE_GUI_SCREENSHOT=<file.png>: a picture of the window, during the
+    // run when one is pressed automatically, else shortly after the start.
+    const char* screenshot = std::getenv("TALLYVANE_GUI_SCREENSHOT");
+    if (screenshot != nullptr && *screenshot != '\0') {
+        const QString file = QString::fromLocal8Bit(screenshot);
+        auto grab = [&window, file] { window.grab().save(file); };
+        if (autorun.empty()) {
+            QTimer::singleShot(1500, &window, grab);
+        } else {
+            auto* bar = window.findChild<QProgressBar*>(QStringLiteral("progBar"));
+            auto taken = std::make_shared<bool>(false);
+            QObject::connect(bar, &QProgressBar::valueChanged, &window, [bar, taken, grab](int value) {
+                if (*taken || value < std::max(2, bar->maximum() / 3)) return;
+                *taken = true;
+                grab();
+            });
+        }
     }
     return QApplication::exec();
 }
