@@ -36,6 +36,7 @@ int RunWindowProgram(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tallyvane"));
     QApplication::setDesktopFileName(QStringLiteral("tallyvane"));
     QApplication::setPalette(ProgramPalette(QApplication::palette()));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallyvane")));
 
     MainWindow window;
     // The desktop session ends: keep the choices as Exit would.
