@@ -36,7 +36,7 @@ void DownloadWorker::Join() {
             QThread::msleep(5);
         }
     }
-    thread_.join();
+    if (thread_.joinable()) thread_.join();  // the finished handler may have joined it meanwhile
 }
 
 void DownloadWorker::Run() {

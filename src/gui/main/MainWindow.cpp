@@ -137,6 +137,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
     if (worker_) {
+        disconnect(worker_.get(), nullptr, this, nullptr);
         worker_->Stop();
         ui_.SetClosing(true);
         worker_->Join();
@@ -376,7 +377,20 @@ void MainWindow::StartUp(const std::string& programFolder) {
     FolderEnvironment where;
     where.programFolder = programFolder;
     errors_ = std::make_unique<ErrorHandler>(
-        ui_, *platform_, [this] { return MakeErrorContext(settings_, request_, folders_); }, errorOptions_);
+        ui_, *platform_,
+        [this] {
+            // The report shows the dates as the selectors show them now.
+            DownloadRequest shown = request_;
+            const SelectedDate start = dates_->Start(), end = dates_->End();
+            shown.sStartYear = fmt::format("{:04}", start.year);
+            shown.sStartMonth = fmt::format("{:02}", start.month);
+            shown.sStartDay = fmt::format("{:02}", start.day);
+            shown.sEndYear = fmt::format("{:04}", end.year);
+            shown.sEndMonth = fmt::format("{:02}", end.month);
+            shown.sEndDay = fmt::format("{:02}", end.day);
+            return MakeErrorContext(settings_, shown, folders_);
+        },
+        errorOptions_);
     folders_ = SetProgramPaths(where, *errors_);
     SetHelpFolders(HelpFoldersBeside(QString::fromStdString(folders_.programFolder)));
     SetMessageLinkActions({[this](const QString& url) { platform_->OpenUrl(url.toStdString()); },

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "diag/ErrorEntry.h"
+#include "download/RawDownloadFile.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
@@ -286,6 +288,54 @@ private slots:
         QCOMPARE(page, MainWindow::kAccountsPage);
     }
 
+    // ------------------------------------------------------------ lists
+
+    void listSelectionReadsOnlyANewList() {
+        MainWindow& w = Start();
+        home_->WriteList("Zulu", 2);
+        w.FillCboBoxen(false, true, false);
+        QComboBox* lists = Box(&w, "cboDownloadList");
+        QComboBox* funds = Box(&w, "cboFonds");
+        QCOMPARE(lists->count(), 2);
+        QCOMPARE(lists->currentText(), QStringLiteral("Five List.csv"));
+        QCOMPARE(funds->count(), 5);
+        // The same list again is not read again.
+        home_->WriteList("Five", 1);
+        lists->setCurrentIndex(0);
+        QCOMPARE(funds->count(), 5);
+        // Another list is read.
+        lists->setCurrentIndex(1);
+        QCOMPARE(funds->count(), 2);
+        // A list of four characters or fewer has no funds.
+        tv::test::WriteAll(home_->listFolder() / "Tiny List.csv", "A,BC");
+        w.FillCboBoxen(false, true, false);
+        lists->setCurrentIndex(lists->findText(QStringLiteral("Tiny List.csv")));
+        QCOMPARE(funds->count(), 0);
+        // The list shown is deleted in the editor: the last remaining one is read.
+        fs::remove(home_->listFolder() / "Tiny List.csv");
+        w.FillCboBoxen(false, true, true);
+        QCOMPARE(lists->currentText(), QStringLiteral("Zulu List.csv"));
+        QCOMPARE(funds->count(), 2);
+    }
+
+    void onePairTicksTheOther() {
+        MainWindow& w = Start();
+        auto* hist = w.findChild<QCheckBox*>("optHist");
+        auto* one = w.findChild<QCheckBox*>("optFonds");
+        hist->click();  // unticking historical ticks latest
+        QVERIFY(w.findChild<QCheckBox*>("optVandaag")->isChecked());
+        QVERIFY(!w.findChild<QWidget*>("picHistDateSelection")->isEnabled());
+        QVERIFY(w.request().bVandaag);
+        one->click();
+        QVERIFY(!w.findChild<QCheckBox*>("optCompleet")->isChecked());
+        QVERIFY(!Box(&w, "cboDownloadList")->isEnabled());
+        QVERIFY(Box(&w, "cboFonds")->isEnabled());
+        one->click();  // unticking one fund ticks the complete list
+        QVERIFY(w.findChild<QCheckBox*>("optCompleet")->isChecked());
+        QVERIFY(Box(&w, "cboDownloadList")->isEnabled());
+        QVERIFY(!Box(&w, "cboFonds")->isEnabled());
+    }
+
     // ------------------------------------------------------------ runs
 
     void goWritesFilesAndShowsProgressAndUsage() {
@@ -338,7 +388,10 @@ private slots:
         } else {
             QCOMPARE(files, std::size_t{0});
         }
-        QCOMPARE(FilesIn(w.settings().strTempPad + "Tallyvane"), std::size_t{0});
+        // The raw download is gone from the program's private temporary folder.
+        const std::string raw = tv::PrivateTempFolder(w.settings().strTempPad);
+        QVERIFY(fs::is_directory(raw));
+        QCOMPARE(FilesIn(raw), std::size_t{0});
     }
 
     void closingDuringARunWithAnOpenQuestion() {
@@ -369,9 +422,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.IsRunning(), 30000);
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(FilesIn(w.settings().strOpslagPad), std::size_t{0});  // closing converts nothing
+        QCOMPARE(FilesIn(tv::PrivateTempFolder(w.settings().strTempPad)), std::size_t{0});
         const std::string settings = tv::test::ReadAll(w.folders().sSettingsPath);
         QVERIFY(settings.find("WindowX-pos=") != std::string::npos);
         QVERIFY(settings.find("DlSource=Tiingo") != std::string::npos);
+    }
+
+    void destroyingTheWindowDuringARunStopsIt() {
+        tv::test::ServiceSimProcess sim({"--latency-ms", "150"});
+        PointAtServiceSim(sim);
+        MainWindow& w = Start(30);
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        MessageHooks().active = false;  // nothing may wait for a person now
+        w.cmdGo_Click();
+        auto* bar = w.findChild<QProgressBar*>("progBar");
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 1, 30000);
+        const std::string raw = tv::PrivateTempFolder(w.settings().strTempPad);
+        const std::string storage = w.settings().strOpslagPad;
+        window_.reset();  // returns once the run has ended
+        QCOMPARE(FilesIn(raw), std::size_t{0});
+        QCOMPARE(FilesIn(storage), std::size_t{0});
     }
 
     // ------------------------------------------------------------ language
