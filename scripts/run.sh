@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds Tallyvane and shows it doing its job: starts servicesim (the
-# imitation of the data services) on 127.0.0.1, runs an unattended download
-# of the default list with the Tiingo imitation into a demo folder, and lists
-# the files written. Nothing leaves this machine.
-#   scripts/run.sh                 the demo
+# Builds Tallyvane and shows it doing its job. servicesim (the imitation of
+# the data services) runs on 127.0.0.1 with demo keys; nothing leaves this
+# machine.
+#   scripts/run.sh                 with a display: the main window, every demo
+#                                  key filled in (press GO); without one: an
+#                                  unattended download of the default list,
+#                                  and the files written are listed
 #   scripts/run.sh /help           any other arguments go to the program itself
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
+source scripts/demo-home.sh
 
 if [ $# -gt 0 ]; then
   exec build/tallyvane "$@"
@@ -15,24 +18,20 @@ fi
 
 demo="$PWD/build/demo"
 rm -rf "$demo"
-mkdir -p "$demo/home"
-export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_DATA_HOME="$demo/home/.local/share"
-unset XDG_DOCUMENTS_DIR
-
-build/servicesim --port 0 --print-env --key demo > "$demo/servicesim.out" &
-sim=$!
+mkdir -p "$demo"
+use_demo_home "$demo"
+start_servicesim "$demo"
 trap 'kill $sim 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
-  [ "$(wc -l < "$demo/servicesim.out")" -ge 6 ] && break
-  sleep 0.1
-done
-if [ "$(wc -l < "$demo/servicesim.out")" -lt 6 ]; then
-  echo "servicesim did not start" >&2
-  exit 1
+storage="$HOME/Documents/Tallyvane Downloads"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # First start in the terminal: the default list; then settings for the window.
+  build/tallyvane > /dev/null
+  write_window_settings English
+  echo "== The main window: press GO. Files go to $storage"
+  build/tallyvane
+  exit 0
 fi
-while IFS= read -r line; do
-  case "$line" in TALLYVANE_*=*) export "${line?}" ;; esac
-done < "$demo/servicesim.out"
 
 # First start: default settings and the default list; then the demo key.
 build/tallyvane > /dev/null
@@ -44,7 +43,6 @@ echo "== tallyvane /src,tiingo /date1,$start /date2,$end \"/lst,US Dow Jones Ind
 status=0
 build/tallyvane /src,tiingo "/date1,$start" "/date2,$end" "/lst,US Dow Jones Ind. Av. 30" || status=$?
 
-storage="$HOME/Documents/Tallyvane Downloads"
 echo
 echo "== Files written to $storage"
 ls -l "$storage"

@@ -1,14 +1,23 @@
 #pragma once
 // The program with its windows: start-up, the main window, the event loop.
 
+#include <QPalette>
+
 namespace tv::gui {
 
 // True when a window can be shown: a display server is named in the
 // environment, or a Qt platform is chosen explicitly (tests: offscreen).
 bool DisplayAvailable();
 
+// The program's colours: the light blue background of every window.
+QPalette ProgramPalette(const QPalette& base);
+
 // Runs the program with its main window until the person closes it; returns
 // the process exit code.
+//
+// TALLYVANE_GUI_AUTORUN (for the end-to-end test and the screenshots): "go"
+// presses GO one second after the window is shown, as an unattended start
+// does; "go-exit" also closes the window when that run has ended.
 int RunWindowProgram(int argc, char** argv);
 
 }  // namespace tv::gui

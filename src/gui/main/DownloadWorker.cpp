@@ -1,0 +1,63 @@
+#include "gui/main/DownloadWorker.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "app/CommandLine.h"
+#include "app/TradingDayRequest.h"
+#include "diag/ErrorContextFromState.h"
+
+namespace tv::gui {
+
+DownloadWorker::DownloadWorker(GuiUserInterface& ui, PlatformServices& platform, ErrorHandlerOptions errorOptions)
+    : ui_(ui), platform_(platform), errorOptions_(std::move(errorOptions)) {}
+
+DownloadWorker::~DownloadWorker() {
+    stop_ = true;
+    ui_.SetClosing(true);  // a question on its way is answered at once
+    Join();
+}
+
+bool DownloadWorker::Start(RunSnapshot snapshot) {
+    if (thread_.joinable()) return false;
+    snapshot_ = std::move(snapshot);
+    result_ = {};
+    stop_ = false;
+    done_ = false;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void DownloadWorker::Join() {
+    if (!thread_.joinable()) return;
+    if (QThread::currentThread() == thread()) {
+        while (!done_) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+    }
+    if (thread_.joinable()) thread_.join();  // the finished handler may have joined it meanwhile
+}
+
+void DownloadWorker::Run() {
+    RunSnapshot& s = snapshot_;
+    // The run's own error handler: its reports describe the run's choices.
+    ErrorHandler errors(ui_, platform_, [&s] { return MakeErrorContext(s.settings, s.request, s.folders); },
+                        errorOptions_);
+    CommandLineEffects effects;
+    if (MakeDatums(s.settings, s.folders, s.request, ui_, errors, s.today, effects)) {
+        RunEnvironment run{s.folders, s.settings, s.request, ui_, errors, stop_, s.missing};
+        run.bases = s.bases;
+        run.sUserAgent = s.userAgent;
+        run.listName = s.listName;
+        run.http.connectTimeoutMs = s.settings.lConnectTimeOut * 1000;
+        run.http.lowSpeedTimeSeconds = s.settings.lLowSpeedTimeOut;
+        result_ = RunDownload(run);
+    } else {
+        result_.cancelled = true;
+    }
+    done_ = true;
+    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+}
+
+}  // namespace tv::gui

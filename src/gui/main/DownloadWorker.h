@@ -1,0 +1,78 @@
+#pragma once
+// Runs one download on a thread of its own, on copies of the settings and
+// the request taken when GO was pressed, so the window stays responsive and
+// nothing the person changes meanwhile reaches the run. The run talks to the
+// window only through GuiUserInterface (see its threading rules).
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <QObject>
+
+#include "app/DownloadRequest.h"
+#include "app/Folders.h"
+#include "app/Settings.h"
+#include "diag/ErrorHandler.h"
+#include "download/RunDownload.h"
+#include "download/ServiceErrors.h"
+#include "download/SourceHosts.h"
+#include "gui/main/GuiUserInterface.h"
+#include "system/PlatformServices.h"
+
+namespace tv::gui {
+
+// Everything one run works on: copies, owned by the run.
+struct RunSnapshot {
+    ProgramFolders folders;
+    Settings settings;
+    DownloadRequest request;
+    MissingQuotes missing;
+    ServiceBases bases{};
+    std::string listName;
+    std::string userAgent;
+    long today = 0;
+};
+
+class DownloadWorker final : public QObject {
+    Q_OBJECT
+public:
+    DownloadWorker(GuiUserInterface& ui, PlatformServices& platform, ErrorHandlerOptions errorOptions);
+    ~DownloadWorker() override;  // stops and joins a run still going
+
+    // Starts the run; false when one is still going.
+    bool Start(RunSnapshot snapshot);
+
+    // The Stop button: the transfer in flight is aborted and the run ends.
+    void Stop() { stop_ = true; }
+
+    // True from Start until the finished signal has been handled and Join ran.
+    bool IsRunning() const { return thread_.joinable(); }
+
+    // Waits for the thread. Window events keep running until the run has
+    // ended, so a question the worker is waiting on cannot deadlock.
+    void Join();
+
+    // The run's copies and result, valid after finished.
+    const RunSnapshot& Snapshot() const { return snapshot_; }
+    const RunResult& Result() const { return result_; }
+
+signals:
+    // Emitted once from the worker when the run has ended; queued to the window.
+    void finished();
+
+private:
+    void Run();
+
+    GuiUserInterface& ui_;
+    PlatformServices& platform_;
+    ErrorHandlerOptions errorOptions_;
+    RunSnapshot snapshot_;
+    RunResult result_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{true};
+    std::thread thread_;
+};
+
+}  // namespace tv::gui

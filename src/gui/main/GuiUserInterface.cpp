@@ -1,0 +1,59 @@
+#include "gui/main/GuiUserInterface.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "gui/common/MessageWindows.h"
+
+namespace tv::gui {
+
+GuiUserInterface::GuiUserInterface(QWidget* window) : window_(window) {}
+
+void GuiUserInterface::OnGuiThread(const std::function<void()>& call) {
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+}
+
+void GuiUserInterface::ShowMessage(std::string_view text, const MessageOptions& options) {
+    if (closing_) return;
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    OnGuiThread([&] {
+        if (!closing_) tv::gui::ShowMessage(window_, shown, options);
+    });
+}
+
+QuestionAnswer GuiUserInterface::MsgCstm(const Question& question) {
+    QuestionAnswer answer;
+    if (closing_) return answer;
+    OnGuiThread([&] {
+        if (!closing_) answer = tv::gui::MsgCstm(window_, question);
+    });
+    return answer;
+}
+
+void GuiUserInterface::SetProgress(long value, long maximum) { emit progressChanged(value, maximum); }
+
+void GuiUserInterface::SetActivity(std::string_view text) {
+    emit activityChanged(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void GuiUserInterface::SetUsage(std::string_view text) {
+    emit usageChanged(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void GuiUserInterface::OpenSettingsDialog() {
+    if (closing_) return;
+    OnGuiThread([&] {
+        if (!closing_) emit settingsDialogRequested();
+    });
+}
+
+void GuiUserInterface::SetClosing(bool closing) {
+    closing_ = closing;
+    if (closing) CloseOpenMessageWindows();
+}
+
+}  // namespace tv::gui

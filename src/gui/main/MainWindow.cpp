@@ -1,0 +1,793 @@
+#include "gui/main/MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include "app/DayNumber.h"
+#include "app/SettingsFile.h"
+#include "app/TradingDay.h"
+#include "app/TradingDayRequest.h"
+#include "convert/OutputFormat.h"
+#include "diag/ErrorContextFromState.h"
+#include "diag/ErrorLogFiles.h"
+#include "download/ConnectedState.h"
+#include "download/HttpTransfer.h"
+#include "download/SourceHosts.h"
+#include "download/UsageCounters.h"
+#include "gui/common/HelpTopics.h"
+#include "gui/common/MessageWindows.h"
+#include "gui/common/UiTexts.h"
+#include "gui/main/DateSelection.h"
+#include "gui/main/DownloadWorker.h"
+#include "gui/main/WindowPosition.h"
+#include "i18n/Language.h"
+#include "lists/DownloadListCheck.h"
+#include "lists/FundSelector.h"
+#include "lists/ListFiles.h"
+
+#ifndef TALLYVANE_WEBSITE
+#define TALLYVANE_WEBSITE "https://tallyvane.invalid"
+#endif
+#ifndef TALLYVANE_MAIL
+#define TALLYVANE_MAIL "support@tallyvane.invalid"
+#endif
+
+namespace tv::gui {
+namespace {
+
+// Language table lines of the main window.
+enum Line : int {
+    kDate = 0, kOneFund = 1, kCompleteList = 2, kHistorical = 3, kLatest = 4, kDownload = 5,
+    kEditList = 9, kExit = 10, kHelp = 11, kSettings = 12, kStop = 13, kConnected = 14,
+    kDisconnected = 15, kStartDownloading = 16, kSelectList = 23, kVisitWebsite = 24,
+    kOutputFormatError = 32, kDownloading = 79,
+};
+
+QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(false);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
+// A picture button is named by its tool tip.
+void SetPictureText(QToolButton* button, const QString& tip) {
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+}
+
+void SetCaption(QAbstractButton* button, const QString& caption) {
+    button->setText(caption);
+    button->setAccessibleName(WithoutMnemonic(caption));
+}
+
+ErrorHandlerTexts HandlerTexts() {
+    return {LangLine(74).toStdString(), LangLine(41).toStdString(), LangLine(260).toStdString(),
+            LangLine(261).toStdString(), LangLine(256).toStdString(), LangLine(257).toStdString()};
+}
+
+std::string ApiKeyOf(const Settings& s, DownloadSource source) {
+    switch (source) {
+        case DownloadSource::AlphaVantage: return s.sAvAPIkey;
+        case DownloadSource::Tiingo: return s.sTiingoAPIkey;
+        case DownloadSource::MarketData: return s.sMktDataAPIkey;
+        case DownloadSource::MarketStack: return s.sMktStackAPIkey;
+        case DownloadSource::EodHd: return s.sEodHdAPIkey;
+        default: return {};
+    }
+}
+
+}  // namespace
+
+MakerLinks BuiltInMakerLinks() { return {TALLYVANE_WEBSITE, TALLYVANE_MAIL}; }
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      desktop_(std::make_unique<DesktopPlatformServices>()),
+      platform_(desktop_.get()),
+      ui_(this),
+      links_(BuiltInMakerLinks()) {
+    setObjectName(QStringLiteral("frmTallyvane"));
+    errorOptions_.contact.email = links_.mail;
+    errorOptions_.contact.website = links_.website;
+    BuildControls();
+    Relabel();
+    connect(&LanguageNotifier::Instance(), &LanguageNotifier::languageChanged, this, [this] {
+        Relabel();
+        if (errors_) errors_->SetTexts(HandlerTexts());
+        errorOptions_.texts = HandlerTexts();
+    });
+    connect(&ui_, &GuiUserInterface::progressChanged, this, [this](long value, long maximum) {
+        progBar_->setMaximum(static_cast<int>(std::max(1L, maximum)));
+        progBar_->setValue(static_cast<int>(std::clamp(value, 0L, std::max(1L, maximum))));
+    });
+    connect(&ui_, &GuiUserInterface::activityChanged, this, [this](const QString& text) {
+        lblActivity_->setText(text);
+        lblActivity_->setVisible(!text.isEmpty());
+    });
+    connect(&ui_, &GuiUserInterface::usageChanged, this, [this](const QString& text) {
+        if (!text.isEmpty()) lblMsgRemaining_->setText(text);
+    });
+    connect(&ui_, &GuiUserInterface::settingsDialogRequested, this, [this] {
+        // A run without any key goes to the accounts; a missing storage folder to the general page.
+        OpenSettingsDialog(bAnyApiKey_ ? kGeneralPage : kAccountsPage);
+    });
+}
+
+MainWindow::~MainWindow() {
+    if (worker_) {
+        disconnect(worker_.get(), nullptr, this, nullptr);
+        worker_->Stop();
+        ui_.SetClosing(true);
+        worker_->Join();
+    }
+}
+
+ErrorSink& MainWindow::errors() { return *errors_; }
+
+void MainWindow::SetPlatformServices(PlatformServices* platform) {
+    platform_ = platform != nullptr ? platform : desktop_.get();
+}
+
+// ---------------------------------------------------------------- controls
+
+void MainWindow::BuildControls() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setContentsMargins(8, 8, 8, 4);
+
+    framDatum_ = new QGroupBox(this);
+    framDatum_->setObjectName(QStringLiteral("framDatum"));
+    auto* dateGrid = new QGridLayout(framDatum_);
+
+    // Left: latest or historical, the dates, the list or one fund.
+    auto* left = new QVBoxLayout;
+    optHist_ = new QCheckBox(framDatum_);
+    optHist_->setObjectName(QStringLiteral("optHist"));
+    optVandaag_ = new QCheckBox(framDatum_);
+    optVandaag_->setObjectName(QStringLiteral("optVandaag"));
+    left->addWidget(optVandaag_);
+    left->addWidget(optHist_);
+    dates_ = new DateSelection(framDatum_);
+    left->addWidget(dates_);
+    lblDownload_ = new QLabel(framDatum_);
+    lblDownload_->setObjectName(QStringLiteral("lblDownload"));
+    left->addSpacing(6);
+    left->addWidget(lblDownload_);
+    optCompleet_ = new QCheckBox(framDatum_);
+    optCompleet_->setObjectName(QStringLiteral("optCompleet"));
+    cboDownloadList_ = new QComboBox(framDatum_);
+    cboDownloadList_->setObjectName(QStringLiteral("cboDownloadList"));
+    cboDownloadList_->setMinimumWidth(260);
+    optFonds_ = new QCheckBox(framDatum_);
+    optFonds_->setObjectName(QStringLiteral("optFonds"));
+    cboFonds_ = new QComboBox(framDatum_);
+    cboFonds_->setObjectName(QStringLiteral("cboFonds"));
+    cboFonds_->setMinimumWidth(260);
+    cboFonds_->setEnabled(false);
+    left->addWidget(optCompleet_);
+    left->addWidget(cboDownloadList_);
+    left->addWidget(optFonds_);
+    left->addWidget(cboFonds_);
+    dateGrid->addLayout(left, 0, 0);
+
+    // Right: the download source and its usage.
+    auto* right = new QVBoxLayout;
+    const std::pair<const char*, DownloadSource> sources[] = {
+        {"optAlphaV", DownloadSource::AlphaVantage}, {"optEodHd", DownloadSource::EodHd},
+        {"optMktData", DownloadSource::MarketData},  {"optMktStack", DownloadSource::MarketStack},
+        {"optTiingo", DownloadSource::Tiingo}};
+    for (const auto& [name, source] : sources) {
+        auto* button = new QRadioButton(QString::fromUtf8(FindSource(source)->displayName.data(),
+                                                          static_cast<qsizetype>(FindSource(source)->displayName.size())),
+                                        framDatum_);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoExclusive(false);  // exclusive by hand: a source without a key is unticked
+        button->setAccessibleName(button->text());
+        right->addWidget(button);
+        sourceButtons_.emplace_back(button, source);
+        connect(button, &QRadioButton::clicked, this, [this, button] {
+            if (button->isChecked())
+                for (auto& [other, unused] : sourceButtons_)
+                    if (other != button) other->setChecked(false);
+            UpdateSourceChoice();
+        });
+    }
+    optMktWatch_ = new QRadioButton(QStringLiteral("MarketWatch"), framDatum_);
+    optMktWatch_->setObjectName(QStringLiteral("optMktWatch"));
+    optMktWatch_->setVisible(false);
+    optMktWatch_->setEnabled(false);
+    lblMsgRemaining_ = new QLabel(framDatum_);
+    lblMsgRemaining_->setObjectName(QStringLiteral("lblMsgRemaining"));
+    right->addSpacing(8);
+    right->addWidget(lblMsgRemaining_);
+    right->addStretch();
+    dateGrid->addLayout(right, 0, 1);
+    dateGrid->setColumnMinimumWidth(1, 170);
+    outer->addWidget(framDatum_);
+
+    // The button row.
+    framBottom_ = new QWidget(this);
+    framBottom_->setObjectName(QStringLiteral("framBottom"));
+    auto* row = new QHBoxLayout(framBottom_);
+    row->setContentsMargins(0, 0, 0, 0);
+    imgConnected_ = new QLabel(framBottom_);
+    imgConnected_->setObjectName(QStringLiteral("imgConnected"));
+    imgConnected_->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
+    imgDisConnected_ = new QLabel(framBottom_);
+    imgDisConnected_->setObjectName(QStringLiteral("imgDisConnected"));
+    imgDisConnected_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+    imgDisConnected_->setVisible(false);
+    cmdSettings_ = PictureButton(framBottom_, "cmdSettings", QStyle::SP_FileDialogDetailedView);
+    cmdEditList_ = PictureButton(framBottom_, "cmdEditList", QStyle::SP_FileDialogContentsView);
+    cmdGO_ = PictureButton(framBottom_, "cmdGO", QStyle::SP_MediaPlay);
+    cmdStop_ = PictureButton(framBottom_, "cmdStop", QStyle::SP_MediaStop);
+    cmdStop_->setVisible(false);
+    chkSchedule_ = new QCheckBox(framBottom_);
+    chkSchedule_->setObjectName(QStringLiteral("chkSchedule"));
+    cmdHelp_ = PictureButton(framBottom_, "cmdHelp", QStyle::SP_DialogHelpButton);
+    cmdExit_ = PictureButton(framBottom_, "cmdExit", QStyle::SP_DialogCloseButton);
+    auto* goColumn = new QVBoxLayout;
+    auto* goPlace = new QHBoxLayout;
+    goPlace->addWidget(cmdGO_);
+    goPlace->addWidget(cmdStop_);
+    goColumn->addLayout(goPlace);
+    goColumn->addWidget(chkSchedule_);
+    row->addWidget(imgConnected_);
+    row->addWidget(imgDisConnected_);
+    row->addStretch();
+    row->addWidget(cmdSettings_);
+    row->addStretch();
+    row->addWidget(cmdEditList_);
+    row->addStretch();
+    row->addLayout(goColumn);
+    row->addStretch();
+    row->addWidget(cmdHelp_);
+    row->addStretch();
+    row->addWidget(cmdExit_);
+    outer->addWidget(framBottom_);
+
+    // Links, activity and progress along the bottom.
+    auto* links = new QHBoxLayout;
+    picWeb_ = PictureButton(this, "picWeb", QStyle::SP_DirHomeIcon);
+    picMail_ = PictureButton(this, "picMail", QStyle::SP_FileDialogNewFolder);
+    for (QToolButton* link : {picWeb_, picMail_}) {
+        link->setIconSize(QSize(16, 16));
+        link->setAutoRaise(true);
+        link->setCursor(Qt::PointingHandCursor);
+    }
+    lblActivity_ = new QLabel(this);
+    lblActivity_->setObjectName(QStringLiteral("lblActivity"));
+    lblActivity_->setTextFormat(Qt::PlainText);
+    lblActivity_->setVisible(false);
+    links->addWidget(picWeb_);
+    links->addWidget(picMail_);
+    links->addWidget(lblActivity_, 1);
+    outer->addLayout(links);
+    progBar_ = new QProgressBar(this);
+    progBar_->setObjectName(QStringLiteral("progBar"));
+    progBar_->setTextVisible(false);
+    progBar_->setMaximumHeight(12);
+    progBar_->setValue(0);
+    QPalette bar = progBar_->palette();
+    bar.setColor(QPalette::Highlight, QColor(0, 102, 255));
+    bar.setColor(QPalette::Base, QColor(216, 228, 248));
+    progBar_->setPalette(bar);
+    outer->addWidget(progBar_);
+
+    // Events.
+    connect(optHist_, &QCheckBox::toggled, this, &MainWindow::OnHistToggled);
+    connect(optVandaag_, &QCheckBox::toggled, this, [this](bool latest) { OnHistToggled(!latest); });
+    connect(optCompleet_, &QCheckBox::toggled, this, &MainWindow::OnCompleteToggled);
+    connect(optFonds_, &QCheckBox::toggled, this, [this](bool one) { OnCompleteToggled(!one); });
+    connect(cboDownloadList_, &QComboBox::currentIndexChanged, this, &MainWindow::OnListSelected);
+    connect(cboFonds_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        request_.fundSelectorIndex = index;
+        cboFonds_->setToolTip(cboFonds_->currentText());
+    });
+    connect(cmdGO_, &QToolButton::clicked, this, &MainWindow::cmdGo_Click);
+    connect(cmdStop_, &QToolButton::clicked, this, &MainWindow::cmdStop_Click);
+    connect(cmdSettings_, &QToolButton::clicked, this, [this] { OpenSettingsDialog(kGeneralPage); });
+    connect(cmdEditList_, &QToolButton::clicked, this, &MainWindow::OpenListEditor);
+    connect(cmdHelp_, &QToolButton::clicked, this, &MainWindow::ShowHelp);
+    connect(cmdExit_, &QToolButton::clicked, this, &QWidget::close);
+    connect(picWeb_, &QToolButton::clicked, this, &MainWindow::OpenWebSite);
+    connect(picMail_, &QToolButton::clicked, this, &MainWindow::OpenMail);
+
+    // The initial state of the pairs, as designed: historical quotes, complete list.
+    {
+        const QSignalBlocker a(optHist_), b(optVandaag_), c(optCompleet_), d(optFonds_);
+        optHist_->setChecked(true);
+        optCompleet_->setChecked(true);
+    }
+    ArrangeTabOrder();
+}
+
+void MainWindow::ArrangeTabOrder() {
+    QList<QWidget*> order{optVandaag_, optHist_};
+    for (auto* box : dates_->findChildren<QComboBox*>()) order.push_back(box);
+    order << optCompleet_ << cboDownloadList_ << optFonds_ << cboFonds_;
+    for (auto& [button, source] : sourceButtons_) order.push_back(button);
+    order << cmdSettings_ << cmdEditList_ << cmdGO_ << cmdStop_ << chkSchedule_ << cmdHelp_ << cmdExit_ << picWeb_
+          << picMail_;
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::Relabel() {
+    setWindowTitle(QStringLiteral("Tallyvane %1.%2.%3")
+                       .arg(TALLYVANE_VERSION_MAJOR)
+                       .arg(TALLYVANE_VERSION_MINOR)
+                       .arg(TALLYVANE_VERSION_PATCH));
+    framDatum_->setTitle(LangLine(kDate));
+    framDatum_->setAccessibleName(LangLine(kDate));
+    SetCaption(optVandaag_, LangLine(kLatest));
+    SetCaption(optHist_, LangLine(kHistorical));
+    SetCaption(optCompleet_, LangLine(kCompleteList));
+    SetCaption(optFonds_, LangLine(kOneFund));
+    lblDownload_->setText(LangLine(kDownload));
+    cboDownloadList_->setToolTip(LangLine(kSelectList));
+    cboDownloadList_->setAccessibleName(LangLine(kSelectList));
+    cboFonds_->setAccessibleName(OwnTextQ("MainWindow.FundSelector"));
+    if (cboFonds_->currentIndex() < 0) cboFonds_->setToolTip(OwnTextQ("MainWindow.FundSelector"));
+    imgConnected_->setToolTip(LangLine(kConnected));
+    imgConnected_->setAccessibleName(LangLine(kConnected));
+    imgDisConnected_->setToolTip(LangLine(kDisconnected));
+    imgDisConnected_->setAccessibleName(LangLine(kDisconnected));
+    SetPictureText(cmdSettings_, LangLine(kSettings));
+    SetPictureText(cmdEditList_, LangLine(kEditList));
+    SetPictureText(cmdGO_, LangLine(kStartDownloading));
+    SetPictureText(cmdStop_, LangLine(kStop));
+    SetPictureText(cmdHelp_, LangLine(kHelp));
+    SetPictureText(cmdExit_, LangLine(kExit));
+    SetPictureText(picWeb_, LangLine(kVisitWebsite));
+    SetPictureText(picMail_, QString::fromStdString(links_.mail));
+    SetCaption(chkSchedule_, OwnTextQ("MainWindow.Schedule"));
+    for (auto& [button, source] : sourceButtons_) button->setToolTip(OwnTextQ("MainWindow.SourceTip").arg(button->text()));
+    dates_->SetDutchWeekdays(InterfaceLanguage() == "Nederlands");
+    dates_->Relabel();
+    if (started_) UpdateSourceChoice();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void MainWindow::StartUp(const std::string& programFolder) {
+    bFormLoad_ = true;
+    dates_->SetLoading(true);
+    FolderEnvironment where;
+    where.programFolder = programFolder;
+    errors_ = std::make_unique<ErrorHandler>(
+        ui_, *platform_,
+        [this] {
+            // The report shows the dates as the selectors show them now.
+            DownloadRequest shown = request_;
+            const SelectedDate start = dates_->Start(), end = dates_->End();
+            shown.sStartYear = fmt::format("{:04}", start.year);
+            shown.sStartMonth = fmt::format("{:02}", start.month);
+            shown.sStartDay = fmt::format("{:02}", start.day);
+            shown.sEndYear = fmt::format("{:04}", end.year);
+            shown.sEndMonth = fmt::format("{:02}", end.month);
+            shown.sEndDay = fmt::format("{:02}", end.day);
+            return MakeErrorContext(settings_, shown, folders_);
+        },
+        errorOptions_);
+    folders_ = SetProgramPaths(where, *errors_);
+    SetHelpFolders(HelpFoldersBeside(QString::fromStdString(folders_.programFolder)));
+    SetMessageLinkActions({[this](const QString& url) { platform_->OpenUrl(url.toStdString()); },
+                           [this] { platform_->OpenFolder(folders_.sDocumentsFolder); }});
+
+    // Settings, and with them the interface language.
+    SettingsContext context{folders_, settings_, request_, ui_, *errors_};
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        context.window.screenWidth = screen->availableGeometry().width() * kTwipsPerPixel;
+        context.window.screenHeight = screen->availableGeometry().height() * kTwipsPerPixel;
+    }
+    context.window.windowWidth = sizeHint().width() * kTwipsPerPixel;
+    context.window.windowHeight = sizeHint().height() * kTwipsPerPixel;
+    ReadAndCorrectSettings(context);
+    SetInterfaceLanguage(settings_.strTaal);
+    errorOptions_.texts = HandlerTexts();
+    errors_->SetTexts(errorOptions_.texts);
+    Relabel();
+
+    // The remembered choices: source, latest or historical, list or fund.
+    ApplyRememberedChoices(settings_, request_);
+    {
+        const QSignalBlocker a(optHist_), b(optVandaag_), c(optCompleet_), d(optFonds_);
+        optVandaag_->setChecked(request_.bVandaag);
+        optHist_->setChecked(!request_.bVandaag);
+        optCompleet_->setChecked(request_.bList);
+        optFonds_->setChecked(!request_.bList);
+    }
+    ApplySourceToButtons();
+
+    // Connection icon: looked at once, at start.
+    const bool connected = GetConnectedState();
+    imgConnected_->setVisible(connected);
+    imgDisConnected_->setVisible(!connected);
+    progBar_->setValue(0);
+
+    // Lists, the selected list, the dates and the funds.
+    FillCboBoxen(false, true, false);
+    ReadSelectedList();
+    DetermineLastTradingDay();
+    FillCboBoxen(true, false, true);
+    dates_->setEnabled(request_.bHist);
+    cboDownloadList_->setEnabled(request_.bList);
+    cboFonds_->setEnabled(!request_.bList);
+
+    std::string outputLine;
+    if (!CreateOutputLine(settings_.strOutputFormat, outputLine, *errors_)) {
+        ui_.ShowMessage(LangLine(kOutputFormatError).toStdString(), {});
+        OpenSettingsDialog(kOutputFormatPage);
+    }
+    CleanUpErrorLog(folders_.sDocumentsFolder, *errors_);
+
+    // Show the window where it was, on a screen.
+    adjustSize();
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+    move(KeptOnScreen(RememberedPosition(settings_.sWindowX, settings_.sWindowY), size(), screens));
+    show();
+
+    bFormLoad_ = false;
+    dates_->SetLoading(false);
+    started_ = true;
+    dates_->Restore(settings_.choices, settings_.bRememberDownloadSettings);
+    if (!request_.bList && cboFonds_->count() > 0) {
+        const long fund = settings_.choices.fund;
+        const QSignalBlocker quiet(cboFonds_);
+        cboFonds_->setCurrentIndex(settings_.bRememberDownloadSettings && fund >= 0 && fund < cboFonds_->count()
+                                       ? static_cast<int>(fund)
+                                       : 0);
+    }
+    request_.fundSelectorIndex = cboFonds_->currentIndex();
+    cboFonds_->setToolTip(cboFonds_->currentText());
+    UpdateSourceChoice();
+}
+
+void MainWindow::DetermineLastTradingDay() {
+    BepaalLaatsteHandelsDag(request_, LocalToday());
+    dates_->SetLatestSelectable(std::stoi("0" + request_.sComboYear), std::stoi("0" + request_.sComboMonth),
+                                std::stoi("0" + request_.sComboDay));
+}
+
+// ---------------------------------------------------------------- lists and funds
+
+QString MainWindow::SelectedListFile() const {
+    return cboDownloadList_->currentIndex() >= 0 ? cboDownloadList_->currentText() : QString();
+}
+
+void MainWindow::FillCboBoxen(bool dates, bool lists, bool funds) {
+    if (dates) dates_->Fill();
+    if (lists) {
+        const QString before = SelectedListFile();
+        const std::vector<std::string> names = FillDownloadListNames(settings_, folders_, ui_, *errors_);
+        {
+            const QSignalBlocker quiet(cboDownloadList_);
+            cboDownloadList_->clear();
+            QStringList items;
+            for (const auto& name : names) items << QString::fromStdString(name);
+            items.sort(Qt::CaseInsensitive);
+            cboDownloadList_->addItems(items);
+            SelectDownloadList(before);
+        }
+        previousListIndex_ = cboDownloadList_->currentIndex();
+        // The list shown is another one now (the old one was deleted or renamed): read it.
+        if (!bFormLoad_ && !before.isEmpty() && SelectedListFile() != before) {
+            ReadSelectedList();
+            funds = true;
+        }
+    }
+    if (funds) {
+        FillFundSelector(request_);
+        const QSignalBlocker quiet(cboFonds_);
+        cboFonds_->clear();
+        for (const auto& line : request_.fundSelectorItems) cboFonds_->addItem(QString::fromStdString(line));
+        cboFonds_->setCurrentIndex(cboFonds_->count() > 0 ? 0 : -1);
+        request_.fundSelectorIndex = cboFonds_->currentIndex();
+        cboFonds_->setToolTip(cboFonds_->count() > 0 ? cboFonds_->currentText()
+                                                     : OwnTextQ("MainWindow.FundSelector"));
+    }
+}
+
+void MainWindow::SelectDownloadList(const QString& name) {
+    const int count = cboDownloadList_->count();
+    if (count == 0) return;
+    if (!name.isEmpty()) {
+        const int found = cboDownloadList_->findText(name, Qt::MatchExactly);
+        cboDownloadList_->setCurrentIndex(found >= 0 ? found : count - 1);
+        return;
+    }
+    const long remembered = std::atol(settings_.choices.lastUsedList.c_str());
+    cboDownloadList_->setCurrentIndex(remembered >= 0 && remembered < count ? static_cast<int>(remembered) : 0);
+}
+
+void MainWindow::ReadSelectedList() {
+    request_.strAlleCodes.clear();
+    const std::string file = SelectedListFile().toStdString();
+    if (file.empty()) return;
+    std::string text;
+    if (!ReadDownloadListText(folders_, file, text, *errors_)) return;
+    CheckDownloadList(text, file, settings_, folders_, ui_, *errors_);
+    request_.strAlleCodes = text;
+}
+
+void MainWindow::OnListSelected(int index) {
+    progBar_->setValue(0);
+    if (!bFormLoad_ && index != previousListIndex_) {
+        ReadSelectedList();
+        FillCboBoxen(false, false, true);
+    }
+    previousListIndex_ = index;
+}
+
+// ---------------------------------------------------------------- option pairs
+
+void MainWindow::OnHistToggled(bool historical) {
+    {
+        const QSignalBlocker a(optHist_), b(optVandaag_);
+        optHist_->setChecked(historical);
+        optVandaag_->setChecked(!historical);
+    }
+    request_.bHist = historical;
+    request_.bVandaag = !historical;
+    DetermineLastTradingDay();
+    dates_->setEnabled(historical);
+}
+
+void MainWindow::OnCompleteToggled(bool complete) {
+    {
+        const QSignalBlocker a(optCompleet_), b(optFonds_);
+        optCompleet_->setChecked(complete);
+        optFonds_->setChecked(!complete);
+    }
+    request_.bList = complete;
+    cboDownloadList_->setEnabled(complete);
+    cboFonds_->setEnabled(!complete);
+}
+
+// ---------------------------------------------------------------- sources
+
+DownloadSource MainWindow::ButtonSource() const {
+    for (const auto& [button, source] : sourceButtons_)
+        if (button->isChecked()) return source;
+    return DownloadSource::None;
+}
+
+void MainWindow::ApplySourceToButtons() {
+    const DownloadSource selected = SelectedSource(request_);
+    for (auto& [button, source] : sourceButtons_) {
+        const bool hasKey = !ApiKeyOf(settings_, source).empty();
+        button->setEnabled(hasKey);
+        button->setChecked(hasKey && source == selected);
+    }
+}
+
+void MainWindow::UpdateSourceChoice() {
+    // A source without an API key cannot stay selected.
+    for (auto& [button, source] : sourceButtons_) {
+        const bool hasKey = !ApiKeyOf(settings_, source).empty();
+        if (!hasKey) button->setChecked(false);
+        button->setEnabled(hasKey && !IsRunning());
+    }
+    SetSource(request_, ButtonSource());
+    progBar_->setValue(0);
+    ShowUsageLabel();
+    EnableDisableCmdGo();
+}
+
+void MainWindow::ShowUsageLabel() {
+    if (ButtonSource() == DownloadSource::None) return;
+    Settings counters = settings_;  // the label reads the counters; it must not change them
+    const std::string label = ShowUsage(request_, counters, LanguageTable(settings_.strTaal));
+    lblMsgRemaining_->setText(QString::fromStdString(label));
+}
+
+void MainWindow::EnableDisableCmdGo() {
+    bAnyApiKey_ = !(settings_.sTiingoAPIkey + settings_.sMktDataAPIkey + settings_.sAvAPIkey +
+                    settings_.sMktStackAPIkey + settings_.sEodHdAPIkey)
+                       .empty();
+}
+
+// ---------------------------------------------------------------- the run
+
+bool MainWindow::IsRunning() const { return worker_ && worker_->IsRunning(); }
+
+void MainWindow::CollectChoices(Settings& into) const {
+    dates_->StoreIndexes(into.choices);
+    into.choices.today = optVandaag_->isChecked();
+    into.choices.completeList = optCompleet_->isChecked();
+    into.choices.fund = cboFonds_->currentIndex();
+    into.choices.lastUsedList = std::to_string(std::max(0, cboDownloadList_->currentIndex()));
+    const DownloadSource source = ButtonSource();
+    if (const SourceInfo* info = FindSource(source); info != nullptr && !info->settingName.empty())
+        into.sDlSource = std::string(info->settingName);
+}
+
+void MainWindow::cmdGo_Click() {
+    if (IsRunning() || closeRequested_) return;
+    SetSource(request_, ButtonSource());
+    request_.bHist = optHist_->isChecked();
+    request_.bVandaag = !request_.bHist;
+    request_.bList = optCompleet_->isChecked();
+    request_.fundSelectorIndex = cboFonds_->currentIndex();
+    request_.bCmdLine = false;
+
+    // With keys, but the chosen (or remembered) source has none: say so
+    // instead of running. Without any key the run itself asks for an account.
+    if (bAnyApiKey_) {
+        const DownloadSource source = SelectedSource(request_);
+        if (source == DownloadSource::None || ApiKeyOf(settings_, source).empty()) {
+            ui_.ShowMessage(OwnTextQ("MainWindow.SourceWithoutKey").toStdString(), {});
+            return;
+        }
+    }
+    if (chkSchedule_->isChecked() && !settings_.bAutoStart && !RunScheduleWindow()) return;
+
+    // The run works on copies taken now.
+    RunSnapshot snapshot;
+    snapshot.folders = folders_;
+    snapshot.settings = settings_;
+    CollectChoices(snapshot.settings);
+    // The run takes its dates from the date selectors' indexes.
+    snapshot.settings.bRememberDownloadSettings = true;
+    snapshot.request = request_;
+    snapshot.missing = missing_;
+    std::vector<std::string> notices;
+    snapshot.bases = ServiceBasesFromEnvironment(ProcessEnvironment(), notices);
+    snapshot.listName = ListNameOf(SelectedListFile().toStdString());
+    snapshot.userAgent = MakeUserAgent(ProgramVersion{});
+    snapshot.today = LocalToday();
+
+    if (!worker_) {
+        worker_ = std::make_unique<DownloadWorker>(ui_, *platform_, errorOptions_);
+        connect(worker_.get(), &DownloadWorker::finished, this, &MainWindow::OnRunFinished);
+    }
+    SetRunDisplay(true);
+    lblActivity_->setText(LangLine(kDownloading));
+    lblActivity_->setVisible(true);
+    worker_->Start(std::move(snapshot));
+}
+
+void MainWindow::cmdStop_Click() {
+    settings_.bAutoStart = false;
+    if (worker_) worker_->Stop();
+    lblActivity_->setVisible(false);
+    cmdStop_->setVisible(false);
+    cmdGO_->setVisible(true);
+    cmdGO_->setEnabled(false);  // until the run has really ended
+    chkSchedule_->setVisible(true);
+    progBar_->setValue(0);
+}
+
+void MainWindow::SetRunDisplay(bool running) {
+    progBar_->setValue(0);
+    cmdGO_->setVisible(!running);
+    cmdGO_->setEnabled(!running);
+    cmdStop_->setVisible(running);
+    chkSchedule_->setVisible(!running);
+    // Nothing that would change the run can be touched while it goes.
+    for (QWidget* control : std::initializer_list<QWidget*>{optVandaag_, optHist_, optCompleet_, optFonds_,
+                                                            cmdSettings_, cmdEditList_, chkSchedule_})
+        control->setEnabled(!running);
+    dates_->setEnabled(!running && optHist_->isChecked());
+    cboDownloadList_->setEnabled(!running && optCompleet_->isChecked());
+    cboFonds_->setEnabled(!running && optFonds_->isChecked());
+    for (auto& [button, source] : sourceButtons_)
+        button->setEnabled(!running && !ApiKeyOf(settings_, source).empty());
+}
+
+void MainWindow::OnRunFinished() {
+    worker_->Join();
+    const RunSnapshot& done = worker_->Snapshot();
+    const RunResult& result = worker_->Result();
+    // Only what the run changed comes back: the usage counters and the
+    // "don't ask again" choices of its questions.
+    settings_.iTiingoCount = done.settings.iTiingoCount;
+    settings_.iAvCount = done.settings.iAvCount;
+    settings_.iEodHdCount = done.settings.iEodHdCount;
+    settings_.sMktDataRateLimitRemaining = done.settings.sMktDataRateLimitRemaining;
+    settings_.sMktStackRemaining = done.settings.sMktStackRemaining;
+    settings_.sTiingoTimeCounter = done.settings.sTiingoTimeCounter;
+    missing_.bDontShowFailures = done.missing.bDontShowFailures;
+    missing_.bDontShowNoQuotes = done.missing.bDontShowNoQuotes;
+
+    SetRunDisplay(false);
+    if (result.converted) progBar_->setValue(progBar_->maximum());
+    if (!result.usage.empty()) lblMsgRemaining_->setText(QString::fromStdString(result.usage));
+    else ShowUsageLabel();
+    emit runFinished(result.converted);
+    if (closeRequested_) close();
+}
+
+// ---------------------------------------------------------------- other windows
+
+void MainWindow::OpenSettingsDialog(int page) {
+    if (settingsDialogHook) settingsDialogHook(*this, page);
+}
+
+void MainWindow::OpenListEditor() {
+    if (listEditorHook) listEditorHook(*this);
+}
+
+bool MainWindow::RunScheduleWindow() { return scheduleWindowHook ? scheduleWindowHook(*this) : true; }
+
+void MainWindow::ShowHelp() { ShowHelpTopic(this, chkSchedule_->isChecked() ? 100 : 10); }
+
+void MainWindow::OpenWebSite() {
+    std::string url = links_.website;
+    if (InterfaceLanguage() == "Nederlands") {
+        while (!url.empty() && url.back() == '/') url.pop_back();
+        url += "/nl-2/";
+    }
+    platform_->OpenUrl(url);
+}
+
+void MainWindow::OpenMail() {
+    const bool dutch = InterfaceLanguage() == "Nederlands";
+    platform_->OpenUrl("mailto:" + links_.mail + (dutch ? "?body=Hallo%20Tallyvane,%0D%0A%0D%0A"
+                                                        : "?body=Hi%20Tallyvane,%0D%0A%0D%0A"));
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {  // Exit is the window's cancel button
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- exit
+
+void MainWindow::SaveDownloadChoicesNow() {
+    if (!started_) return;
+    CollectChoices(settings_);
+    settings_.sWindowX = NumberText(static_cast<long>(x()) * kTwipsPerPixel);
+    settings_.sWindowY = NumberText(static_cast<long>(y()) * kTwipsPerPixel);
+    SettingsContext context{folders_, settings_, request_, ui_, *errors_};
+    context.window.minimised = isMinimized();
+    SaveDownloadChoices(context);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (IsRunning()) {
+        // Stop the run, let it end (answering any question with "closed"),
+        // and close for real when it has: see OnRunFinished.
+        closeRequested_ = true;
+        ui_.SetClosing(true);
+        worker_->Stop();
+        event->ignore();
+        return;
+    }
+    SaveDownloadChoicesNow();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible()) window->close();
+    event->accept();
+}
+
+}  // namespace tv::gui

@@ -1,0 +1,172 @@
+#pragma once
+// The main window frmTallyvane: the download source, latest or historical
+// quotes with their dates, a whole download list or one fund, and GO. It
+// owns the program's state (folders, settings, the download request) and
+// runs downloads on a worker thread (DownloadWorker) while it stays usable.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/DownloadRequest.h"
+#include "app/Folders.h"
+#include "app/Settings.h"
+#include "diag/ErrorHandler.h"
+#include "download/ServiceErrors.h"
+#include "download/SourceTable.h"
+#include "gui/main/GuiUserInterface.h"
+#include "system/PlatformServices.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+class QToolButton;
+
+namespace tv::gui {
+
+class DateSelection;
+class DownloadWorker;
+
+// The maker's web site and support address (set by the build).
+struct MakerLinks {
+    std::string website;
+    std::string mail;
+};
+MakerLinks BuiltInMakerLinks();
+
+class MainWindow final : public QWidget {
+    Q_OBJECT
+public:
+    // Pages of the settings dialog.
+    static constexpr int kGeneralPage = 0;
+    static constexpr int kOutputFormatPage = 1;
+    static constexpr int kAccountsPage = 2;
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Replaces the desktop services (web, mail, folders); before StartUp.
+    void SetPlatformServices(PlatformServices* platform);
+
+    // The load sequence up to the shown window: folders, settings, language,
+    // lists, dates and funds, output format check, error log clean-up. Then
+    // shows the window at its remembered place and selects the remembered
+    // dates and fund.
+    void StartUp(const std::string& programFolder);
+
+    // Hooks the lead wires to the other windows. Each does nothing until set.
+    // OpenSettingsDialog shows the settings dialog (modal) on a page;
+    // OpenListEditor the list editor (not modal); RunScheduleWindow the
+    // schedule window before a run and returns false when the run must not go on.
+    void OpenSettingsDialog(int page);
+    void OpenListEditor();
+    bool RunScheduleWindow();
+    std::function<void(MainWindow&, int page)> settingsDialogHook;
+    std::function<void(MainWindow&)> listEditorHook;
+    std::function<bool(MainWindow&)> scheduleWindowHook;
+
+    // Refills the date selectors, the list selector and/or the fund selector
+    // (the list editor calls this after every change).
+    void FillCboBoxen(bool dates, bool lists, bool funds);
+    // Takes the API keys anew (after the settings dialog saved them).
+    void EnableDisableCmdGo();
+    // The source buttons: flags, usage label, sources without a key unticked.
+    void UpdateSourceChoice();
+
+    // GO and Stop, as the buttons do.
+    void cmdGo_Click();
+    void cmdStop_Click();
+    bool IsRunning() const;
+
+    // Saves the last download choices and the usage counters (at exit and at
+    // the end of the desktop session).
+    void SaveDownloadChoicesNow();
+
+    ProgramFolders& folders() { return folders_; }
+    Settings& settings() { return settings_; }
+    DownloadRequest& request() { return request_; }
+    ErrorSink& errors();
+    GuiUserInterface& ui() { return ui_; }
+    bool AnyApiKey() const { return bAnyApiKey_; }
+
+signals:
+    // A run has ended and the window is ready again.
+    void runFinished(bool converted);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void Relabel();
+    void ArrangeTabOrder();
+    void ReadSelectedList();
+    void SelectDownloadList(const QString& name);
+    void OnListSelected(int index);
+    void OnHistToggled(bool historical);
+    void OnCompleteToggled(bool complete);
+    void DetermineLastTradingDay();
+    void ApplySourceToButtons();
+    void ShowUsageLabel();
+    void SetRunDisplay(bool running);
+    void OnRunFinished();
+    void ShowHelp();
+    void OpenWebSite();
+    void OpenMail();
+    QString SelectedListFile() const;
+    DownloadSource ButtonSource() const;
+    void CollectChoices(Settings& into) const;
+
+    ProgramFolders folders_;
+    Settings settings_;
+    DownloadRequest request_;
+    MissingQuotes missing_;
+    std::unique_ptr<PlatformServices> desktop_;
+    PlatformServices* platform_ = nullptr;
+    GuiUserInterface ui_;
+    ErrorHandlerOptions errorOptions_;
+    std::unique_ptr<ErrorHandler> errors_;
+    std::unique_ptr<DownloadWorker> worker_;
+    MakerLinks links_;
+    bool bFormLoad_ = true;
+    bool bAnyApiKey_ = false;
+    bool closeRequested_ = false;
+    bool started_ = false;
+    int previousListIndex_ = -1;
+
+    QGroupBox* framDatum_ = nullptr;
+    QCheckBox* optVandaag_ = nullptr;
+    QCheckBox* optHist_ = nullptr;
+    DateSelection* dates_ = nullptr;
+    QLabel* lblDownload_ = nullptr;
+    QCheckBox* optCompleet_ = nullptr;
+    QCheckBox* optFonds_ = nullptr;
+    QComboBox* cboDownloadList_ = nullptr;
+    QComboBox* cboFonds_ = nullptr;
+    std::vector<std::pair<QRadioButton*, DownloadSource>> sourceButtons_;
+    QRadioButton* optMktWatch_ = nullptr;
+    QLabel* lblMsgRemaining_ = nullptr;
+    QWidget* framBottom_ = nullptr;
+    QLabel* imgConnected_ = nullptr;
+    QLabel* imgDisConnected_ = nullptr;
+    QToolButton* cmdSettings_ = nullptr;
+    QToolButton* cmdEditList_ = nullptr;
+    QToolButton* cmdGO_ = nullptr;
+    QToolButton* cmdStop_ = nullptr;
+    QCheckBox* chkSchedule_ = nullptr;
+    QToolButton* cmdHelp_ = nullptr;
+    QToolButton* cmdExit_ = nullptr;
+    QToolButton* picWeb_ = nullptr;
+    QToolButton* picMail_ = nullptr;
+    QLabel* lblActivity_ = nullptr;
+    QProgressBar* progBar_ = nullptr;
+};
+
+}  // namespace tv::gui

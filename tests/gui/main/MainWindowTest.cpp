@@ -1,0 +1,527 @@
+// The main window on the offscreen platform: the date rules, the sources
+// without a key, a run against servicesim with progress and usage, Stop with
+// either answer, closing during a run, the Dutch texts, help and the error mail.
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diag/ErrorEntry.h"
+#include "download/RawDownloadFile.h"
+#include "gui/common/HelpTopics.h"
+#include "gui/common/MessageWindows.h"
+#include "gui/common/UiTexts.h"
+#include "gui/main/DateSelection.h"
+#include "gui/main/MainWindow.h"
+#include "support/ScratchDir.h"
+#include "support/ServiceSimProcess.h"
+
+namespace fs = std::filesystem;
+using tv::gui::MainWindow;
+using tv::gui::MessageHooks;
+
+namespace {
+
+// Web, mail and folder requests are recorded, never handed to the desktop.
+class RecordingPlatform final : public tv::PlatformServices {
+public:
+    bool OpenUrl(const std::string& url) override {
+        urls.push_back(url);
+        return true;
+    }
+    bool OpenFolder(const std::string& folder) override {
+        folders.push_back(folder);
+        return true;
+    }
+    std::vector<std::string> urls, folders;
+};
+
+// A home of its own for one window: settings, lists, documents and the
+// temporary folder all inside a scratch folder.
+struct ScratchHome {
+    tv::test::ScratchDir dir;
+    ScratchHome() {
+        fs::create_directories(dir.path() / "tmp");
+        qputenv("HOME", dir.path().string().c_str());
+        qputenv("XDG_CONFIG_HOME", (dir.path() / ".config").string().c_str());
+        qputenv("XDG_DATA_HOME", (dir.path() / ".local/share").string().c_str());
+        qputenv("TMPDIR", (dir.path() / "tmp").string().c_str());
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        qputenv("LANG", "C");
+    }
+    fs::path listFolder() const { return dir.path() / ".local/share/Tallyvane"; }
+    void WriteList(const std::string& name, int funds) const {
+        fs::create_directories(listFolder());
+        std::string text;
+        for (int i = 0; i < funds; ++i) text += "S" + std::to_string(100 + i) + ",Fund " + std::to_string(i) + "\r\n";
+        tv::test::WriteAll(listFolder() / (name + " List.csv"), text);
+    }
+};
+
+std::size_t FilesIn(const std::string& folder) {
+    std::size_t count = 0;
+    if (!fs::is_directory(folder)) return 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) ++count;
+    return count;
+}
+
+QComboBox* Box(QWidget* w, const char* name) { return w->findChild<QComboBox*>(QLatin1String(name)); }
+
+// Selects a value in a date selector as the person would.
+void Pick(QWidget* w, const char* name, int value) {
+    QComboBox* box = Box(w, name);
+    const int index = box->findText(QStringLiteral("%1").arg(value, std::string(name).find("Jaar") != std::string::npos ? 4 : 2, 10, QLatin1Char('0')));
+    QVERIFY2(index >= 0, name);
+    box->setCurrentIndex(index);
+}
+
+QString DateOf(QWidget* w, bool end) {
+    const QString side = end ? QStringLiteral("Eind") : QStringLiteral("Start");
+    return Box(w, ("cboJaar" + side).toLatin1())->currentText() + u'-' +
+           Box(w, ("cboMaand" + side).toLatin1())->currentText() + u'-' +
+           Box(w, ("cboDag" + side).toLatin1())->currentText();
+}
+
+}  // namespace
+
+// The scratch homes point TMPDIR into themselves; the next one is made in the real one.
+void RestoreTemporaryFolder() {
+    static const QByteArray original = qgetenv("TMPDIR");
+    if (original.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", original);
+}
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchHome> home_;
+    std::unique_ptr<RecordingPlatform> platform_;
+    std::unique_ptr<MainWindow> window_;
+
+    // A started window with a "Five" list (or the given one) and a Tiingo key.
+    MainWindow& Start(int funds = 5, const std::string& tiingoKey = "demo") {
+        home_ = std::make_unique<ScratchHome>();
+        home_->WriteList("Five", funds);
+        platform_ = std::make_unique<RecordingPlatform>();
+        window_ = std::make_unique<MainWindow>();
+        window_->SetPlatformServices(platform_.get());
+        window_->StartUp((home_->dir.path() / "bin").string());
+        window_->settings().sTiingoAPIkey = tiingoKey;
+        window_->settings().bShowNotif = false;
+        window_->settings().iParallelDownloads = 1;
+        window_->settings().bOneFilePerStock = true;  // one file per fund: files count funds
+        window_->UpdateSourceChoice();
+        return *window_;
+    }
+
+    void PointAtServiceSim(const tv::test::ServiceSimProcess& sim) {
+        for (const auto& [name, value] : sim.environment()) qputenv(name.c_str(), value.c_str());
+    }
+
+    void WaitForRunEnd(MainWindow& w) { QTRY_VERIFY_WITH_TIMEOUT(!w.IsRunning(), 60000); }
+
+private slots:
+    void init() {
+        RestoreTemporaryFolder();
+        MessageHooks() = {};
+        MessageHooks().active = true;
+        tv::gui::SetInterfaceLanguage("English");
+    }
+    void cleanup() {
+        window_.reset();
+        home_.reset();
+        RestoreTemporaryFolder();
+    }
+
+    // ------------------------------------------------------------ dates
+
+    void dateRules_data() {
+        QTest::addColumn<QStringList>("steps");  // "cboXxx=value", in order
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("february of a leap year has 29 days")
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=2", "cboDagStart=29"} << "2024-02-29" << "2026-06-15";
+        QTest::newRow("the 31st becomes the 30th in April")
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=1", "cboDagStart=31", "cboMaandStart=4"}
+            << "2024-04-30" << "2026-06-15";
+        QTest::newRow("an end after the latest date becomes the latest date")
+            << QStringList{"cboMaandEind=12"} << "2026-06-15" << "2026-06-15";
+        QTest::newRow("end day before the start: the end's day, the start's month and year")
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=3", "cboDagStart=10", "cboJaarEind=2024",
+                           "cboMaandEind=3", "cboDagEind=20", "cboDagEind=5"}
+            << "2024-03-05" << "2024-03-05";
+        QTest::newRow("start year after the end: the start's year, the end's day and month")
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=5", "cboDagStart=1", "cboJaarEind=2024",
+                           "cboMaandEind=6", "cboDagEind=1", "cboJaarStart=2025"}
+            << "2025-06-01" << "2025-06-01";
+        QTest::newRow("a copied day the month lacks becomes its last day")
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=1", "cboDagStart=31", "cboJaarEind=2024",
+                           "cboMaandEind=3", "cboDagEind=1", "cboMaandEind=2", "cboMaandStart=4", "cboMaandStart=1",
+                           "cboDagStart=31", "cboMaandEind=1"}
+            << "2024-01-31" << "2024-01-31";
+        QTest::newRow("an equalized date after the latest date is limited")
+            << QStringList{"cboJaarStart=2025", "cboDagStart=20", "cboJaarEind=2025", "cboDagEind=25",
+                           "cboJaarStart=2026"}
+            << "2026-06-15" << "2026-06-15";
+    }
+    void dateRules() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        tv::gui::DateSelection dates;
+        dates.SetLatestSelectable(2026, 6, 15);
+        dates.Fill();
+        dates.Restore({}, false);
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(u'=');
+            Pick(&dates, parts[0].toLatin1().constData(), parts[1].toInt());
+        }
+        QCOMPARE(DateOf(&dates, false), start);
+        QCOMPARE(DateOf(&dates, true), end);
+    }
+
+    void dayCountFollowsMonthAndYear_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("days");
+        QTest::newRow("February 2024") << 2024 << 2 << 29;
+        QTest::newRow("February 2023") << 2023 << 2 << 28;
+        QTest::newRow("April") << 2024 << 4 << 30;
+        QTest::newRow("December") << 2023 << 12 << 31;
+    }
+    void dayCountFollowsMonthAndYear() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, days);
+        tv::gui::DateSelection dates;
+        dates.SetLatestSelectable(2026, 12, 31);
+        dates.Fill();
+        dates.Restore({}, false);
+        Pick(&dates, "cboJaarStart", year);
+        Pick(&dates, "cboMaandStart", month);
+        QCOMPARE(Box(&dates, "cboDagStart")->count(), days);
+    }
+
+    void weekdayToolTips() {
+        tv::gui::DateSelection dates;
+        dates.SetLatestSelectable(2026, 6, 15);
+        dates.Fill();
+        dates.Restore({}, false);
+        dates.SetDutchWeekdays(true);
+        Pick(&dates, "cboJaarStart", 2024);
+        Pick(&dates, "cboMaandStart", 3);
+        Pick(&dates, "cboDagStart", 10);  // a Sunday
+        QCOMPARE(Box(&dates, "cboDagStart")->toolTip(), QStringLiteral("Zondag"));
+        QCOMPARE(Box(&dates, "cboJaarEind")->toolTip(), QStringLiteral("Maandag"));  // 2026-06-15
+    }
+
+    void rememberedDatesOrLatest() {
+        tv::DownloadChoices remembered;
+        remembered.dayStart = 4;     // 5th
+        remembered.monthStart = 2;   // March
+        remembered.yearStart = 16;   // 2024
+        remembered.dayEnd = -1;      // the last day
+        remembered.monthEnd = 3;     // April
+        remembered.yearEnd = 16;
+        tv::gui::DateSelection dates;
+        dates.SetLatestSelectable(2026, 6, 15);
+        dates.Fill();
+        dates.Restore(remembered, true);
+        QCOMPARE(DateOf(&dates, false), QStringLiteral("2024-03-05"));
+        QCOMPARE(DateOf(&dates, true), QStringLiteral("2024-04-30"));
+        dates.Restore(remembered, false);
+        QCOMPARE(DateOf(&dates, false), QStringLiteral("2026-06-15"));
+        QCOMPARE(DateOf(&dates, true), QStringLiteral("2026-06-15"));
+    }
+
+    // ------------------------------------------------------------ sources
+
+    void sourceWithoutKeyCannotBeSelected() {
+        MainWindow& w = Start();
+        auto* alpha = w.findChild<QRadioButton*>("optAlphaV");
+        auto* tiingo = w.findChild<QRadioButton*>("optTiingo");
+        auto* usage = w.findChild<QLabel*>("lblMsgRemaining");
+        tiingo->click();
+        QVERIFY(tiingo->isChecked());
+        const QString label = usage->text();
+        QVERIFY(!alpha->isEnabled());
+        alpha->setChecked(true);  // even when ticked by code it does not stay
+        w.UpdateSourceChoice();
+        QVERIFY(!alpha->isChecked());
+        QVERIFY(!w.request().bAV);
+        QCOMPARE(usage->text(), label);
+        QVERIFY(w.AnyApiKey());
+    }
+
+    void goRefusesASourceWithoutKey() {
+        MainWindow& w = Start();
+        w.settings().sAvAPIkey = "";
+        w.request().bAV = true;  // remembered, but without a key nothing is ticked
+        w.UpdateSourceChoice();
+        w.cmdGo_Click();
+        QVERIFY(!w.IsRunning());
+        QCOMPARE(MessageHooks().shown.back(), tv::gui::OwnTextQ("MainWindow.SourceWithoutKey"));
+    }
+
+    void noKeyAtAllOpensTheAccountsPage() {
+        MainWindow& w = Start(5, "");
+        QVERIFY(!w.AnyApiKey());
+        int page = -1;
+        w.settingsDialogHook = [&page](MainWindow&, int shown) { page = shown; };
+        w.cmdGo_Click();
+        WaitForRunEnd(w);
+        QCOMPARE(page, MainWindow::kAccountsPage);
+    }
+
+    // ------------------------------------------------------------ lists
+
+    void listSelectionReadsOnlyANewList() {
+        MainWindow& w = Start();
+        home_->WriteList("Zulu", 2);
+        w.FillCboBoxen(false, true, false);
+        QComboBox* lists = Box(&w, "cboDownloadList");
+        QComboBox* funds = Box(&w, "cboFonds");
+        QCOMPARE(lists->count(), 2);
+        QCOMPARE(lists->currentText(), QStringLiteral("Five List.csv"));
+        QCOMPARE(funds->count(), 5);
+        // The same list again is not read again.
+        home_->WriteList("Five", 1);
+        lists->setCurrentIndex(0);
+        QCOMPARE(funds->count(), 5);
+        // Another list is read.
+        lists->setCurrentIndex(1);
+        QCOMPARE(funds->count(), 2);
+        // A list of four characters or fewer has no funds.
+        tv::test::WriteAll(home_->listFolder() / "Tiny List.csv", "A,BC");
+        w.FillCboBoxen(false, true, false);
+        lists->setCurrentIndex(lists->findText(QStringLiteral("Tiny List.csv")));
+        QCOMPARE(funds->count(), 0);
+        // The list shown is deleted in the editor: the last remaining one is read.
+        fs::remove(home_->listFolder() / "Tiny List.csv");
+        w.FillCboBoxen(false, true, true);
+        QCOMPARE(lists->currentText(), QStringLiteral("Zulu List.csv"));
+        QCOMPARE(funds->count(), 2);
+    }
+
+    void onePairTicksTheOther() {
+        MainWindow& w = Start();
+        auto* hist = w.findChild<QCheckBox*>("optHist");
+        auto* one = w.findChild<QCheckBox*>("optFonds");
+        hist->click();  // unticking historical ticks latest
+        QVERIFY(w.findChild<QCheckBox*>("optVandaag")->isChecked());
+        QVERIFY(!w.findChild<QWidget*>("picHistDateSelection")->isEnabled());
+        QVERIFY(w.request().bVandaag);
+        one->click();
+        QVERIFY(!w.findChild<QCheckBox*>("optCompleet")->isChecked());
+        QVERIFY(!Box(&w, "cboDownloadList")->isEnabled());
+        QVERIFY(Box(&w, "cboFonds")->isEnabled());
+        one->click();  // unticking one fund ticks the complete list
+        QVERIFY(w.findChild<QCheckBox*>("optCompleet")->isChecked());
+        QVERIFY(Box(&w, "cboDownloadList")->isEnabled());
+        QVERIFY(!Box(&w, "cboFonds")->isEnabled());
+    }
+
+    // ------------------------------------------------------------ runs
+
+    void goWritesFilesAndShowsProgressAndUsage() {
+        tv::test::ServiceSimProcess sim;
+        PointAtServiceSim(sim);
+        MainWindow& w = Start();
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        QSignalSpy progress(&w.ui(), &tv::gui::GuiUserInterface::progressChanged);
+        QSignalSpy finished(&w, &MainWindow::runFinished);
+        w.cmdGo_Click();
+        QVERIFY(w.IsRunning());
+        QVERIFY(!w.findChild<QWidget*>("cboDownloadList")->isEnabled());
+        QVERIFY(!w.findChild<QWidget*>("cmdSettings")->isEnabled());
+        QVERIFY(w.findChild<QWidget*>("cmdStop")->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(FilesIn(w.settings().strOpslagPad), std::size_t{5});
+        QVERIFY(progress.count() >= 5);  // one step per fund at least
+        QCOMPARE(w.findChild<QLabel*>("lblMsgRemaining")->text(), QStringLiteral("(Used:  5x this session)"));
+        QCOMPARE(w.settings().iTiingoCount, 5L);
+        QVERIFY(w.findChild<QWidget*>("cmdGO")->isEnabled());
+        QVERIFY(w.findChild<QWidget*>("cboDownloadList")->isEnabled());
+    }
+
+    void stopAsksWhetherToSave_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("converts");
+        QTest::newRow("Yes converts what came") << 1 << true;
+        QTest::newRow("No converts nothing") << 2 << false;
+    }
+    void stopAsksWhetherToSave() {
+        QFETCH(int, button);
+        QFETCH(bool, converts);
+        tv::test::ServiceSimProcess sim({"--latency-ms", "150"});
+        PointAtServiceSim(sim);
+        MainWindow& w = Start(30);
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        MessageHooks().answers.push_back({button, false});
+        w.cmdGo_Click();
+        auto* bar = w.findChild<QProgressBar*>("progBar");
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 2, 30000);
+        w.findChild<QToolButton*>("cmdStop")->click();
+        WaitForRunEnd(w);
+        QVERIFY(std::find(MessageHooks().shown.begin(), MessageHooks().shown.end(), tv::gui::LangLine(254)) !=
+                MessageHooks().shown.end());
+        const std::size_t files = FilesIn(w.settings().strOpslagPad);
+        if (converts) {
+            QVERIFY(files >= 2);
+            QVERIFY(files < 30);
+        } else {
+            QCOMPARE(files, std::size_t{0});
+        }
+        // The raw download is gone from the program's private temporary folder.
+        const std::string raw = tv::PrivateTempFolder(w.settings().strTempPad);
+        QVERIFY(fs::is_directory(raw));
+        QCOMPARE(FilesIn(raw), std::size_t{0});
+    }
+
+    void closingDuringARunWithAnOpenQuestion() {
+        tv::test::ServiceSimProcess sim({"--latency-ms", "150"});
+        PointAtServiceSim(sim);
+        MainWindow& w = Start(30);
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        MessageHooks().active = false;  // the real question window this time
+        w.cmdGo_Click();
+        auto* bar = w.findChild<QProgressBar*>("progBar");
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 1, 30000);
+        // "Save what has been downloaded?" opens in a nested event loop; the
+        // window is closed while it is open.
+        QString openQuestion;
+        bool closedAtOnce = true;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (QApplication::activeModalWidget() == nullptr) return;
+            poll.stop();
+            openQuestion = QApplication::activeModalWidget()->objectName();
+            closedAtOnce = w.close();
+        });
+        poll.start(20);
+        w.findChild<QToolButton*>("cmdStop")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 30000);
+        QCOMPARE(openQuestion, QStringLiteral("frmMsgBox"));
+        QVERIFY(!closedAtOnce);  // the run ends first
+        QTRY_VERIFY_WITH_TIMEOUT(!w.IsRunning(), 30000);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(FilesIn(w.settings().strOpslagPad), std::size_t{0});  // closing converts nothing
+        QCOMPARE(FilesIn(tv::PrivateTempFolder(w.settings().strTempPad)), std::size_t{0});
+        const std::string settings = tv::test::ReadAll(w.folders().sSettingsPath);
+        QVERIFY(settings.find("WindowX-pos=") != std::string::npos);
+        QVERIFY(settings.find("DlSource=Tiingo") != std::string::npos);
+    }
+
+    void destroyingTheWindowDuringARunStopsIt() {
+        tv::test::ServiceSimProcess sim({"--latency-ms", "150"});
+        PointAtServiceSim(sim);
+        MainWindow& w = Start(30);
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        MessageHooks().active = false;  // nothing may wait for a person now
+        w.cmdGo_Click();
+        auto* bar = w.findChild<QProgressBar*>("progBar");
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 1, 30000);
+        const std::string raw = tv::PrivateTempFolder(w.settings().strTempPad);
+        const std::string storage = w.settings().strOpslagPad;
+        window_.reset();  // returns once the run has ended
+        QCOMPARE(FilesIn(raw), std::size_t{0});
+        QCOMPARE(FilesIn(storage), std::size_t{0});
+    }
+
+    // ------------------------------------------------------------ language
+
+    void textsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("dutch");
+        QTest::newRow("latest") << "optVandaag" << "&Latest quotes" << "&Laatste koersen";
+        QTest::newRow("one fund") << "optFonds" << "&One fund" << "&Individueel fonds";
+        QTest::newRow("GO tip") << "cmdGO" << "Start downloading of quotes" << "Start het downloaden van koersen";
+        QTest::newRow("exit tip") << "cmdExit" << "Exit" << "Afsluiten";
+        QTest::newRow("usage") << "lblMsgRemaining" << "(Used:  0x this session)" << "(Gebruikt:  0x deze sessie)";
+    }
+    void textsFollowTheLanguage() {
+        QFETCH(QString, object);
+        QFETCH(QString, english);
+        QFETCH(QString, dutch);
+        MainWindow& w = Start();
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        const auto text = [&] {
+            QWidget* widget = w.findChild<QWidget*>(object);
+            if (auto* button = qobject_cast<QToolButton*>(widget)) return button->toolTip();
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+            return qobject_cast<QLabel*>(widget)->text();
+        };
+        QCOMPARE(text(), english);
+        w.settings().strTaal = "Nederlands";
+        tv::gui::SetInterfaceLanguage("Nederlands");
+        QCOMPARE(text(), dutch);
+    }
+
+    // ------------------------------------------------------------ help and errors
+
+    void f1OpensTheHelpTopic() {
+        MainWindow& w = Start();
+        QTest::keyClick(&w, Qt::Key_F1);
+        QCOMPARE(MessageHooks().shown.back(), QStringLiteral("The help file is not found."));
+        tv::gui::SetHelpFolders({QStringLiteral(TALLYVANE_TEST_DATA_DIR "/../../resources/help/")});
+        w.findChild<QWidget*>("chkSchedule")->setProperty("checked", true);
+        QTest::keyClick(&w, Qt::Key_F1);
+        auto* browser = qApp->findChild<QTextBrowser*>("helpBrowser");
+        if (browser == nullptr)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if ((browser = top->findChild<QTextBrowser*>("helpBrowser")) != nullptr) break;
+        QVERIFY(browser != nullptr);
+        QVERIFY(browser->source().toLocalFile().endsWith(QStringLiteral("English/topic-100.html")));
+        QVERIFY(!browser->toPlainText().isEmpty());
+    }
+
+    void errorNoticeOffersTheMail() {
+        MainWindow& w = Start();
+        MessageHooks().answers.push_back({1, false});  // "Yes" to the mail
+        tv::ErrorReport report;
+        report.error = {13, "Type mismatch"};
+        report.procedure = "MainBas.CountDelimters";
+        w.errors().HandleError(report);
+        QCOMPARE(MessageHooks().shown.at(MessageHooks().shown.size() - 2),
+                 tv::gui::SplitInTwoLines(tv::gui::LangLine(74)));
+        QCOMPARE(MessageHooks().shown.back(), tv::gui::LangLine(260));
+        QCOMPARE(platform_->urls.size(), std::size_t{1});
+        const std::string& link = platform_->urls.front();
+        QVERIFY(link.rfind("mailto:", 0) == 0);
+        QVERIFY(link.find("MainBas.CountDelimters") != std::string::npos);
+        QVERIFY(link.find_first_of(" \r\n") == std::string::npos);  // the whole body is encoded
+    }
+
+    void webAndMailLinks() {
+        MainWindow& w = Start();
+        w.findChild<QToolButton*>("picWeb")->click();
+        w.findChild<QToolButton*>("picMail")->click();
+        tv::gui::SetInterfaceLanguage("Nederlands");
+        w.findChild<QToolButton*>("picWeb")->click();
+        QCOMPARE(platform_->urls.size(), std::size_t{3});
+        const tv::gui::MakerLinks links = tv::gui::BuiltInMakerLinks();
+        QCOMPARE(platform_->urls[0], links.website);
+        QCOMPARE(platform_->urls[1], "mailto:" + links.mail + "?body=Hi%20Tallyvane,%0D%0A%0D%0A");
+        QVERIFY(platform_->urls[2].ends_with("/nl-2/"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

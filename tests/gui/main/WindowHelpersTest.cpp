@@ -1,0 +1,115 @@
+// Small rules of the windows: where the main window opens, and how a notice
+// splits its text in two lines.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <functional>
+
+#include "gui/common/MessageWindows.h"
+#include "gui/main/WindowPosition.h"
+
+using tv::gui::KeptOnScreen;
+using tv::gui::RememberedPosition;
+
+class WindowHelpersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowStaysOnAScreen_data() {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<QPoint>("expected");
+        // Two screens side by side: 1920x1080 and 1280x1024 to its right.
+        QTest::newRow("on the first screen") << " 1500" << " 1500" << QPoint(100, 100);
+        QTest::newRow("on the second screen") << " 30000" << " 3000" << QPoint(2000, 200);
+        QTest::newRow("right of both screens") << " 60000" << " 1500" << QPoint(660, 290);
+        QTest::newRow("above the screens") << " 1500" << "-3000" << QPoint(660, 290);
+        QTest::newRow("below the second screen") << " 30000" << " 16000" << QPoint(660, 290);
+        QTest::newRow("partly off the left edge, title bar reachable") << "-3000" << " 1500" << QPoint(-200, 100);
+        QTest::newRow("nothing remembered") << "" << "" << QPoint(660, 290);
+        QTest::newRow("not a number") << "left" << "top" << QPoint(660, 290);
+    }
+    void windowStaysOnAScreen() {
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(QPoint, expected);
+        const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+        QCOMPARE(KeptOnScreen(RememberedPosition(x.toStdString(), y.toStdString()), QSize(600, 500), screens),
+                 expected);
+    }
+
+    // The real windows: they fit the screen however long the text, have no
+    // close box, and end by a button or Escape.
+    void messageWindowsFitAndCloseByButtonsOrEscape_data() {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("notice, Escape") << false << true << 0;
+        QTest::newRow("question, Escape answers 0") << true << true << 0;
+        QTest::newRow("question, second button") << true << false << 2;
+    }
+    void messageWindowsFitAndCloseByButtonsOrEscape() {
+        QFETCH(bool, question);
+        QFETCH(bool, escape);
+        QFETCH(int, answer);
+        tv::gui::MessageHooks() = {};
+        QString longText;
+        for (int i = 0; i < 4000; ++i) longText += QStringLiteral("word%1 ").arg(i);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QSize seen;
+        bool closeBox = true;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll.stop();
+            seen = box->size();
+            closeBox = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            if (!qEnvironmentVariableIsEmpty("TALLYVANE_SHOT_DIR"))
+                box->grab().save(qEnvironmentVariable("TALLYVANE_SHOT_DIR") + u'/' + box->objectName() + ".png");
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->findChild<QPushButton*>(QStringLiteral("btnAction1"))->click();
+        });
+        poll.start(10);
+        if (question) {
+            tv::Question q;
+            q.prompt = longText.toStdString();
+            q.title = "Save download?";
+            q.icon = tv::MsgIcon::Question;
+            q.buttons = {"Yes", "No"};
+            QCOMPARE(tv::gui::MsgCstm(nullptr, q).button, answer);
+        } else {
+            tv::MessageOptions options;
+            options.showFolderLink = true;
+            tv::gui::ShowMessage(nullptr, longText, options);
+        }
+        QVERIFY(seen.isValid());
+        QVERIFY(!closeBox);
+        QVERIFY(seen.width() <= screen.width());
+        QVERIFY(seen.height() <= screen.height());
+    }
+
+    void noticeSplitsInTwoLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("blank after the middle") << "Information downloaded and saved."
+                                                << "Information downloaded \nand saved.";
+        QTest::newRow("no blank from the middle on") << "Nothing downloaded." << "\nNothing downloaded.";
+        QTest::newRow("blank exactly at the middle") << "abc def" << "abc \ndef";
+        QTest::newRow("one word") << "Error" << "\nError";
+    }
+    void noticeSplitsInTwoLines() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(tv::gui::SplitInTwoLines(text), shown);
+    }
+};
+
+QTEST_MAIN(WindowHelpersTest)
+#include "WindowHelpersTest.moc"
