@@ -1,5 +1,8 @@
 #include "settingsedit/OptionRules.h"
 
+#include <algorithm>
+
+#include "convert/Dates.h"
 #include "convert/OutputPresets.h"
 
 namespace tv {
@@ -110,6 +113,18 @@ bool OptionRules::ApplyPreset(std::string_view name) {
     }
     settings_.strTaProgram = std::string(preset->name);
     return true;
+}
+
+void SettleLoadedLayout(Settings& settings) {
+    if (const OutputPreset* preset = FindOutputPreset(settings.strTaProgram)) {
+        settings.strOutputFormat = std::string(preset->format);
+        settings.strOutputDateFormat = std::string(preset->dateFormat);
+        settings.strDelimiter = std::string(preset->delimiter);
+        settings.bDecimalDot = preset->decimalDot;
+    }
+    const auto& formats = kOutputDateFormats;
+    if (std::find(formats.begin(), formats.end(), settings.strOutputDateFormat) == formats.end())
+        settings.strOutputDateFormat = std::string(formats.back());
 }
 
 void SettleScheduleOptions(Settings& settings) {

@@ -61,6 +61,12 @@ private:
     ContentOptions content_;
 };
 
+// Settings as read, made ready for editing: a preset named in them decides
+// its columns, date format, delimiter and decimal sign (the further options
+// keep their stored values); a date format the list does not offer becomes
+// the last one offered.
+void SettleLoadedLayout(Settings& settings);
+
 // "Auto start" and "Shut down" act only with a fixed download time; without
 // one they are stored as off.
 void SettleScheduleOptions(Settings& settings);
