@@ -9,24 +9,30 @@ namespace tv {
 
 OptionRules::OptionRules(Settings& settings) : settings_(settings), content_(settings) {}
 
-// Overwriting and a fixed file name exclude each other: a fixed name is for
-// latest quotes, written afresh beside the earlier files. Whatever path
-// ticks "Overwrite existing files" (appending ticks it too) unticks "Fixed".
+// Runs a change of the content rules, then the two rules that lie outside
+// them. Overwriting and a fixed file name exclude each other: a fixed name
+// is for latest quotes, written afresh beside the earlier files; whatever
+// path ticks "Overwrite existing files" (appending ticks it too) unticks
+// "Fixed". And an automatic name needs a part: when the list name goes and
+// no parts were put aside for it (settings read with the list name on), the
+// code is the part.
 template <typename Change>
-void OptionRules::WithFixedNameRule(Change&& change) {
+void OptionRules::Settle(Change&& change) {
     const bool overwriteBefore = settings_.bOverWriteFiles;
     change();
     if (!overwriteBefore && settings_.bOverWriteFiles) settings_.bAutomaticFileName = true;
+    if (!settings_.bCodeFN && !settings_.bNameFN && !settings_.bDateFN && !settings_.bDLlistFN)
+        content_.SetCodeInFileName(true);
 }
 
 void OptionRules::SetOneFilePerDate(bool on) {
-    WithFixedNameRule([&] { content_.SetOneFilePerDate(on); });
+    Settle([&] { content_.SetOneFilePerDate(on); });
 }
 void OptionRules::SetOneFilePerStock(bool on) {
-    WithFixedNameRule([&] { content_.SetOneFilePerStock(on); });
+    Settle([&] { content_.SetOneFilePerStock(on); });
 }
 void OptionRules::SetAllInOne(bool on) {
-    WithFixedNameRule([&] { content_.SetAllInOne(on); });
+    Settle([&] { content_.SetAllInOne(on); });
 }
 
 void OptionRules::SetAutomaticFileName(bool on) {
@@ -36,27 +42,27 @@ void OptionRules::SetAutomaticFileName(bool on) {
 }
 
 void OptionRules::SetCodeInFileName(bool on) {
-    WithFixedNameRule([&] { content_.SetCodeInFileName(on); });
+    Settle([&] { content_.SetCodeInFileName(on); });
 }
 void OptionRules::SetNameInFileName(bool on) {
-    WithFixedNameRule([&] { content_.SetNameInFileName(on); });
+    Settle([&] { content_.SetNameInFileName(on); });
 }
 void OptionRules::SetDateInFileName(bool on) {
-    WithFixedNameRule([&] { content_.SetDateInFileName(on); });
+    Settle([&] { content_.SetDateInFileName(on); });
 }
 void OptionRules::SetListNameInFileName(bool on) {
-    WithFixedNameRule([&] { content_.SetListNameInFileName(on); });
+    Settle([&] { content_.SetListNameInFileName(on); });
 }
 
 void OptionRules::SetOverwriteFiles(bool on) {
-    WithFixedNameRule([&] { content_.SetOverwriteFiles(on); });
+    Settle([&] { content_.SetOverwriteFiles(on); });
 }
 void OptionRules::SetAppendFiles(bool on) {
-    WithFixedNameRule([&] { content_.SetAppendFiles(on); });
+    Settle([&] { content_.SetAppendFiles(on); });
 }
 void OptionRules::SetAscendingDates(bool on) { content_.SetAscendingDates(on); }
 void OptionRules::SetAddHeader(bool on) {
-    WithFixedNameRule([&] { content_.SetAddHeader(on); });
+    Settle([&] { content_.SetAddHeader(on); });
 }
 
 void OptionRules::SetOutputFormat(std::string format) {

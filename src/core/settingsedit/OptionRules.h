@@ -55,7 +55,7 @@ public:
 
 private:
     template <typename Change>
-    void WithFixedNameRule(Change&& change);
+    void Settle(Change&& change);
 
     Settings& settings_;
     ContentOptions content_;

@@ -79,7 +79,8 @@ std::optional<EditFault> CheckEditedSettings(const Settings& s,
         if (!IsValidMinute(minute)) return EditFault{K::BadMinute, P::General, {}};
     }
     // The tab delimiter is stored as the word "tab".
-    for (const auto& [text, page] : StoredTexts(s, DelimiterText(s.strDelimiter)))
+    const std::string storedDelimiter = DelimiterText(s.strDelimiter);
+    for (const auto& [text, page] : StoredTexts(s, storedDelimiter))
         if (!IsSettingsSafeText(text)) return EditFault{K::UnsafeText, page, {}};
     if (!folderExists(s.strOpslagPad) || !folderExists(s.strTempPad))
         return EditFault{K::MissingFolder, P::General, {}};

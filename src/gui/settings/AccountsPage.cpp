@@ -1,5 +1,7 @@
 #include "gui/settings/AccountsPage.h"
 
+#include <tuple>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -152,7 +154,7 @@ void AccountsPage::Connect() {
         {txtAPIkeyMktStack_, &s.sMktStackAPIkey}, {txtAPIkeyTiingo_, &s.sTiingoAPIkey}};
     // Keys are often pasted with a blank or a line end around them.
     for (const auto& [box, key] : keys)
-        connect(box, &QLineEdit::textEdited, this, [key](const QString& text) { *key = TrimKey(text.toStdString()); });
+        connect(box, &QLineEdit::textEdited, this, [key = key](const QString& text) { *key = TrimKey(text.toStdString()); });
 
     const std::tuple<QLineEdit*, long*, long> limits[] = {
         {txtRateLimitAV_, &s.lAlphaVantageRateLimit, 25},  {txtRateLimitEodHd_, &s.lEodHdRateLimit, 20},

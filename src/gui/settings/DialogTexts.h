@@ -4,6 +4,7 @@
 // texts by language instead of from the interface language.
 
 #include <string>
+#include <utility>
 
 #include <QString>
 

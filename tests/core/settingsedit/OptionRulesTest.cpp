@@ -74,6 +74,13 @@ TEST(OptionRules, EachClickKeepsTheOptionsConsistent) {
              r.SetOneFilePerStock(true);
          },
          "stock-files automatic name date"},
+        {"list name read from the settings, then unticked: the code names the files",
+         [](Settings& s) {
+             s.bOneFilePerStock = false;
+             s.bAllInOne = s.bDLlistFN = true;
+             s.bCodeFN = s.bNameFN = s.bDateFN = false;
+         },
+         [](OptionRules& r) { r.SetListNameInFileName(false); }, "stock-files automatic code"},
         {"unticking the last part, code, ticks the name",
          [](Settings& s) { s.bNameFN = s.bDateFN = false; },
          [](OptionRules& r) { r.SetCodeInFileName(false); }, "stock-files automatic name"},

@@ -44,7 +44,8 @@ TEST(OutputLayoutRules, ColumnCheckFindsTheFirstMissingOrDoubledColumn) {
         {"Name,0,Code,1,", ColumnFault::None, 0, ""},
         {"Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,", ColumnFault::None, 0, ""},
         {"Name,1,Code,2,", ColumnFault::Missing, 0, "Column number 0 is not present!"},
-        {"Name,0,Code,0,", ColumnFault::Missing, 1, "Column number 1 is not present!"},
+        {"Name,0,Code,0,", ColumnFault::Doubled, 0, "Column number 0 is found more than once!"},
+        {"Name,1,Code,1,", ColumnFault::Missing, 0, "Column number 0 is not present!"},
         {"Name,0,Code,1,Date,1,Open,1,", ColumnFault::Doubled, 1, "Column number 1 is found more than once!"},
         {"Name,0,Code,01,", ColumnFault::Missing, 1, "Column number 1 is not present!"},
         {"Name,0,Code,,", ColumnFault::Missing, 1, "Column number 1 is not present!"},
@@ -57,7 +58,9 @@ TEST(OutputLayoutRules, ColumnCheckFindsTheFirstMissingOrDoubledColumn) {
         SCOPED_TRACE(c.format);
         const ColumnCheck check = CheckColumns(c.format);
         EXPECT_EQ(check.fault, c.fault);
-        if (c.fault != ColumnFault::None && c.fault != ColumnFault::NoField) EXPECT_EQ(check.column, c.column);
+        if (c.fault != ColumnFault::None && c.fault != ColumnFault::NoField) {
+            EXPECT_EQ(check.column, c.column);
+        }
         EXPECT_EQ(ColumnFaultText(check, "English"), c.english);
     }
 }
