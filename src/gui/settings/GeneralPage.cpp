@@ -42,6 +42,10 @@ GeneralPage::GeneralPage(SettingsModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     Build();
     Connect();
+    // Both extension boxes start with the stored extension; afterwards an
+    // empty box stands for "csv" and stays empty while the user types.
+    txtFileExt_->setText(QString::fromStdString(model_.settings().strFileExtension));
+    txtExtension_->setText(txtFileExt_->text());
     connect(&model_, &SettingsModel::changed, this, &GeneralPage::ShowSettings);
 }
 

@@ -21,6 +21,7 @@
 #include "gui/common/UiTexts.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/settings/SettingsHooks.h"
+#include "settingsedit/OptionRules.h"
 #include "settingsedit/OutputLayoutRules.h"
 #include "support/ScratchDir.h"
 
