@@ -62,14 +62,13 @@ std::optional<EditFault> CheckEditedSettings(const Settings& s,
                                              const std::function<bool(const std::string&)>& folderExists) {
     using K = EditFaultKind;
     using P = SettingsPage;
-    if (!s.bAutomaticFileName) {
-        if (s.strFixedFilename.empty()) return EditFault{K::FixedNameEmpty, P::General, {}};
-        if (s.strFixedFilename.size() < 2) return EditFault{K::FixedNameTooShort, P::General, {}};
-    }
+    const bool fixedName = !s.bAutomaticFileName;
+    if (fixedName && s.strFixedFilename.empty()) return EditFault{K::FixedNameEmpty, P::General, {}};
     const ColumnCheck columns = CheckColumns(s.strOutputFormat);
     if (!columns.ok()) return EditFault{K::InvalidLayout, P::OutputFormat, columns};
     if (s.strDelimiter.empty()) return EditFault{K::DelimiterEmpty, P::OutputFormat, {}};
     if (s.strDelimiter == (s.bDecimalDot ? "." : ",")) return EditFault{K::DelimiterIsDecimal, P::OutputFormat, {}};
+    if (fixedName && s.strFixedFilename.size() < 2) return EditFault{K::FixedNameTooShort, P::General, {}};
     if (s.bFixedDLtime) {
         const std::string_view time = s.sDLtime;
         const std::size_t comma = time.find(',');

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QTimer>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -169,6 +171,18 @@ void OutputFormatPage::Build() {
     }
     order << cboDatumFormat_ << cboDelimiter_ << cboDecimal_ << chkLandCode_ << chkAddHeader_ << txtHeaderInput_;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    for (QLineEdit* box : columnBoxes_) box->installEventFilter(this);
+    txtTekstVeld_->installEventFilter(this);
+}
+
+// A column box or the fixed-text box selects its whole text when it gets the
+// focus, so typing replaces the number. (After the focus event: a mouse
+// click would clear a selection made at once.)
+bool OutputFormatPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    return QWidget::eventFilter(watched, event);
 }
 
 void OutputFormatPage::Connect() {
@@ -195,7 +209,7 @@ void OutputFormatPage::Connect() {
         model_.Changed();
     });
     connect(chkLandCode_, &QCheckBox::clicked, this, [this](bool on) {
-        model_.settings().strLandCode = on ? "1" : "0";
+        model_.settings().strLandCode = std::string(on ? "1" : "0");
         model_.Changed();
     });
     connect(chkAddHeader_, &QCheckBox::clicked, this, [this](bool on) {

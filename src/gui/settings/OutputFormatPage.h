@@ -28,6 +28,9 @@ public:
     void Relabel(const DialogTexts& texts);
     void ShowSettings();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Build();
     void Connect();
