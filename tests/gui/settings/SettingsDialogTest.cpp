@@ -174,7 +174,7 @@ private slots:
 
     void okHandsTheEditedSettingsToTheSaveFunction_data() {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < 12; ++i) QTest::newRow(qPrintable(QString::number(i))) << i;
+        for (int i = 0; i < 13; ++i) QTest::newRow(qPrintable(QString::number(i))) << i;
     }
 
     void okHandsTheEditedSettingsToTheSaveFunction() {
@@ -272,6 +272,18 @@ private slots:
              [](Settings& s) {
                  s.strOutputFormat = "Name,1,Code,0,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,";
              }},
+            {"header and code extension",
+             [](QWidget& d) {
+                 Click(d, "chkOneFilePerDay");
+                 Click(d, "chkAddHeader");  // a header wants one file per stock again
+                 Type(d, "txtHeaderInput", QStringLiteral("Code,Date,Close"));
+                 Click(d, "chkLandCode");
+             },
+             [](Settings& s) {
+                 s.bAddHeader = true;
+                 s.strHeaderText = "Code,Date,Close";
+                 s.strLandCode = "1";
+             }},
         };
         QFETCH(int, index);
         const Case& c = cases[index];
@@ -364,6 +376,24 @@ private slots:
         QVERIFY(Find<QLabel>(dialog, "lblPreview")->text().isEmpty());
         Type(dialog, "txtColCode", QStringLiteral("0"));
         QVERIFY(Find<QLabel>(dialog, "lblPreview")->text().startsWith(QStringLiteral("ASML.AS,D,03/06/24,892.0")));
+    }
+
+    void storedValuesShowAsStored() {
+        Settings start = Base();
+        start.strDelimiter = ":";
+        start.sDLtime = "6,15";
+        SettingsDialog typed(start, folders_, Recorder().Function());
+        QCOMPARE(Find<QComboBox>(typed, "cboDelimiter")->currentText(), QStringLiteral(":"));
+        QCOMPARE(Find<QLineEdit>(typed, "txtHr")->text(), QStringLiteral("6"));
+        QCOMPARE(Find<QLineEdit>(typed, "txtMin")->text(), QStringLiteral("15"));
+
+        // A preset named in the settings decides its own layout.
+        start.strTaProgram = "Excel ; ,";
+        SettingsDialog preset(start, folders_, Recorder().Function());
+        QCOMPARE(Find<QComboBox>(preset, "cboTAprog")->currentText(), QStringLiteral("Excel ; ,"));
+        QCOMPARE(Find<QComboBox>(preset, "cboDelimiter")->currentText(), QStringLiteral(";"));
+        QCOMPARE(Find<QComboBox>(preset, "cboDecimal")->currentText(), QStringLiteral(","));
+        QCOMPARE(Find<QComboBox>(preset, "cboDatumFormat")->currentText(), QStringLiteral("DD MMM YYYY"));
     }
 
     void cancelAndEscapeSaveNothing() {
