@@ -1,0 +1,241 @@
+#include "gui/settings/AccountsPage.h"
+
+#include <tuple>
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "gui/settings/DialogTexts.h"
+#include "gui/settings/InputValidators.h"
+#include "gui/settings/SecretBox.h"
+#include "gui/settings/SettingsHooks.h"
+#include "gui/settings/SettingsModel.h"
+#include "gui/settings/WidgetMaking.h"
+#include "settingsedit/ServicePages.h"
+#include "settingsedit/SettingsCheck.h"
+
+namespace tv::gui {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The frames, top to bottom.
+enum Frame { kAlphaVantage, kEodhd, kMarketData, kMarketStack, kTiingo };
+
+QLineEdit* LimitBox(QWidget* parent, const char* name) {
+    auto* box = Named<QLineEdit>(parent, name);
+    box->setValidator(new QIntValidator(0, 999999999, box));
+    box->setMaximumWidth(90);
+    return box;
+}
+
+// A limit box that is empty counts as the default of its setting.
+long LimitOf(const QString& text, long fallback) {
+    bool ok = false;
+    const long value = text.toLong(&ok);
+    return ok ? value : fallback;
+}
+
+}  // namespace
+
+AccountsPage::AccountsPage(SettingsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    Build();
+    Connect();
+    connect(&model_, &SettingsModel::changed, this, &AccountsPage::ShowSettings);
+}
+
+void AccountsPage::Build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = Named<QScrollArea>(this, "picAccounts");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* panel = new QWidget(scroll);
+    auto* stack = new QVBoxLayout(panel);
+    scroll->setWidget(panel);
+    outer->addWidget(scroll);
+
+    const char* frameNames[] = {"framAPI0", "framAPI1", "framAPI2", "framAPI3", "framAPI4"};
+    const char* showNames[] = {"cmdShowKeyAV", "cmdShowKeyEodHd", "cmdShowKeyMktData", "cmdShowKeyMktStack",
+                               "cmdShowKeyTiingo"};
+    const char* keyNames[] = {"txtAPIkeyAV", "txtAPIkeyEodHd", "txtAPIkeyMktData", "txtAPIkeyMktStack",
+                              "txtAPIkeyTiingo"};
+    // Web buttons keep the program's numbering: 0 Alpha Vantage, 1 Tiingo,
+    // 2 Market Data, 3 Market Stack, 4 EODHD.
+    const int webIndex[] = {0, 4, 2, 3, 1};
+    std::array<QLineEdit*, 5> keys{};
+    std::array<QGridLayout*, 5> grids{};
+    for (int f = 0; f < 5; ++f) {
+        framAPI_[f] = Named<QGroupBox>(panel, frameNames[f]);
+        grids[f] = new QGridLayout(framAPI_[f]);
+        keys[f] = Named<QLineEdit>(framAPI_[f], keyNames[f]);
+        keys[f]->setValidator(FreeTextValidator(keys[f]));
+        auto* keyRow = new QHBoxLayout;
+        showKey_[f] = AddShowButton(keys[f], keyRow, showNames[f]);
+        grids[f]->addLayout(keyRow, 0, 0, 1, 4);
+        rateLabels_[f] = new QLabel(framAPI_[f]);
+        grids[f]->addWidget(rateLabels_[f], 1, 0);
+        const QString webName = QStringLiteral("cmdToTheWebsite%1").arg(webIndex[f]);
+        cmdToTheWebsite_[webIndex[f]] = Named<QPushButton>(framAPI_[f], webName.toLatin1().constData());
+        stack->addWidget(framAPI_[f]);
+    }
+    txtAPIkeyAV_ = keys[kAlphaVantage];
+    txtAPIkeyEodHd_ = keys[kEodhd];
+    txtAPIkeyMktData_ = keys[kMarketData];
+    txtAPIkeyMktStack_ = keys[kMarketStack];
+    txtAPIkeyTiingo_ = keys[kTiingo];
+
+    auto limitRow = [&](int f, QLineEdit* box, QLabel* unit, int row) {
+        grids[f]->addWidget(box, row, 1);
+        grids[f]->addWidget(unit, row, 2);
+    };
+    txtRateLimitAV_ = LimitBox(framAPI_[kAlphaVantage], "txtRateLimitAV");
+    lblUnitAV_ = Named<QLabel>(framAPI_[kAlphaVantage], "lblUnitAV");
+    limitRow(kAlphaVantage, txtRateLimitAV_, lblUnitAV_, 1);
+    optFree0_ = Named<QRadioButton>(framAPI_[kAlphaVantage], "optFree0");
+    optFree1_ = Named<QRadioButton>(framAPI_[kAlphaVantage], "optFree1");
+    auto* plan = new QHBoxLayout;
+    plan->addWidget(optFree0_);
+    plan->addWidget(optFree1_);
+    plan->addStretch();
+    grids[kAlphaVantage]->addLayout(plan, 2, 0, 1, 3);
+
+    txtRateLimitEodHd_ = LimitBox(framAPI_[kEodhd], "txtRateLimitEodHd");
+    lblUnitEodHd_ = Named<QLabel>(framAPI_[kEodhd], "lblUnitEodHd");
+    limitRow(kEodhd, txtRateLimitEodHd_, lblUnitEodHd_, 1);
+
+    txtRateLimitMarketData_ = LimitBox(framAPI_[kMarketData], "txtRateLimitMarketData");
+    lblUnitMarketData_ = Named<QLabel>(framAPI_[kMarketData], "lblUnitMarketData");
+    limitRow(kMarketData, txtRateLimitMarketData_, lblUnitMarketData_, 1);
+
+    // Market Stack's monthly allowance is only shown; the service reports what is left.
+    txtRateLimitMarketStack_ = LimitBox(framAPI_[kMarketStack], "txtRateLimitMarketStack");
+    txtRateLimitMarketStack_->setText(QStringLiteral("100"));
+    txtRateLimitMarketStack_->setReadOnly(true);
+    lblUnitMarketStack_ = Named<QLabel>(framAPI_[kMarketStack], "lblUnitMarketStack");
+    limitRow(kMarketStack, txtRateLimitMarketStack_, lblUnitMarketStack_, 1);
+
+    txtRateLimitTiingo0_ = LimitBox(framAPI_[kTiingo], "txtRateLimitTiingo0");
+    lblUnitTiingo0_ = Named<QLabel>(framAPI_[kTiingo], "lblUnitTiingo0");
+    limitRow(kTiingo, txtRateLimitTiingo0_, lblUnitTiingo0_, 1);
+    txtRateLimitTiingo1_ = LimitBox(framAPI_[kTiingo], "txtRateLimitTiingo1");
+    lblUnitTiingo1_ = Named<QLabel>(framAPI_[kTiingo], "lblUnitTiingo1");
+    limitRow(kTiingo, txtRateLimitTiingo1_, lblUnitTiingo1_, 2);
+
+    for (int f = 0; f < 5; ++f) {
+        grids[f]->addWidget(cmdToTheWebsite_[webIndex[f]], 1, 3, Qt::AlignRight);
+        grids[f]->setColumnStretch(2, 1);
+    }
+    stack->addStretch();
+
+    const QList<QWidget*> order = {
+        txtAPIkeyAV_, showKey_[kAlphaVantage], txtRateLimitAV_, cmdToTheWebsite_[0], optFree0_, optFree1_,
+        txtAPIkeyEodHd_, showKey_[kEodhd], txtRateLimitEodHd_, cmdToTheWebsite_[4],
+        txtAPIkeyMktData_, showKey_[kMarketData], txtRateLimitMarketData_, cmdToTheWebsite_[2],
+        txtAPIkeyMktStack_, showKey_[kMarketStack], txtRateLimitMarketStack_, cmdToTheWebsite_[3],
+        txtAPIkeyTiingo_, showKey_[kTiingo], txtRateLimitTiingo0_, cmdToTheWebsite_[1], txtRateLimitTiingo1_};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void AccountsPage::Connect() {
+    Settings& s = model_.settings();
+    const std::pair<QLineEdit*, std::string*> keys[] = {
+        {txtAPIkeyAV_, &s.sAvAPIkey}, {txtAPIkeyEodHd_, &s.sEodHdAPIkey}, {txtAPIkeyMktData_, &s.sMktDataAPIkey},
+        {txtAPIkeyMktStack_, &s.sMktStackAPIkey}, {txtAPIkeyTiingo_, &s.sTiingoAPIkey}};
+    // Keys are often pasted with a blank or a line end around them.
+    for (const auto& [box, key] : keys)
+        connect(box, &QLineEdit::textEdited, this, [key = key](const QString& text) { *key = TrimKey(text.toStdString()); });
+
+    const std::tuple<QLineEdit*, long*, long> limits[] = {
+        {txtRateLimitAV_, &s.lAlphaVantageRateLimit, 25},  {txtRateLimitEodHd_, &s.lEodHdRateLimit, 20},
+        {txtRateLimitMarketData_, &s.lMarketDataRateLimit, 0}, {txtRateLimitTiingo0_, &s.lTiingoHourLimit, 50},
+        {txtRateLimitTiingo1_, &s.lTiingoDayLimit, 1000}};
+    for (const auto& [box, limit, fallback] : limits)
+        connect(box, &QLineEdit::textEdited, this,
+                [limit = limit, fallback = fallback](const QString& text) { *limit = LimitOf(text, fallback); });
+
+    connect(optFree0_, &QRadioButton::clicked, this, [this] {
+        model_.settings().bAlphaVpaid = false;
+        model_.Changed();
+    });
+    connect(optFree1_, &QRadioButton::clicked, this, [this] {
+        model_.settings().bAlphaVpaid = true;
+        model_.Changed();
+    });
+
+    const ServiceSite sites[] = {ServiceSite::AlphaVantage, ServiceSite::Tiingo, ServiceSite::MarketData,
+                                 ServiceSite::MarketStack, ServiceSite::Eodhd};
+    for (int i = 0; i < 5; ++i)
+        connect(cmdToTheWebsite_[i], &QPushButton::clicked, this, [this, site = sites[i]] {
+            const std::string page = ServiceWebPage(site, model_.settings().bAlphaVpaid);
+            SettingsHooks().openUrl(QUrl(QString::fromStdString(page)));
+        });
+}
+
+void AccountsPage::Relabel(const DialogTexts& t) {
+    const char* frames[] = {"Settings.FrameAlphaVantage", "Settings.FrameEodhd", "Settings.FrameMarketData",
+                            "Settings.FrameMarketStack", "Settings.FrameTiingo"};
+    const std::array<QLineEdit*, 5> keys = {txtAPIkeyAV_, txtAPIkeyEodHd_, txtAPIkeyMktData_, txtAPIkeyMktStack_,
+                                            txtAPIkeyTiingo_};
+    for (int f = 0; f < 5; ++f) {
+        framAPI_[f]->setTitle(t.Own(frames[f]));
+        SetName(keys[f], t.Own(frames[f]));
+        rateLabels_[f]->setText(t.Line(46));
+        SetTip(showKey_[f], t.Own("Settings.ShowSecret"), true);
+    }
+    SetTip(txtAPIkeyAV_, t.Line(174));
+    framAPI_[kAlphaVantage]->setToolTip(t.Line(175));
+    const std::pair<QLineEdit*, int> limits[] = {{txtRateLimitAV_, kAlphaVantage}, {txtRateLimitEodHd_, kEodhd},
+                                                 {txtRateLimitMarketData_, kMarketData},
+                                                 {txtRateLimitMarketStack_, kMarketStack},
+                                                 {txtRateLimitTiingo0_, kTiingo}, {txtRateLimitTiingo1_, kTiingo}};
+    for (const auto& [box, frame] : limits) SetName(box, t.Own(frames[frame]) + u' ' + t.Line(46));
+
+    perMinute_ = t.Line(47);
+    perDay_ = t.Line(55);
+    // Market Data counts its limit per minute, whatever the Alpha Vantage plan.
+    lblUnitMarketData_->setText(perMinute_);
+    lblUnitEodHd_->setText(perDay_);
+    lblUnitMarketStack_->setText(t.Line(54));
+    lblUnitTiingo0_->setText(t.Line(56));
+    lblUnitTiingo1_->setText(perDay_);
+    SetCaption(optFree0_, t.Own("Settings.PlanFree"));
+    SetCaption(optFree1_, t.Own("Settings.PlanPaid"));
+    SetCaption(cmdToTheWebsite_[0], t.Line(48));
+    SetCaption(cmdToTheWebsite_[1], t.Line(49));
+    SetCaption(cmdToTheWebsite_[2], t.Line(50));
+    SetCaption(cmdToTheWebsite_[3], t.Line(51));
+    SetCaption(cmdToTheWebsite_[4], t.Own("Settings.ToEodhdWebsite"));
+    ShowPlanUnit();
+}
+
+void AccountsPage::ShowPlanUnit() { lblUnitAV_->setText(model_.settings().bAlphaVpaid ? perMinute_ : perDay_); }
+
+void AccountsPage::ShowSettings() {
+    const Settings& s = model_.settings();
+    SetTextKeepingCursor(txtAPIkeyAV_, Q(s.sAvAPIkey));
+    SetTextKeepingCursor(txtAPIkeyEodHd_, Q(s.sEodHdAPIkey));
+    SetTextKeepingCursor(txtAPIkeyMktData_, Q(s.sMktDataAPIkey));
+    SetTextKeepingCursor(txtAPIkeyMktStack_, Q(s.sMktStackAPIkey));
+    SetTextKeepingCursor(txtAPIkeyTiingo_, Q(s.sTiingoAPIkey));
+    SetTextKeepingCursor(txtRateLimitAV_, QString::number(s.lAlphaVantageRateLimit));
+    SetTextKeepingCursor(txtRateLimitEodHd_, QString::number(s.lEodHdRateLimit));
+    SetTextKeepingCursor(txtRateLimitMarketData_, QString::number(s.lMarketDataRateLimit));
+    SetTextKeepingCursor(txtRateLimitTiingo0_, QString::number(s.lTiingoHourLimit));
+    SetTextKeepingCursor(txtRateLimitTiingo1_, QString::number(s.lTiingoDayLimit));
+    optFree0_->setChecked(!s.bAlphaVpaid);
+    optFree1_->setChecked(s.bAlphaVpaid);
+    ShowPlanUnit();
+}
+
+}  // namespace tv::gui

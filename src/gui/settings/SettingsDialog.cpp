@@ -1,0 +1,221 @@
+#include "gui/settings/SettingsDialog.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/common/HelpTopics.h"
+#include "gui/common/MessageWindows.h"
+#include "gui/common/UiTexts.h"
+#include "gui/settings/AccountsPage.h"
+#include "gui/settings/DialogTexts.h"
+#include "gui/settings/GeneralPage.h"
+#include "gui/settings/OutputFormatPage.h"
+#include "gui/settings/SettingsModel.h"
+#include "gui/settings/WidgetMaking.h"
+
+namespace tv::gui {
+namespace {
+
+const char* const kLanguages[] = {"English", "Nederlands"};
+
+// Settings as read, ready to be shown: folders where none are set, the fixed
+// file name without an extension (the extension has its own box) and a fixed
+// time in both parts.
+Settings Loaded(const Settings& settings, const ProgramFolders& folders) {
+    Settings loaded = settings;
+    if (loaded.strOpslagPad.empty()) loaded.strOpslagPad = DefaultStorageFolder(folders);
+    if (loaded.strTempPad.empty()) loaded.strTempPad = folders.sSystemTempFolder;
+    SettleLoadedLayout(loaded);
+    loaded.strFixedFilename = loaded.strFixedFilename.substr(0, loaded.strFixedFilename.find('.'));
+    if (loaded.sDLtime.find(',') == std::string::npos) loaded.sDLtime = "22,45";
+    return loaded;
+}
+
+int HelpTopic(SettingsPage page) {
+    switch (page) {
+        case SettingsPage::General: return 40;
+        case SettingsPage::OutputFormat: return 50;
+        case SettingsPage::Accounts: return 60;
+    }
+    return 40;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(const Settings& settings, const ProgramFolders& folders, SaveFunction save,
+                               QWidget* parent)
+    : QDialog(parent),
+      original_(settings),
+      save_(std::move(save)),
+      model_(std::make_unique<SettingsModel>(Loaded(settings, folders))),
+      texts_(std::make_unique<DialogTexts>(settings.strTaal)) {
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Build();
+    general_ = new GeneralPage(*model_, pages_);
+    output_ = new OutputFormatPage(*model_, pages_);
+    accounts_ = new AccountsPage(*model_, pages_);
+    pages_->addWidget(general_);
+    pages_->addWidget(output_);
+    pages_->addWidget(accounts_);
+    const int language = model_->settings().strTaal == "Nederlands" ? 1 : 0;
+    cboTaal_->setCurrentIndex(language);
+    model_->settings().strTaal = kLanguages[language];
+    Relabel(kLanguages[language]);
+    model_->Changed();
+    OpenPage(SettingsPage::General);
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+void SettingsDialog::Build() {
+    auto* window = new QVBoxLayout(this);
+    window->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* top = new QHBoxLayout;
+    cmdGeneral_ = Named<QPushButton>(this, "cmdGeneral");
+    cmdOutputFormat_ = Named<QPushButton>(this, "cmdOutputFormat");
+    cmdAccounts_ = Named<QPushButton>(this, "cmdAccounts");
+    const std::pair<QPushButton*, SettingsPage> buttons[] = {{cmdGeneral_, SettingsPage::General},
+                                                             {cmdOutputFormat_, SettingsPage::OutputFormat},
+                                                             {cmdAccounts_, SettingsPage::Accounts}};
+    for (const auto& [button, page] : buttons) {
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        top->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, page = page] { OpenPage(page); });
+    }
+    // Enter presses the General button, never OK by accident.
+    cmdGeneral_->setDefault(true);
+    top->addStretch();
+    window->addLayout(top);
+
+    pages_ = Named<QStackedWidget>(this, "pages");
+    window->addWidget(pages_);
+
+    auto* bar = new QHBoxLayout;
+    framLanguage_ = Named<QGroupBox>(this, "framLanguage");
+    auto* language = new QHBoxLayout(framLanguage_);
+    cboTaal_ = Named<QComboBox>(framLanguage_, "cboTaal");
+    for (const char* name : kLanguages) cboTaal_->addItem(QString::fromLatin1(name));
+    language->addWidget(cboTaal_);
+    bar->addWidget(framLanguage_);
+    bar->addStretch();
+    lblRelease_ = Named<QLabel>(this, "lblRelease");
+    lblRelease_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addWidget(lblRelease_);
+    cmdOK_ = Named<QToolButton>(this, "cmdOK");
+    cmdHelp_ = Named<QToolButton>(this, "cmdHelp");
+    cmdCancel_ = Named<QToolButton>(this, "cmdCancel");
+    cmdOK_->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    cmdHelp_->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmdCancel_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    for (QToolButton* button : {cmdOK_, cmdHelp_, cmdCancel_}) {
+        button->setIconSize(QSize(32, 32));
+        bar->addWidget(button);
+    }
+    window->addLayout(bar);
+
+    connect(cboTaal_, &QComboBox::activated, this, [this](int index) {
+        model_->settings().strTaal = kLanguages[index];
+        Relabel(kLanguages[index]);
+    });
+    connect(cmdOK_, &QToolButton::clicked, this, &SettingsDialog::Accept);
+    connect(cmdHelp_, &QToolButton::clicked, this, &SettingsDialog::ShowHelp);
+    connect(cmdCancel_, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+void SettingsDialog::Relabel(const std::string& language) {
+    texts_ = std::make_unique<DialogTexts>(language);
+    const DialogTexts& t = *texts_;
+    setWindowTitle(t.Line(120));
+    SetCaption(cmdGeneral_, t.Line(145));
+    SetCaption(cmdOutputFormat_, t.Line(146));
+    SetCaption(cmdAccounts_, t.Own("Settings.Accounts"));
+    SetTip(cmdOK_, t.Line(122), true);
+    SetTip(cmdCancel_, t.Line(123), true);
+    SetTip(cmdHelp_, t.Line(124), true);
+    framLanguage_->setTitle(t.Line(198));
+    SetTip(cboTaal_, t.Line(127));
+    SetName(cboTaal_, t.Line(198));
+    lblRelease_->setText(t.Own("Settings.Release") + QStringLiteral("%1.%2.%3")
+                                                         .arg(TALLYVANE_VERSION_MAJOR)
+                                                         .arg(TALLYVANE_VERSION_MINOR)
+                                                         .arg(TALLYVANE_VERSION_PATCH));
+    general_->Relabel(t);
+    output_->Relabel(t);
+    accounts_->Relabel(t);
+}
+
+void SettingsDialog::OpenPage(SettingsPage page) {
+    page_ = page;
+    pages_->setCurrentIndex(static_cast<int>(page));
+    const std::pair<QPushButton*, SettingsPage> buttons[] = {{cmdGeneral_, SettingsPage::General},
+                                                             {cmdOutputFormat_, SettingsPage::OutputFormat},
+                                                             {cmdAccounts_, SettingsPage::Accounts}};
+    for (const auto& [button, shown] : buttons) {
+        const bool active = shown == page;
+        button->setChecked(active);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, active ? QColor(176, 208, 248) : QColor(216, 228, 248));
+        button->setPalette(palette);
+    }
+    framLanguage_->setVisible(page == SettingsPage::General);
+}
+
+void SettingsDialog::SetSelectedListName(const std::string& name) { general_->SetSelectedListName(name); }
+
+const Settings& SettingsDialog::EditedSettings() const { return accepted_ ? saved_ : model_->settings(); }
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SettingsDialog::ShowHelp() { ShowHelpTopic(this, HelpTopic(page_)); }
+
+// Shows the fault's message and returns to its page.
+bool SettingsDialog::ReportFault(const EditFault& fault) {
+    const std::string& language = texts_->language();
+    if (fault.kind == EditFaultKind::InvalidLayout) {
+        // The column detail follows the notifications setting in force.
+        if (original_.bShowNotif) ShowMessage(this, QString::fromStdString(EditFaultText(fault, language)));
+        Question question;
+        question.prompt = texts_->Line(263).toStdString();
+        question.title = texts_->Line(264).toStdString();
+        question.icon = MsgIcon::Warning;
+        question.buttons = {"OK"};
+        MsgCstm(this, question);
+    } else {
+        ShowMessage(this, QString::fromStdString(EditFaultText(fault, language)));
+    }
+    OpenPage(fault.page);
+    return false;
+}
+
+void SettingsDialog::Accept() {
+    Settings edited = model_->settings();
+    if (const auto fault = CheckEditedSettings(edited, [](const std::string& folder) { return FolderExists(folder); })) {
+        ReportFault(*fault);
+        return;
+    }
+    SettleScheduleOptions(edited);
+    if (!save_ || !save_(edited)) return;
+    saved_ = std::move(edited);
+    accepted_ = true;
+    SetInterfaceLanguage(saved_.strTaal);
+    accept();
+}
+
+}  // namespace tv::gui

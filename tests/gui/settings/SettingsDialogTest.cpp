@@ -1,0 +1,646 @@
+// The settings dialog on its real widgets: what OK hands to the save
+// function, what keeps the dialog open, presets, option rules, languages.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "convert/OutputPresets.h"
+#include "gui/common/MessageWindows.h"
+#include "gui/common/UiTexts.h"
+#include "gui/settings/SettingsDialog.h"
+#include "gui/settings/SettingsHooks.h"
+#include "settingsedit/OptionRules.h"
+#include "settingsedit/OutputLayoutRules.h"
+#include "support/ScratchDir.h"
+
+using tv::Settings;
+using tv::gui::SettingsDialog;
+
+namespace {
+
+// Every field the dialog edits or passes through, one per line, so a
+// difference shows by name.
+QString Describe(const Settings& s) {
+    QStringList lines;
+    auto add = [&lines](const char* name, const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+            lines << QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromStdString(value));
+        else
+            lines << QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(static_cast<long long>(value));
+    };
+    add("strOpslagPad", s.strOpslagPad);
+    add("strTempPad", s.strTempPad);
+    add("bSavePerDir", s.bSavePerDir);
+    add("strOutputFormat", s.strOutputFormat);
+    add("strOutputDateFormat", s.strOutputDateFormat);
+    add("strDelimiter", s.strDelimiter);
+    add("bDecimalDot", s.bDecimalDot);
+    add("strTaProgram", s.strTaProgram);
+    add("strLandCode", s.strLandCode);
+    add("strTaal", s.strTaal);
+    add("strUsername", s.strUsername);
+    add("strPassword", s.strPassword);
+    add("bAutomaticFileName", s.bAutomaticFileName);
+    add("strFixedFilename", s.strFixedFilename);
+    add("strFileExtension", s.strFileExtension);
+    add("bCodeFN", s.bCodeFN);
+    add("bNameFN", s.bNameFN);
+    add("bDateFN", s.bDateFN);
+    add("bDLlistFN", s.bDLlistFN);
+    add("bOneFilePerStock", s.bOneFilePerStock);
+    add("bAllInOne", s.bAllInOne);
+    add("bOverWriteFiles", s.bOverWriteFiles);
+    add("bAscendingDates", s.bAscendingDates);
+    add("bAddHeader", s.bAddHeader);
+    add("strHeaderText", s.strHeaderText);
+    add("bAppendFiles", s.bAppendFiles);
+    add("bRememberDownloadSettings", s.bRememberDownloadSettings);
+    add("choices.fund", s.choices.fund);
+    add("choices.lastUsedList", s.choices.lastUsedList);
+    add("bFixedDLtime", s.bFixedDLtime);
+    add("sDLtime", s.sDLtime);
+    add("bAutoStart", s.bAutoStart);
+    add("bShutSystemDown", s.bShutSystemDown);
+    add("bShowNotif", s.bShowNotif);
+    add("bShowNoQuotes", s.bShowNoQuotes);
+    add("bSaveRawData", s.bSaveRawData);
+    add("sAvAPIkey", s.sAvAPIkey);
+    add("sTiingoAPIkey", s.sTiingoAPIkey);
+    add("sMktDataAPIkey", s.sMktDataAPIkey);
+    add("sMktStackAPIkey", s.sMktStackAPIkey);
+    add("sEodHdAPIkey", s.sEodHdAPIkey);
+    add("lAlphaVantageRateLimit", s.lAlphaVantageRateLimit);
+    add("lTiingoHourLimit", s.lTiingoHourLimit);
+    add("lTiingoDayLimit", s.lTiingoDayLimit);
+    add("lMarketDataRateLimit", s.lMarketDataRateLimit);
+    add("lEodHdRateLimit", s.lEodHdRateLimit);
+    add("bAlphaVpaid", s.bAlphaVpaid);
+    add("iParallelDownloads", s.iParallelDownloads);
+    add("sMktDataRateLimitRemaining", s.sMktDataRateLimitRemaining);
+    add("iEodHdCount", s.iEodHdCount);
+    add("sWindowX", s.sWindowX);
+    return lines.join(u'\n');
+}
+
+template <typename W>
+W* Find(QWidget& dialog, const char* name) {
+    W* widget = dialog.findChild<W*>(QString::fromLatin1(name));
+    if (widget == nullptr) qFatal("no control %s", name);
+    return widget;
+}
+
+void Click(QWidget& dialog, const char* name) { Find<QAbstractButton>(dialog, name)->click(); }
+
+void Type(QWidget& dialog, const char* name, const QString& text) {
+    auto* box = Find<QLineEdit>(dialog, name);
+    box->selectAll();
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+    else QTest::keyClicks(box, text);
+}
+
+void Choose(QWidget& dialog, const char* name, const QString& entry) {
+    auto* combo = Find<QComboBox>(dialog, name);
+    const int index = combo->findText(entry);
+    if (index < 0) qFatal("no entry %s", qPrintable(entry));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+QString S(const std::string& text) { return QString::fromStdString(text); }
+
+QStringList Shown() {
+    const auto& shown = tv::gui::MessageHooks().shown;
+    return QStringList(shown.begin(), shown.end());
+}
+
+struct Recorder {
+    std::vector<Settings> saved;
+    bool answer = true;
+    SettingsDialog::SaveFunction Function() {
+        return [this](const Settings& s) {
+            saved.push_back(s);
+            return answer;
+        };
+    }
+};
+
+}  // namespace
+
+class SettingsDialogTest : public QObject {
+    Q_OBJECT
+
+    tv::test::ScratchDir scratch_;
+    tv::ProgramFolders folders_;
+
+    // Settings as the reader leaves them, with folders that exist.
+    Settings Base() const {
+        Settings s;
+        s.strOpslagPad = scratch_.folder() + "store/";
+        s.strTempPad = scratch_.folder() + "temp/";
+        s.strTaProgram = std::string(tv::kUserFormat);
+        s.sAvAPIkey = "AVKEY";
+        s.sWindowX = "120";
+        s.choices.fund = 7;
+        return s;
+    }
+
+private slots:
+    void initTestCase() {
+        std::filesystem::create_directories(scratch_.path() / "store");
+        std::filesystem::create_directories(scratch_.path() / "temp");
+        folders_.sDocumentsFolder = scratch_.folder();
+        folders_.sSystemTempFolder = scratch_.folder() + "temp/";
+        tv::gui::MessageHooks().active = true;
+        tv::gui::SettingsHooks().openUrl = [](const QUrl&) {};
+    }
+
+    void init() {
+        tv::gui::MessageHooks().shown.clear();
+        tv::gui::MessageHooks().answers.clear();
+        tv::gui::SetInterfaceLanguage("English");
+    }
+
+    void okHandsTheEditedSettingsToTheSaveFunction_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < 13; ++i) QTest::newRow(qPrintable(QString::number(i))) << i;
+    }
+
+    void okHandsTheEditedSettingsToTheSaveFunction() {
+        struct Case {
+            const char* name;
+            std::function<void(QWidget&)> edit;
+            std::function<void(Settings&)> expect;
+        };
+        const Case cases[] = {
+            {"nothing changed", [](QWidget&) {}, [](Settings&) {}},
+            {"append files",
+             [](QWidget& d) { Click(d, "chkAppend"); },
+             [](Settings& s) {
+                 s.bAppendFiles = s.bOverWriteFiles = true;
+                 s.bDateFN = false;
+             }},
+            {"keys lose the blanks around them",
+             [](QWidget& d) {
+                 Type(d, "txtAPIkeyTiingo", QStringLiteral("  TIINGO-1  "));
+                 Type(d, "txtAPIkeyAV", QString());
+             },
+             [](Settings& s) {
+                 s.sTiingoAPIkey = "TIINGO-1";
+                 s.sAvAPIkey.clear();
+             }},
+            {"decimal comma turns the comma delimiter into a semicolon",
+             [](QWidget& d) { Choose(d, "cboDecimal", QStringLiteral(",")); },
+             [](Settings& s) {
+                 s.bDecimalDot = false;
+                 s.strDelimiter = ";";
+             }},
+            {"a typed delimiter is kept as typed",
+             [](QWidget& d) {
+                 auto* edit = Find<QComboBox>(d, "cboDelimiter")->lineEdit();
+                 edit->selectAll();
+                 QTest::keyClicks(edit, QStringLiteral(":"));
+             },
+             [](Settings& s) { s.strDelimiter = ":"; }},
+            {"tab delimiter",
+             [](QWidget& d) { Choose(d, "cboDelimiter", QStringLiteral("tab")); },
+             [](Settings& s) { s.strDelimiter = "\t"; }},
+            {"a preset with its further settings",
+             [](QWidget& d) { Choose(d, "cboTAprog", QStringLiteral("MetaTrader 4")); },
+             [](Settings& s) {
+                 tv::OptionRules rules(s);
+                 rules.ApplyPreset("MetaTrader 4");
+             }},
+            {"fixed download time",
+             [](QWidget& d) {
+                 Click(d, "chkFixedDLtime");
+                 Type(d, "txtHr", QStringLiteral("7"));
+                 Type(d, "txtMin", QStringLiteral("05"));
+                 Click(d, "chkAutoStart");
+             },
+             [](Settings& s) {
+                 s.bFixedDLtime = s.bAutoStart = true;
+                 s.sDLtime = "7,05";
+             }},
+            {"auto start and shut down count only with a fixed download time",
+             [](QWidget& d) {
+                 Click(d, "chkFixedDLtime");
+                 Click(d, "chkAutoStart");
+                 Click(d, "chkAutoShutDown");
+                 Click(d, "chkFixedDLtime");
+             },
+             [](Settings&) {}},
+            {"paid Alpha Vantage plan and limits; an empty limit is its default",
+             [](QWidget& d) {
+                 Click(d, "optFree1");
+                 Type(d, "txtRateLimitAV", QStringLiteral("75"));
+                 Type(d, "txtRateLimitTiingo1", QString());
+             },
+             [](Settings& s) {
+                 s.bAlphaVpaid = true;
+                 s.lAlphaVantageRateLimit = 75;
+                 s.lTiingoDayLimit = 1000;
+             }},
+            {"a fixed file name with its own extension",
+             [](QWidget& d) {
+                 Click(d, "chkFixed");
+                 Type(d, "txtFixedFileName", QStringLiteral("latest"));
+                 Type(d, "txtExtension", QStringLiteral("txt"));
+             },
+             [](Settings& s) {
+                 s.bAutomaticFileName = false;
+                 s.strFixedFilename = "latest";
+                 s.strFileExtension = "txt";
+             }},
+            {"a column layout of one's own",
+             [](QWidget& d) {
+                 Click(d, "chkTekst");  // the fixed text leaves; columns 0, 2, 3 ... are left
+                 Click(d, "chkNaam");
+                 Type(d, "txtColNaam", QStringLiteral("1"));
+             },
+             [](Settings& s) {
+                 s.strOutputFormat = "Name,1,Code,0,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,";
+             }},
+            {"header and code extension",
+             [](QWidget& d) {
+                 Click(d, "chkOneFilePerDay");
+                 Click(d, "chkAddHeader");  // a header wants one file per stock again
+                 Type(d, "txtHeaderInput", QStringLiteral("Code,Date,Close"));
+                 Click(d, "chkLandCode");
+             },
+             [](Settings& s) {
+                 s.bAddHeader = true;
+                 s.strHeaderText = "Code,Date,Close";
+                 s.strLandCode = "1";
+             }},
+        };
+        QFETCH(int, index);
+        const Case& c = cases[index];
+        qInfo() << c.name;
+        Recorder recorder;
+        SettingsDialog dialog(Base(), folders_, recorder.Function());
+        c.edit(dialog);
+        Click(dialog, "cmdOK");
+        QCOMPARE(Shown(), QStringList{});
+        QCOMPARE(recorder.saved.size(), std::size_t{1});
+        Settings expected = Base();
+        c.expect(expected);
+        QCOMPARE(Describe(recorder.saved[0]), Describe(expected));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Describe(dialog.EditedSettings()), Describe(expected));
+    }
+
+    void faultsKeepTheDialogOpenOnTheirPage_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < 7; ++i) QTest::newRow(qPrintable(QString::number(i))) << i;
+    }
+
+    void faultsKeepTheDialogOpenOnTheirPage() {
+        using P = tv::SettingsPage;
+        struct Case {
+            const char* name;
+            std::function<void(Settings&)> start;
+            std::function<void(QWidget&)> edit;
+            QStringList messages;
+            P page;
+        };
+        const QString invalid = QStringLiteral("The column numbers entered are incorrect.");
+        const Case cases[] = {
+            {"missing column", [](Settings&) {},
+             [](QWidget& d) { Type(d, "txtColCode", QStringLiteral("3")); },
+             {QStringLiteral("Column number 0 is not present!"), invalid}, P::OutputFormat},
+            {"doubled column", [](Settings&) {},
+             [](QWidget& d) {
+                 Click(d, "chkOI");
+                 Type(d, "txtColOI", QStringLiteral("7"));
+                 Type(d, "txtColVolume", QStringLiteral("7"));
+             },
+             {QStringLiteral("Column number 7 is found more than once!"), invalid}, P::OutputFormat},
+            {"without notifications only the notice", [](Settings& s) { s.bShowNotif = false; },
+             [](QWidget& d) { Type(d, "txtColCode", QStringLiteral("3")); }, {invalid}, P::OutputFormat},
+            {"hour out of range", [](Settings&) {},
+             [](QWidget& d) {
+                 Click(d, "chkFixedDLtime");
+                 Type(d, "txtHr", QStringLiteral("24"));
+             },
+             {QStringLiteral("The hour of the fixed download time must be a number from 0 to 23.")}, P::General},
+            {"missing temporary folder", [](Settings& s) { s.strTempPad = "/no/such/folder/"; }, [](QWidget&) {},
+             {QStringLiteral("A non existing folder is found. Please select an existing folder.")}, P::General},
+            {"fixed name of one character", [](Settings&) {},
+             [](QWidget& d) {
+                 Click(d, "chkFixed");
+                 Type(d, "txtFixedFileName", QStringLiteral("q"));
+             },
+             {QStringLiteral("Please fill in a filename")}, P::General},
+            {"delimiter equal to the decimal sign", [](Settings&) {},
+             [](QWidget& d) {
+                 auto* edit = Find<QComboBox>(d, "cboDelimiter")->lineEdit();
+                 edit->selectAll();
+                 QTest::keyClicks(edit, QStringLiteral("."));
+             },
+             {QStringLiteral("The delimiter cannot be the same as the decimal sign.")}, P::OutputFormat},
+        };
+        QFETCH(int, index);
+        const Case& c = cases[index];
+        qInfo() << c.name;
+        Settings start = Base();
+        c.start(start);
+        Recorder recorder;
+        SettingsDialog dialog(start, folders_, recorder.Function());
+        dialog.OpenPage(index % 2 == 0 ? P::Accounts : P::General);
+        c.edit(dialog);
+        Click(dialog, "cmdOK");
+        QCOMPARE(Shown(), c.messages);
+        QVERIFY(recorder.saved.empty());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(int(dialog.CurrentPage()), int(c.page));
+    }
+
+    void exampleLineSaysNotValidWhileTheLayoutIs() {
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        auto* example = Find<QLabel>(dialog, "lblGekozenFormaat");
+        QCOMPARE(example->text(), QStringLiteral("Output format: Code,D,MM/DD/YY,Open,High,Low,Close,Volume"));
+        Type(dialog, "txtColCode", QStringLiteral("9"));
+        QCOMPARE(example->text(), QStringLiteral("Output format: Not valid"));
+        QVERIFY(Find<QLabel>(dialog, "lblPreview")->text().isEmpty());
+        Type(dialog, "txtColCode", QStringLiteral("0"));
+        QVERIFY(Find<QLabel>(dialog, "lblPreview")->text().startsWith(QStringLiteral("ASML.AS,D,03/06/24,892.0")));
+    }
+
+    void storedValuesShowAsStored() {
+        Settings start = Base();
+        start.strDelimiter = ":";
+        start.sDLtime = "6,15";
+        SettingsDialog typed(start, folders_, Recorder().Function());
+        QCOMPARE(Find<QComboBox>(typed, "cboDelimiter")->currentText(), QStringLiteral(":"));
+        QCOMPARE(Find<QLineEdit>(typed, "txtHr")->text(), QStringLiteral("6"));
+        QCOMPARE(Find<QLineEdit>(typed, "txtMin")->text(), QStringLiteral("15"));
+
+        // A preset named in the settings decides its own layout.
+        start.strTaProgram = "Excel ; ,";
+        SettingsDialog preset(start, folders_, Recorder().Function());
+        QCOMPARE(Find<QComboBox>(preset, "cboTAprog")->currentText(), QStringLiteral("Excel ; ,"));
+        QCOMPARE(Find<QComboBox>(preset, "cboDelimiter")->currentText(), QStringLiteral(";"));
+        QCOMPARE(Find<QComboBox>(preset, "cboDecimal")->currentText(), QStringLiteral(","));
+        QCOMPARE(Find<QComboBox>(preset, "cboDatumFormat")->currentText(), QStringLiteral("DD MMM YYYY"));
+    }
+
+    void cancelAndEscapeSaveNothing() {
+        for (bool escape : {false, true}) {
+            Recorder recorder;
+            SettingsDialog dialog(Base(), folders_, recorder.Function());
+            dialog.show();
+            Click(dialog, "chkAppend");
+            Choose(dialog, "cboTaal", QStringLiteral("Nederlands"));
+            if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
+            else Click(dialog, "cmdCancel");
+            QVERIFY(recorder.saved.empty());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("English"));
+        }
+    }
+
+    void aFailedSaveKeepsTheDialogOpen() {
+        Recorder recorder;
+        recorder.answer = false;
+        SettingsDialog dialog(Base(), folders_, recorder.Function());
+        Choose(dialog, "cboTaal", QStringLiteral("Nederlands"));
+        Click(dialog, "cmdOK");
+        QCOMPARE(recorder.saved.size(), std::size_t{1});
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("English"));
+    }
+
+    // The controls show exactly what each preset sets.
+    void eachPresetShowsItsFields() {
+        for (const tv::OutputPreset& preset : tv::OutputPresets()) {
+            const QString name = QString::fromUtf8(preset.name.data(), qsizetype(preset.name.size()));
+            SettingsDialog dialog(Base(), folders_, Recorder().Function());
+            Choose(dialog, "cboTAprog", name);
+            QCOMPARE(Find<QComboBox>(dialog, "cboTAprog")->currentText(), name);
+            const Settings& edited = dialog.EditedSettings();
+            QCOMPARE(S(edited.strOutputFormat), S(std::string(preset.format)));
+            const tv::OutputLayout layout = tv::ParseOutputFormat(preset.format);
+            const char* boxes[] = {"chkNaam", "chkCode", "chkTekst", "chkDatum", "chkOpen",
+                                   "chkHoog", "chkLaag", "chkSlot", "chkVolume", "chkOI"};
+            const char* columns[] = {"txtColNaam", "txtColCode", "txtColTekst", "txtColDatum", "txtColOpen",
+                                     "txtColHoog", "txtColLaag", "txtColSlot", "txtColVolume", "txtColOI"};
+            for (int i = 0; i < tv::kLayoutFieldCount; ++i) {
+                QCOMPARE(Find<QCheckBox>(dialog, boxes[i])->isChecked(), layout.fields[i].ticked);
+                if (layout.fields[i].ticked)
+                    QCOMPARE(Find<QLineEdit>(dialog, columns[i])->text(), S(layout.fields[i].column));
+            }
+            QCOMPARE(Find<QComboBox>(dialog, "cboDatumFormat")->currentText(), S(std::string(preset.dateFormat)));
+            QCOMPARE(Find<QComboBox>(dialog, "cboDelimiter")->currentText(), S(std::string(preset.delimiter)));
+            QCOMPARE(Find<QComboBox>(dialog, "cboDecimal")->currentIndex(), preset.decimalDot ? 0 : 1);
+            for (const tv::PresetStep& step : preset.steps) {
+                using O = tv::PresetOption;
+                const std::pair<O, const char*> boxOf[] = {
+                    {O::AscendingDates, "chkAscendingDates"}, {O::AppendFiles, "chkAppend"},
+                    {O::OneFilePerDate, "chkOneFilePerDay"},  {O::OneFilePerStock, "chkOneFilePerStock"},
+                    {O::AllInOne, "chkAllInOne"},             {O::CodeInFileName, "chkCodeFN"},
+                    {O::NameInFileName, "chkNameFN"},         {O::DateInFileName, "chkDateFN"},
+                    {O::ListNameInFileName, "chkDLlist"},     {O::AddHeader, "chkAddHeader"}};
+                for (const auto& [option, box] : boxOf)
+                    if (option == step.option) QCOMPARE(Find<QCheckBox>(dialog, box)->isChecked(), step.on);
+                if (step.option == O::FileExtension)
+                    QCOMPARE(Find<QLineEdit>(dialog, "txtFileExt")->text(), S(std::string(step.text)));
+                if (step.option == O::AddHeader)
+                    QCOMPARE(Find<QLineEdit>(dialog, "txtHeaderInput")->text(), S(std::string(step.text)));
+            }
+            // Any change of the layout afterwards makes it the user's own.
+            Click(dialog, "chkOI");
+            QCOMPARE(Find<QComboBox>(dialog, "cboTAprog")->currentIndex(), 0);
+        }
+    }
+
+    void decimalSignAloneLeavesThePreset() {
+        Recorder recorder;
+        SettingsDialog dialog(Base(), folders_, recorder.Function());
+        Choose(dialog, "cboTAprog", QStringLiteral("Excel , ."));
+        Choose(dialog, "cboDecimal", QStringLiteral(","));
+        QCOMPARE(Find<QComboBox>(dialog, "cboTAprog")->currentText(), QString::fromLatin1(tv::kUserFormat.data()));
+        QCOMPARE(Find<QComboBox>(dialog, "cboDelimiter")->currentText(), QStringLiteral(";"));
+        Click(dialog, "cmdOK");
+        QCOMPARE(S(recorder.saved.at(0).strTaProgram), S(std::string(tv::kUserFormat)));
+        QVERIFY(!recorder.saved.at(0).bDecimalDot);
+    }
+
+    void optionRulesShowInTheBoxes() {
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        auto ticked = [&dialog](const char* name) { return Find<QCheckBox>(dialog, name)->isChecked(); };
+        Click(dialog, "chkOneFilePerDay");
+        QVERIFY(!ticked("chkOneFilePerStock"));
+        Click(dialog, "chkDLlist");
+        QVERIFY(ticked("chkAllInOne") && !ticked("chkOneFilePerDay"));
+        QVERIFY(!ticked("chkCodeFN") && !ticked("chkNameFN") && !ticked("chkDateFN"));
+        Click(dialog, "chkDLlist");
+        QVERIFY(ticked("chkCodeFN") && ticked("chkNameFN") && ticked("chkDateFN"));
+        QVERIFY(ticked("chkOneFilePerStock") && !ticked("chkAllInOne"));
+
+        auto* autoStart = Find<QCheckBox>(dialog, "chkAutoStart");
+        QVERIFY(!autoStart->isEnabled());
+        QVERIFY(Find<QLineEdit>(dialog, "txtHr")->isHidden());
+        Click(dialog, "chkFixedDLtime");
+        QVERIFY(autoStart->isEnabled());
+        QVERIFY(!Find<QLineEdit>(dialog, "txtHr")->isHidden());
+
+        Click(dialog, "chkFixed");
+        QVERIFY(!ticked("optAutomatic") && Find<QLineEdit>(dialog, "txtFixedFileName")->isVisibleTo(&dialog));
+        Click(dialog, "chkOverWrite");
+        QVERIFY(ticked("optAutomatic") && !ticked("chkFixed"));
+    }
+
+    void unitLabelsFollowTheAlphaVantagePlan() {
+        Settings start = Base();
+        start.bAlphaVpaid = true;
+        SettingsDialog dialog(start, folders_, Recorder().Function());
+        auto* unit = Find<QLabel>(dialog, "lblUnitAV");
+        QCOMPARE(unit->text(), QStringLiteral("Requests/minute"));
+        Click(dialog, "optFree0");
+        QCOMPARE(unit->text(), QStringLiteral("Requests/day"));
+        QCOMPARE(Find<QLabel>(dialog, "lblUnitMarketData")->text(), QStringLiteral("Requests/minute"));
+        Choose(dialog, "cboTaal", QStringLiteral("Nederlands"));
+        QCOMPARE(unit->text(), QStringLiteral("Downloads/dag"));
+        Click(dialog, "optFree1");
+        QCOMPARE(unit->text(), QStringLiteral("Downloads/minuut"));
+    }
+
+    void webButtonsOpenTheServicesPages() {
+        QStringList opened;
+        tv::gui::SettingsHooks().openUrl = [&opened](const QUrl& url) { opened << url.toString(); };
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        Click(dialog, "cmdToTheWebsite0");
+        Click(dialog, "optFree1");
+        Click(dialog, "cmdToTheWebsite0");
+        Click(dialog, "cmdToTheWebsite4");
+        tv::gui::SettingsHooks().openUrl = [](const QUrl&) {};
+        const QStringList expected = {QStringLiteral("https://www.alphavantage.co/"),
+                                      QStringLiteral("https://www.alphavantage.co/premium/"),
+                                      QStringLiteral("https://eodhd.com/")};
+        QCOMPARE(opened, expected);
+    }
+
+    void pickedFolderIsSavedWithASeparator() {
+        auto saved = tv::gui::SettingsHooks().pickFolder;
+        QString title;
+        tv::gui::SettingsHooks().pickFolder = [&](QWidget*, const QString& t, const QString&) {
+            title = t;
+            return QString::fromStdString(scratch_.folder() + "temp");
+        };
+        Recorder recorder;
+        SettingsDialog dialog(Base(), folders_, recorder.Function());
+        Click(dialog, "cmdOpslagPad");
+        tv::gui::SettingsHooks().pickFolder = saved;
+        QCOMPARE(title, QStringLiteral("Select a folder for storage"));
+        QCOMPARE(Find<QLabel>(dialog, "lblOpslagPad")->text(), S(scratch_.folder() + "temp/"));
+        Click(dialog, "cmdOK");
+        QCOMPARE(S(recorder.saved.at(0).strOpslagPad), S(scratch_.folder() + "temp/"));
+    }
+
+    void secretsShowDotsUntilAsked() {
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        for (const char* box : {"txtAPIkeyAV", "txtAPIkeyEodHd", "txtAPIkeyMktData", "txtAPIkeyMktStack",
+                                "txtAPIkeyTiingo", "txtPassword"})
+            QCOMPARE(Find<QLineEdit>(dialog, box)->echoMode(), QLineEdit::Password);
+        Click(dialog, "cmdShowKeyAV");
+        QCOMPARE(Find<QLineEdit>(dialog, "txtAPIkeyAV")->echoMode(), QLineEdit::Normal);
+        Click(dialog, "cmdShowKeyAV");
+        QCOMPARE(Find<QLineEdit>(dialog, "txtAPIkeyAV")->echoMode(), QLineEdit::Password);
+    }
+
+    void typedEqualsSignsAndControlCharactersAreRefused() {
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        for (const char* name : {"txtHeaderInput", "txtUsername", "txtPassword", "txtAPIkeyTiingo"}) {
+            Type(dialog, name, QStringLiteral("a=b"));
+            QCOMPARE(Find<QLineEdit>(dialog, name)->text(), QStringLiteral("ab"));
+        }
+        Type(dialog, "txtFixedFileName", QStringLiteral("x=y/z"));
+        QCOMPARE(Find<QLineEdit>(dialog, "txtFixedFileName")->text(), QStringLiteral("xyz"));
+        Type(dialog, "txtTekstVeld", QStringLiteral("A=1,B"));
+        QCOMPARE(Find<QLineEdit>(dialog, "txtTekstVeld")->text(), QStringLiteral("AB"));
+    }
+
+    void languageSwitchRelabelsTheOpenDialog() {
+        Recorder recorder;
+        SettingsDialog dialog(Base(), folders_, recorder.Function());
+        QCOMPARE(Find<QGroupBox>(dialog, "framLanguage")->title(), QStringLiteral("Taal"));
+        Choose(dialog, "cboTaal", QStringLiteral("Nederlands"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Instellingen"));
+        QCOMPARE(Find<QPushButton>(dialog, "cmdGeneral")->text(), QStringLiteral("Algemeen"));
+        QCOMPARE(Find<QGroupBox>(dialog, "framLanguage")->title(), QStringLiteral("Language"));
+        QCOMPARE(Find<QCheckBox>(dialog, "chkSlot")->text(), QStringLiteral("&Slot"));
+        QCOMPARE(Find<QPushButton>(dialog, "cmdToTheWebsite4")->text(), QStringLiteral("Naar de EODHD website"));
+        QCOMPARE(Find<QLabel>(dialog, "lblGekozenFormaat")->text().left(15), QStringLiteral("Outputformaat: "));
+        // The interface follows on OK, not before.
+        QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("English"));
+        Click(dialog, "cmdOK");
+        QCOMPARE(S(recorder.saved.at(0).strTaal), QStringLiteral("Nederlands"));
+        QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("Nederlands"));
+    }
+
+    void everyControlHasAnAccessibleName() {
+        for (const char* language : {"English", "Nederlands"}) {
+            Settings start = Base();
+            start.strTaal = language;
+            SettingsDialog dialog(start, folders_, Recorder().Function());
+            QStringList unnamed;
+            for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+                const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                                     (qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget->parent()));
+                if (control && widget->accessibleName().isEmpty()) unnamed << widget->objectName();
+            }
+            QCOMPARE(unnamed, QStringList{});
+        }
+    }
+
+    void openPageChoosesTheFirstPageShown() {
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        QCOMPARE(int(dialog.CurrentPage()), int(tv::SettingsPage::General));
+        dialog.OpenPage(2);
+        QVERIFY(Find<QPushButton>(dialog, "cmdAccounts")->isChecked());
+        QVERIFY(!Find<QPushButton>(dialog, "cmdGeneral")->isChecked());
+        QVERIFY(Find<QGroupBox>(dialog, "framLanguage")->isHidden());
+    }
+
+    // Pictures of the three pages for the documentation; only when asked for.
+    void screenshots() {
+        const QByteArray folder = qgetenv("TALLYVANE_SCREENSHOTS");
+        if (folder.isEmpty()) QSKIP("set TALLYVANE_SCREENSHOTS to a folder to take screenshots");
+        const char* pages[] = {"general", "output", "accounts"};
+        for (const char* language : {"English", "Nederlands"}) {
+            Settings start = Base();
+            start.strTaal = language;
+            start.strOpslagPad = "/home/user/Documents/Tallyvane Downloads/";
+            start.strTempPad = "/tmp/";
+            start.sAvAPIkey = "DEMOKEY123";
+            SettingsDialog dialog(start, folders_, Recorder().Function());
+            dialog.SetSelectedListName("US Dow Jones Ind. Av. 30");
+            dialog.show();
+            for (int page = 0; page < 3; ++page) {
+                dialog.OpenPage(page);
+                if (page == 1) Choose(dialog, "cboTAprog", QStringLiteral("MetaTrader 4"));
+                dialog.adjustSize();
+                QApplication::processEvents();
+                const QString file = QStringLiteral("%1/settings-%2-%3.png")
+                                         .arg(QString::fromLocal8Bit(folder), QLatin1String(pages[page]),
+                                              QLatin1String(language == std::string("English") ? "en" : "nl"));
+                QVERIFY(dialog.grab().save(file));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(SettingsDialogTest)
+#include "SettingsDialogTest.moc"
