@@ -263,6 +263,7 @@ SearchAnswer RunTickerSearch(const SearchRequest& request, ErrorSink& errors) {
     options.lowSpeedTimeSeconds = request.lowSpeedTimeoutSeconds;
     options.maxBodyBytes = std::size_t{16} << 20;  // a search answer is a few kilobytes
     HttpClient client(options);
+    client.SetStopFlag(request.stop);
     const std::string url =
         request.base + MakeSearchUrl(request.service, request.text, request.apiKey, request.bondsOnly);
     // The transfer reads rate-limit headers only for Market Data and Market

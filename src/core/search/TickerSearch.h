@@ -5,6 +5,7 @@
 // holds no matches is explained: a refused key, a used-up allowance, no
 // match, a web page instead of data, a service that did not answer.
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,7 @@ struct SearchRequest {
     std::string userAgent;
     long connectTimeoutSeconds = 15;
     long lowSpeedTimeoutSeconds = 30;
+    const std::atomic<bool>* stop = nullptr;  // ends the transfer early when set (the window closes)
 };
 
 // Builds a request from the settings and the service addresses.
