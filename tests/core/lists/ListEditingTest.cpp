@@ -14,6 +14,8 @@ namespace {
 
 const std::string kList = "Tech List.csv";
 
+enum class Op { Add, Change, Delete };
+
 class ListEditingTest : public ::testing::Test {
 protected:
     ListEditingTest() { folders.sDownloadListPath = dir.folder(); }
@@ -36,8 +38,6 @@ protected:
     test::RecordingErrorSink errors;
     ListEditorContext context{settings, folders, errors};
 };
-
-enum class Op { Add, Change, Delete };
 
 // Each fund operation, from the list text the editor holds, gives exactly
 // these bytes on disk (every whole-file write ends in one CR LF).
