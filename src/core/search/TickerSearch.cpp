@@ -1,5 +1,7 @@
 #include "search/TickerSearch.h"
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "app/TextLines.h"
@@ -189,9 +191,8 @@ const std::string& SearchBase(SearchService service, const ServiceBases& bases) 
 }
 
 SearchAnswer ReadSearchAnswer(SearchService service, long status, std::string_view body) {
-    const std::string_view trimmed = TrimBlanks(body);
-    std::string_view start = trimmed;
-    while (!start.empty() && (start.front() == '\r' || start.front() == '\n')) start.remove_prefix(1);
+    std::string_view start = body;
+    while (!start.empty() && std::isspace(static_cast<unsigned char>(start.front()))) start.remove_prefix(1);
     if (!start.empty() && start.front() == '<') return Answer(SearchOutcome::WebPage, status);
     const bool success = status >= 200 && status <= 299;
     if (start.empty()) {

@@ -329,11 +329,7 @@ void ListEditor::BuildControls() {
         lblNewNameRes_->setText(text.isEmpty() ? QString() : text + QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())));
         lblNewNameRes_->setAccessibleName(lblNewNameRes_->text());
     });
-    connect(txtNewName_, &QLineEdit::returnPressed, this, &ListEditor::RenameList);
     connect(txtSearchField_, &QLineEdit::textChanged, this, &ListEditor::SearchTextChanged);
-    connect(txtSearchField_, &QLineEdit::returnPressed, this, [this] {
-        if (cmdSearch_->isEnabled()) StartSearch();
-    });
     connect(cmdSearch_, &QPushButton::clicked, this, &ListEditor::StartSearch);
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
