@@ -327,7 +327,8 @@ void ListEditor::BuildControls() {
     });
     connect(txtNewName_, &QLineEdit::textChanged, this, [this](const QString& text) {
         lblNewNameRes_->setText(text.isEmpty() ? QString() : text + QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())));
-        lblNewNameRes_->setAccessibleName(lblNewNameRes_->text());
+        // Empty until a name is typed; screen readers still get a name for it.
+        lblNewNameRes_->setAccessibleName(text.isEmpty() ? txtListCsv_->accessibleName() : lblNewNameRes_->text());
     });
     connect(txtSearchField_, &QLineEdit::textChanged, this, &ListEditor::SearchTextChanged);
     connect(cmdSearch_, &QPushButton::clicked, this, &ListEditor::StartSearch);
@@ -365,6 +366,7 @@ void ListEditor::Relabel() {
     Name(txtNewName_, LangLine(kEditName));
     txtListCsv_->setText(QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())));
     Name(txtListCsv_, QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())).trimmed());
+    if (lblNewNameRes_->text().isEmpty()) lblNewNameRes_->setAccessibleName(txtListCsv_->accessibleName());
 
     labelText(lblListContents_, kContents);
     cboLijstInhoud_->setToolTip(LangLine(kSelectFund));

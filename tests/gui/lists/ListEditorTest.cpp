@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -36,7 +37,7 @@ std::string Disk(const test::ScratchDir& dir, const std::string& name = kList) {
     return test::ReadAll(dir.path() / name);
 }
 
-QString LastMessage() { return MessageHooks().shown.isEmpty() ? QString() : MessageHooks().shown.back(); }
+QString LastMessage() { return MessageHooks().shown.empty() ? QString() : MessageHooks().shown.back(); }
 
 }  // namespace
 
@@ -221,7 +222,7 @@ private slots:
         // Cancel in the dialog does nothing.
         MessageHooks().shown.clear();
         QTest::mouseClick(Find<QAbstractButton>(editor.get(), "cmdStartNewFile"), Qt::LeftButton);
-        QVERIFY(MessageHooks().shown.isEmpty());
+        QVERIFY(MessageHooks().shown.empty());
 
         FileDialogHooks().saveAnswers = {"Chips.csv"};
         QTest::mouseClick(Find<QAbstractButton>(editor.get(), "cmdStartNewFile"), Qt::LeftButton);
@@ -250,8 +251,8 @@ private slots:
         QTest::mouseClick(Find<QAbstractButton>(editor.get(), "cmdAddFile"), Qt::LeftButton);
         QCOMPARE(Disk(*dir), std::string("AAPL,Apple Inc\r\nBRK-B,Berkshire Hathaway\r\nMSFT,Microsoft Corp\r\n"
                                          "JPM,JPMorgan; Co\r\n"));
-        QVERIFY(MessageHooks().shown.contains(
-            "Error(s) were found in the download list. These are automatically corrected."));
+        QVERIFY(std::count(MessageHooks().shown.begin(), MessageHooks().shown.end(),
+                           "Error(s) were found in the download list. These are automatically corrected.") == 1);
         QCOMPARE(LastMessage(), QString("The file has been added!"));
         QCOMPARE(Find<QListWidget>(editor.get(), "cboLijstInhoud")->count(), 4);
 
@@ -288,7 +289,7 @@ private slots:
         auto* button = Find<QPushButton>(editor.get(), "cmdSearch");
         QTest::keyClicks(Find<QLineEdit>(editor.get(), "txtSearchField"), "ap");
         QVERIFY(!button->isEnabled());
-        QCOMPARE(MessageHooks().shown, QList<QString>{"Please select a source for the search"});
+        QCOMPARE(MessageHooks().shown, std::vector<QString>{"Please select a source for the search"});
         Find<QRadioButton>(editor.get(), "optSearchSource2")->setChecked(true);
         QVERIFY(button->isEnabled());
         QCOMPARE(button->toolTip(), QString("Search with EODHD"));
@@ -330,7 +331,7 @@ private slots:
         QVERIFY(!results->isVisible());
         QCOMPARE(Find<QLineEdit>(editor.get(), "txtCode")->text(), code);
         QCOMPARE(Find<QLineEdit>(editor.get(), "txtNaam")->text(), QString("Apple Inc"));
-        QVERIFY(MessageHooks().shown.isEmpty());
+        QVERIFY(MessageHooks().shown.empty());
     }
 
     void searchFailuresAreExplained_data() {
