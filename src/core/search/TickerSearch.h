@@ -1,0 +1,114 @@
+#pragma once
+// The ticker search of the list editor: a free text sent to the search
+// function of Tiingo, Alpha Vantage or EODHD with the user's own key, and the
+// answer read into matches (code, name, exchange, type). Every answer that
+// holds no matches is explained: a refused key, a used-up allowance, no
+// match, a web page instead of data, a service that did not answer.
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Settings.h"
+#include "diag/Guarded.h"
+#include "download/HttpClient.h"
+#include "download/SourceHosts.h"
+
+namespace tv {
+
+// The three services that offer a search, in the order of the editor's
+// option buttons.
+enum class SearchService { Tiingo = 0, AlphaVantage = 1, EodHd = 2 };
+
+// "Tiingo", "Alpha Vantage", "EODHD".
+std::string_view SearchServiceName(SearchService service);
+
+// The option button index (0 to 2) as a service; any other index is Tiingo.
+SearchService SearchServiceFromIndex(int index);
+
+struct SearchMatch {
+    std::string code;      // as the service wants it in a download list (EODHD: CODE.EXCHANGE)
+    std::string name;
+    std::string exchange;  // empty where the service sends none
+    std::string type;      // "Stock", "Equity", "Common Stock" ...; may be empty
+
+    // The "code,name" line the results window shows; a comma in the name
+    // would start a third field, so the name is cut there.
+    std::string Line() const;
+};
+
+enum class SearchOutcome {
+    Found,           // matches holds at least one match
+    NothingFound,    // the service understood the question and knows no match
+    NoKey,           // no API key for the service in the settings
+    KeyRefused,      // the service does not accept the key
+    LimitReached,    // the account's allowance is used up (for now)
+    ServiceRefused,  // another refusal of the service; its own words are in detail
+    WebPage,         // an HTML page instead of data (a proxy, a portal, a wrong host)
+    NotUnderstood,   // an answer in an unexpected layout
+    TimedOut,        // no answer in time
+    TransferFailed,  // no answer at all (no connection, refused, reset)
+};
+
+struct SearchAnswer {
+    SearchOutcome outcome = SearchOutcome::NotUnderstood;
+    std::vector<SearchMatch> matches;
+    long status = 0;       // HTTP status of the answer; 0 without one
+    std::string detail;    // the service's own words or the transfer's error, plain text
+
+    // True when the service answered the question (matches or no match):
+    // such a request uses the account's allowance.
+    bool Answered() const { return outcome == SearchOutcome::Found || outcome == SearchOutcome::NothingFound; }
+};
+
+// Path and query of the search request: the text and the key are
+// percent-encoded, so a blank is sent as %20 and "&" or "#" cannot change
+// the request. EODHD asks for bonds only when bondsOnly is set.
+std::string MakeSearchUrl(SearchService service, std::string_view text, std::string_view apiKey, bool bondsOnly);
+
+// The API key of the service from the settings.
+const std::string& SearchKey(SearchService service, const Settings& settings);
+
+// The base address ("https://api.tiingo.com") of the service.
+const std::string& SearchBase(SearchService service, const ServiceBases& bases);
+
+// Reads an answer of the service: Tiingo and Alpha Vantage send CSV with a
+// title line (columns are found by their titles), EODHD sends a JSON array
+// (members read by key). Refusals are recognised by status and by the
+// services' own notice layouts.
+SearchAnswer ReadSearchAnswer(SearchService service, long status, std::string_view body);
+
+// The message that explains an answer without matches, in the interface
+// language; empty for Found and NothingFound (the results window shows
+// "Nothing found" for the latter).
+std::string SearchFailureMessage(const SearchAnswer& answer, SearchService service, std::string_view language);
+
+// Raises the usage counter of the search's own service (not of the source
+// selected for downloads): Tiingo, Alpha Vantage or EODHD.
+void CountSearchRequest(SearchService service, Settings& counters);
+
+// Everything a search needs, taken by value so a search can run on another
+// thread while the window goes on.
+struct SearchRequest {
+    SearchService service = SearchService::Tiingo;
+    std::string text;
+    bool bondsOnly = false;
+    std::string apiKey;
+    std::string base;        // scheme, host and port of the service
+    std::string userAgent;
+    long connectTimeoutSeconds = 15;
+    long lowSpeedTimeoutSeconds = 30;
+    const std::atomic<bool>* stop = nullptr;  // ends the transfer early when set (the window closes)
+};
+
+// Builds a request from the settings and the service addresses.
+SearchRequest MakeSearchRequest(SearchService service, std::string_view text, bool bondsOnly, const Settings& settings,
+                                const ServiceBases& bases, const std::string& userAgent);
+
+// Sends the search and reads its answer. A transfer that fails is reported
+// to errors (keys masked) as well as returned. Safe to call on a worker
+// thread: it touches nothing but its arguments.
+SearchAnswer RunTickerSearch(const SearchRequest& request, ErrorSink& errors);
+
+}  // namespace tv

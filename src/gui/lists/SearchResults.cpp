@@ -1,0 +1,134 @@
+#include "gui/lists/SearchResults.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "gui/common/HelpTopics.h"
+#include "gui/common/MessageWindows.h"
+#include "gui/common/UiTexts.h"
+
+namespace tv::gui {
+namespace {
+
+constexpr int kLineTakeTicker = 42;      // "Enter the selected ticker."
+constexpr int kLineCaption = 43;         // "Search results"
+constexpr int kLineLabel = 44;           // "Search results"
+constexpr int kLineClose = 45;           // "Close"
+constexpr int kLineSelectItem = 53;      // "Select an item to add it."
+constexpr int kLineNotPossible = 231;    // "Not possible with the selected item"
+constexpr int kLineNothingSelected = 232;  // "Nothing selected"
+constexpr int kLineCode = 209;
+constexpr int kLineName = 208;
+constexpr int kHelpTopic = 90;
+
+// The item every language shows when the search found nothing.
+const char* const kNothingFound = "Nothing found";
+
+}  // namespace
+
+SearchResults::SearchResults(QWidget* owner) : QDialog(owner) {
+    setObjectName("frmSearchResults");
+    // A tool window stays with its owner and out of the task bar.
+    setWindowFlag(Qt::Tool, true);
+    setModal(false);
+
+    lblSearchResults_ = new QLabel(this);
+    lblSearchResults_->setObjectName("lblSearchResults");
+    cboSearchResults_ = new QTreeWidget(this);
+    cboSearchResults_->setObjectName("cboSearchResults");
+    cboSearchResults_->setColumnCount(4);
+    cboSearchResults_->setRootIsDecorated(false);
+    cboSearchResults_->setUniformRowHeights(true);
+    cboSearchResults_->setAllColumnsShowFocus(true);
+    cboSearchResults_->header()->setStretchLastSection(true);
+    lblSearchResults_->setBuddy(cboSearchResults_);
+
+    cmdAddTicker_ = new QPushButton(this);
+    cmdAddTicker_->setObjectName("cmdAddTicker");
+    cmdAddTicker_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    cmdHelp_ = new QPushButton(this);
+    cmdHelp_->setObjectName("cmdHelp");
+    cmdHelp_->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmdCancel_ = new QPushButton(this);
+    cmdCancel_->setObjectName("cmdCancel");
+    cmdCancel_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    cmdCancel_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdAddTicker_);
+    buttons->addStretch();
+    buttons->addWidget(cmdHelp_);
+    buttons->addWidget(cmdCancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSearchResults_);
+    layout->addWidget(cboSearchResults_, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdAddTicker_, &QPushButton::clicked, this, &SearchResults::TakeSelected);
+    connect(cboSearchResults_, &QTreeWidget::itemActivated, this, [this] { TakeSelected(); });
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp_, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelpTopic(this, kHelpTopic); });
+    connect(&LanguageNotifier::Instance(), &LanguageNotifier::languageChanged, this, &SearchResults::Relabel);
+    Relabel();
+    resize(560, 300);
+}
+
+void SearchResults::Relabel() {
+    setWindowTitle(LangLine(kLineCaption));
+    lblSearchResults_->setText(LangLine(kLineLabel));
+    cboSearchResults_->setToolTip(LangLine(kLineSelectItem));
+    cboSearchResults_->setAccessibleName(WithoutMnemonic(LangLine(kLineLabel)));
+    cboSearchResults_->setHeaderLabels({LangLine(kLineCode), LangLine(kLineName), OwnTextQ("SearchResults.Exchange"),
+                                        OwnTextQ("SearchResults.Type")});
+    cmdAddTicker_->setToolTip(LangLine(kLineTakeTicker));
+    cmdAddTicker_->setAccessibleName(LangLine(kLineTakeTicker));
+    cmdHelp_->setText(LangLine(11));
+    cmdHelp_->setToolTip(LangLine(11));
+    cmdHelp_->setAccessibleName(WithoutMnemonic(LangLine(11)));
+    cmdCancel_->setText(LangLine(kLineClose));
+    cmdCancel_->setToolTip(LangLine(kLineClose));
+    cmdCancel_->setAccessibleName(WithoutMnemonic(LangLine(kLineClose)));
+}
+
+void SearchResults::ShowMatches(const std::vector<SearchMatch>& matches) {
+    cboSearchResults_->clear();
+    for (const auto& match : matches) {
+        // The line the editor takes apart: "code,name" with the name cut at a comma.
+        const QString line = QString::fromStdString(match.Line());
+        const qsizetype comma = line.indexOf(u',');
+        auto* item = new QTreeWidgetItem(cboSearchResults_, {line.left(comma), line.mid(comma + 1),
+                                                             QString::fromStdString(match.exchange),
+                                                             QString::fromStdString(match.type)});
+        item->setData(0, Qt::UserRole, line);
+    }
+    if (matches.empty()) new QTreeWidgetItem(cboSearchResults_, {QString::fromLatin1(kNothingFound)});
+    for (int column = 0; column < 3; ++column) cboSearchResults_->resizeColumnToContents(column);
+    cboSearchResults_->setCurrentItem(nullptr);
+    cboSearchResults_->clearSelection();
+}
+
+void SearchResults::TakeSelected() {
+    const QList<QTreeWidgetItem*> selected = cboSearchResults_->selectedItems();
+    if (selected.isEmpty()) {
+        ShowMessage(this, LangLine(kLineNothingSelected));
+        return;
+    }
+    const QString line = selected.front()->data(0, Qt::UserRole).toString();
+    if (!line.contains(u',')) {
+        ShowMessage(this, LangLine(kLineNotPossible));
+    } else {
+        const QStringList fields = line.split(u',');
+        emit tickerChosen(fields.value(0), fields.value(1));
+    }
+    accept();
+}
+
+}  // namespace tv::gui
