@@ -1,6 +1,7 @@
 #include "schedule/UserTimer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

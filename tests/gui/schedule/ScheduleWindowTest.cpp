@@ -17,6 +17,7 @@
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/schedule/ScheduleWindow.h"
+#include "gui/schedule/ShutDownAfterRun.h"
 #include "schedule/UserTimer.h"
 #include "support/ScratchDir.h"
 
@@ -52,6 +53,16 @@ public:
     tv::CommandResult Run(const std::vector<std::string>& argv, const std::string&) override {
         return argv[0] == "systemctl" ? tv::CommandResult{0, {}} : tv::CommandResult{127, {}};
     }
+};
+
+// A system that answers a shut-down request with a set result.
+class AnsweringSystem : public tv::SystemShutDown {
+public:
+    explicit AnsweringSystem(tv::ShutDownResult answer) : answer_(std::move(answer)) {}
+    tv::ShutDownResult ShutDown() override { return answer_; }
+
+private:
+    tv::ShutDownResult answer_;
 };
 
 template <typename T>
@@ -396,6 +407,27 @@ private slots:
         const tv::gui::ScheduleResult result = tv::gui::RunSchedule(nullptr, setup);
         qputenv("HOME", savedHome);
         QCOMPARE(result.outcome, ScheduleOutcome::RunNow);
+    }
+
+    void shutDownAfterRunSaysWhyNot_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("started") << 0 << "" << "";
+        QTest::newRow("no right") << 1 << "" << "Insufficient rights to shut down system.";
+        QTest::newRow("refused")
+            << 2 << "Operation inhibited by \"backup\""
+            << "The computer was not shut down. The system said: Operation inhibited by \"backup\"";
+    }
+    void shutDownAfterRunSaysWhyNot() {
+        QFETCH(int, outcome);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        AnsweringSystem system({static_cast<tv::ShutDownOutcome>(outcome), reason.toStdString()});
+        QCOMPARE(static_cast<int>(tv::gui::ShutDownAfterRun(nullptr, system)), outcome);
+        const auto& shown = tv::gui::MessageHooks().shown;
+        QCOMPARE(shown.size(), message.isEmpty() ? std::size_t{0} : std::size_t{1});
+        if (!message.isEmpty()) QCOMPARE(shown.front(), message);
     }
 
     // Pictures of the window during a countdown, when asked for:
