@@ -19,13 +19,13 @@
 #include <QString>
 
 #include "app/Clock.h"
+#include "gui/schedule/SleepInhibitor.h"
 #include "schedule/StartTime.h"
 
 class QTimer;
 
 namespace tv::gui {
 
-class SleepInhibitor;
 
 class AutoStartWait : public QObject {
     Q_OBJECT

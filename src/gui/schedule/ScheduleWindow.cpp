@@ -83,6 +83,7 @@ ScheduleWindow::ScheduleWindow(const ScheduleSetup& setup, QWidget* parent, Cloc
     tick_ = new QTimer(this);
     tick_->setInterval(kTickMs);
     connect(tick_, &QTimer::timeout, this, &ScheduleWindow::CheckClock);
+    tick_->start();  // the clock labels stay current before Activate too
 }
 
 ScheduleWindow::~ScheduleWindow() {
@@ -358,12 +359,14 @@ void ScheduleWindow::Activate() {
     lblWaiting_->setText(LangLine(282));
     lblWaiting_->setVisible(true);
     if (inhibitor_ != nullptr) inhibitor_->Acquire(LangLine(282));
-    tick_->start();
 }
 
 void ScheduleWindow::CheckClock() {
+    if (!countdown_) {
+        ShowStartTime();
+        return;
+    }
     lblTimeNow_->setText(ClockText(LocalClock(clock_())));
-    if (!countdown_) return;
     const long remaining = countdown_->RemainingSeconds();
     progBar_->setValue(static_cast<int>(countdown_->ProgressValue()));
     lblWaiting_->setText(LangLine(283) + QString::number(remaining) + LangLine(284));
