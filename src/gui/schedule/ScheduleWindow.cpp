@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,8 +119,9 @@ void ScheduleWindow::BuildControls() {
     cmdStop_->setObjectName(QStringLiteral("cmdStop"));
     cmdHelp_ = new QToolButton(this);
     cmdHelp_->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp_->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    cmdHelp_->setAutoRaise(true);
+    // A question mark: the styles' own help icons are missing on some desktops.
+    cmdHelp_->setText(QStringLiteral("?"));
+    cmdHelp_->setMinimumWidth(cmdHelp_->sizeHint().height());
 
     lblTime_ = new QLabel(this);
     lblTime_->setObjectName(QStringLiteral("lblTime"));
