@@ -9,6 +9,7 @@ packages=(
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   zlib1g-dev libssl-dev libclang-rt-14-dev
   qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core
+  dbus-daemon
 )
 
 missing=()
