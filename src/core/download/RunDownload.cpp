@@ -120,7 +120,7 @@ std::string TodayText(const Clock& now) {
 }
 
 std::string UsedUpMessage(const std::string& language, std::size_t notRequested) {
-    const bool dutch = language == "Nederlands";
+    const bool dutch = IsDutch(language);
     std::string text = dutch ? "De dienst meldt dat het tegoed van uw account op is."
                              : "The service says the allowance of your account is used up.";
     if (notRequested == 1) text += dutch ? " 1 fonds is niet opgevraagd." : " 1 fund was not requested.";
@@ -131,19 +131,19 @@ std::string UsedUpMessage(const std::string& language, std::size_t notRequested)
 }
 
 std::string NotSavedReason(const std::string& language) {
-    return language == "Nederlands" ? "Niet bewaard: het tijdelijke downloadbestand kon niet worden geschreven."
+    return IsDutch(language) ? "Niet bewaard: het tijdelijke downloadbestand kon niet worden geschreven."
                                     : "Not saved: the temporary download file could not be written.";
 }
 
 std::string NotSavedMessage(const std::string& language, const std::string& path) {
-    return language == "Nederlands"
+    return IsDutch(language)
                ? fmt::format("De download kon niet worden bewaard in {}. Is de schijf vol? Het downloaden is gestopt.",
                              path)
                : fmt::format("The download could not be saved in {}. Is the disk full? Downloading has stopped.", path);
 }
 
 std::string NotRequestedReason(const std::string& language) {
-    return language == "Nederlands" ? "Niet opgevraagd: het tegoed van het account is op."
+    return IsDutch(language) ? "Niet opgevraagd: het tegoed van het account is op."
                                     : "Not requested: the allowance of the account is used up.";
 }
 
