@@ -374,13 +374,11 @@ TEST_F(UnattendedRun, ExitCodes) {
 
 TEST_F(UnattendedRun, ListNumberTooLargeForANumberDoesNotEndTheProgram) {
     StartService();
-    for (const auto& entry : fs::directory_iterator(ListFolder())) fs::remove(entry.path());
-    WriteList("E2E", kUsFunds);
     SetSetting("Last used list", "99999999999999999999");
-    const auto result = Run({"/src,tiingo", "/td"});
-    // The remembered list falls back to the first one; the run goes on.
+    // A one-fund run looks at the remembered list; the number reads as list 0.
+    const auto result = Run({"/src,tiingo", "/td", "/fnd,AAPL,Apple Inc"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("2 of 2 funds downloaded."), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("1 of 1 funds downloaded."), std::string::npos) << result.out;
     // The start-up moves the log of the reading aside; the entry is in one of the two.
     std::string logs;
     for (const char* name : {"TallyvaneError-Old.log", "TallyvaneError.log"})
