@@ -58,11 +58,12 @@ void RemoveStorageLeftovers(const std::string& storage, std::vector<std::string>
     }
 }
 
-// Takes the instance lock; tells whether this is the only running instance.
-int JoinRunningInstances(const std::string& privateFolder, bool& alone) {
+// Takes the instance lock on the private folder itself (no file of its own
+// to leave behind); tells whether this is the only running instance.
+int JoinRunningInstances(std::string privateFolder, bool& alone) {
     alone = false;
-    const std::string path = privateFolder + "instances.lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    while (privateFolder.size() > 1 && privateFolder.back() == '/') privateFolder.pop_back();
+    const int fd = ::open(privateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return -1;
     alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     return fd;

@@ -18,7 +18,7 @@ namespace tv {
 inline constexpr std::chrono::minutes kLeftoverAge{15};
 
 // Marks this process as a running instance of the program for as long as it
-// lives (a shared lock on a file in the private temporary folder). Raw
+// lives (a shared lock on the private temporary folder). Raw
 // download files are removed only when no other instance holds it.
 class ProgramInstance {
 public:
