@@ -10,6 +10,8 @@
 #include "app/DayNumber.h"
 #include "app/DownloadRequest.h"
 #include "app/Folders.h"
+#include "app/Leftovers.h"
+#include "app/Numbers.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
 #include "cli/ExitCodes.h"
@@ -49,9 +51,9 @@ ErrorHandlerTexts HandlerTexts(const std::string& language) {
 std::string SelectedListName(const DownloadRequest& request, const Settings& settings,
                              const std::vector<std::string>& listFiles) {
     if (!request.sDList.empty()) return request.sDList;
-    const long index = std::stol("0" + settings.choices.lastUsedList);
-    if (index >= 0 && static_cast<std::size_t>(index) < listFiles.size())
-        return ListNameOf(listFiles[static_cast<std::size_t>(index)]);
+    const auto index = ParseWholeNumber(settings.choices.lastUsedList);
+    if (index && *index >= 0 && static_cast<std::size_t>(*index) < listFiles.size())
+        return ListNameOf(listFiles[static_cast<std::size_t>(*index)]);
     return {};
 }
 
@@ -104,6 +106,8 @@ int RunProgram(int argc, char** argv) {
 
     SettingsContext context{folders, settings, request, ui, errors};
     const SettingsReadOutcome outcome = ReadAndCorrectSettings(context);
+    // Leftovers of runs that were killed; the instance mark lives as long as the program.
+    const LeftoverOutcome leftovers = RemoveLeftoversAtStart(settings);
     errors.SetTexts(HandlerTexts(settings.strTaal));
     const std::vector<std::string> lists = FillDownloadListNames(settings, folders, ui, errors);
 

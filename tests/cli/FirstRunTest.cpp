@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <map>
+
+#include "app/SettingsKeys.h"
+#include "app/TextFile.h"
 #include "app/TextLines.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDir.h"
@@ -22,7 +28,7 @@ TEST(FirstRun, EmptyHomeGetsDefaultSettingsAndFolders) {
     const fs::path settings = home.path() / ".config/Tallyvane/settings.ini";
     ASSERT_TRUE(fs::is_regular_file(settings));
     const auto lines = SplitLines(test::ReadAll(settings));
-    ASSERT_EQ(lines.size(), 57u);
+    ASSERT_EQ(lines.size(), SettingsKeys().size());
     EXPECT_EQ(lines[0], "OpslagPad=" + (home.path() / "Documents/Tallyvane Downloads/").string());
     EXPECT_EQ(lines[8], "Last used list=0");
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -37,6 +43,33 @@ TEST(FirstRun, EmptyHomeGetsDefaultSettingsAndFolders) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.out.find("Created"), std::string::npos);
     EXPECT_EQ(test::ReadAll(settings), written);
+}
+
+TEST(FirstRun, LeftoversOfAKilledRunAreRemovedAtTheNextStart) {
+    test::ScratchDir home;
+    const std::map<std::string, std::string> environment = {
+        {"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"}, {"TMPDIR", (home.path() / "tmp").string()}};
+    fs::create_directories(home.path() / "tmp");
+    ASSERT_EQ(test::RunProgramWith(TALLYVANE_PROGRAM, {}, environment).exitCode, 0);
+
+    // What a run killed an hour ago left: a half-written output file and its raw download.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const fs::path storage = home.path() / "Documents/Tallyvane Downloads";
+    const fs::path half = storage / TemporaryFileName("AAPL.csv", child, "a1B2c3");
+    const fs::path raw = home.path() / "tmp" / ("tallyvane-" + std::to_string(::getuid())) / "20240305_14;07;09.csv";
+    const fs::path mine = storage / "AAPL.csv";
+    for (const auto& file : {half, raw, mine}) {
+        fs::create_directories(file.parent_path());
+        test::WriteAll(file, "x");
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+
+    EXPECT_EQ(test::RunProgramWith(TALLYVANE_PROGRAM, {}, environment).exitCode, 0);
+    EXPECT_FALSE(fs::exists(half));
+    EXPECT_FALSE(fs::exists(raw));
+    EXPECT_TRUE(fs::exists(mine));
 }
 
 }  // namespace

@@ -451,5 +451,19 @@ TEST_F(UnattendedRun, ReadOnlyStorageFolderStopsBeforeTheDownload) {
     fs::permissions(home.path() / "read-only", fs::perms::owner_all);
 }
 
+TEST_F(UnattendedRun, ListNumberTooLargeForANumberDoesNotEndTheProgram) {
+    StartService();
+    SetSetting("Last used list", "99999999999999999999");
+    // A one-fund run looks at the remembered list; the number reads as list 0.
+    const auto result = Run({"/src,tiingo", "/td", "/fnd,AAPL,Apple Inc"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("1 of 1 funds downloaded."), std::string::npos) << result.out;
+    // The start-up moves the log of the reading aside; the entry is in one of the two.
+    std::string logs;
+    for (const char* name : {"TallyvaneError-Old.log", "TallyvaneError.log"})
+        if (fs::exists(Documents() / name)) logs += test::ReadAll(Documents() / name);
+    EXPECT_NE(logs.find("Last used list=99999999999999999999"), std::string::npos) << logs;
+}
+
 }  // namespace
 }  // namespace tv

@@ -151,11 +151,10 @@ std::string DefaultStorageFolder(const ProgramFolders& folders) {
     return folders.sDocumentsFolder + "Tallyvane Downloads/";
 }
 
-void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFolders& folders, Settings& settings,
-                         bool& corrected, ErrorSink& errors) {
-    std::string value;
-    if (ReadSettings(lines, "OpslagPad", value) && !value.empty()) {
-        settings.strOpslagPad = WithSeparator(value);
+void ReadStorageFolder(const std::optional<std::string>& value, const ProgramFolders& folders, Settings& settings,
+                       bool& corrected, ErrorSink& errors) {
+    if (value && !value->empty()) {
+        settings.strOpslagPad = WithSeparator(*value);
     } else {
         settings.strOpslagPad = DefaultStorageFolder(folders);
         corrected = true;
@@ -165,15 +164,25 @@ void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFol
         EnsureFolder(settings.strOpslagPad, errors);
         corrected = true;
     }
+}
 
-    if (ReadSettings(lines, "TempPad", value) && !value.empty())
-        settings.strTempPad = WithSeparator(value);
-    else
-        settings.strTempPad = folders.sSystemTempFolder;
+void ReadTempFolder(const std::optional<std::string>& value, const ProgramFolders& folders, Settings& settings,
+                    ErrorSink& errors) {
+    settings.strTempPad = (value && !value->empty()) ? WithSeparator(*value) : folders.sSystemTempFolder;
     if (!FolderExists(settings.strTempPad)) EnsureTempFolder(folders, settings, errors);
+}
 
-    settings.bSavePerDir = false;
-    if (ReadSettings(lines, "Bestanden per map opslaan", value)) settings.bSavePerDir = TextToBool(value).value_or(false);
+void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFolders& folders, Settings& settings,
+                         bool& corrected, ErrorSink& errors) {
+    const auto lookup = [&](std::string_view key) -> std::optional<std::string> {
+        std::string value;
+        if (!ReadSettings(lines, key, value)) return std::nullopt;
+        return value;
+    };
+    ReadStorageFolder(lookup("OpslagPad"), folders, settings, corrected, errors);
+    ReadTempFolder(lookup("TempPad"), folders, settings, errors);
+    const auto perList = lookup("Bestanden per map opslaan");
+    settings.bSavePerDir = perList && TextToBool(*perList).value_or(false);
 }
 
 void EnsureTempFolder(const ProgramFolders& folders, Settings& settings, ErrorSink& errors) {

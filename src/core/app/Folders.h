@@ -8,6 +8,7 @@
 // $XDG_DATA_HOME/Tallyvane/ (~/.local/share/Tallyvane/), logs in the
 // documents folder.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,17 @@ std::string DefaultStorageFolder(const ProgramFolders& folders);
 // corrected when the storage folder had to be replaced by the default.
 void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFolders& folders,
                          Settings& settings, bool& corrected, ErrorSink& errors);
+
+// The storage folder from the value of "OpslagPad" (nothing when the key is
+// missing): a missing, empty or no longer existing folder becomes the
+// default, which is created, and corrected is set.
+void ReadStorageFolder(const std::optional<std::string>& value, const ProgramFolders& folders, Settings& settings,
+                       bool& corrected, ErrorSink& errors);
+
+// The temporary folder from the value of "TempPad": the system temporary
+// folder when missing or gone (read after the storage folder).
+void ReadTempFolder(const std::optional<std::string>& value, const ProgramFolders& folders, Settings& settings,
+                    ErrorSink& errors);
 
 // strTempPad = the system temporary folder, or storage & "Temp/" when that is missing.
 void EnsureTempFolder(const ProgramFolders& folders, Settings& settings, ErrorSink& errors);

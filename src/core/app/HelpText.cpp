@@ -1,6 +1,7 @@
 #include "app/HelpText.h"
 
 #include "app/TextLines.h"
+#include "i18n/Language.h"
 
 namespace tv::resources {
 std::string_view HelpTextEnglish();
@@ -10,7 +11,7 @@ std::string_view HelpTextDutch();
 namespace tv {
 
 std::string HelpTextResource(std::string_view strTaal) {
-    return ToCrLf(strTaal == "Nederlands" ? resources::HelpTextDutch() : resources::HelpTextEnglish());
+    return ToCrLf(IsDutch(strTaal) ? resources::HelpTextDutch() : resources::HelpTextEnglish());
 }
 
 std::string PrepareHelpTextForDisplay(std::string_view text) {

@@ -8,7 +8,7 @@
 
 namespace tv {
 
-// The whole help text, CR LF line ends: Dutch for "Nederlands", else English.
+// The whole help text, CR LF line ends: Dutch for the Dutch language, else English.
 std::string HelpTextResource(std::string_view strTaal);
 
 // The text as shown: cut after the last CR LF that lies before its last four

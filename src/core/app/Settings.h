@@ -1,7 +1,9 @@
 #pragma once
 // Every persistent choice of the user, as read from settings.ini. The names
 // are the ones the program has always used; the settings reader fills this
-// struct, the settings dialog replaces it, every other unit reads it.
+// struct, the settings dialog replaces it, every other unit reads it. The
+// defaults here are those of a fresh settings file (app/SettingsKeys.cpp
+// holds the one table of keys that reads and writes them).
 
 #include <string>
 
@@ -13,8 +15,8 @@ inline constexpr const char* kDefaultOutputFormat =
 // The remembered download choices (indexes into the window's boxes).
 struct DownloadChoices {
     bool today = false;          // "Latest quotes" ticked
-    long dayStart = 0, monthStart = 0, yearStart = 0;
-    long dayEnd = 0, monthEnd = 0, yearEnd = 0;
+    long dayStart = 1, monthStart = 1, yearStart = 18;
+    long dayEnd = 1, monthEnd = 1, yearEnd = 18;
     bool completeList = true;    // "Complete list" ticked
     long fund = 0;
     std::string lastUsedList = "0";
@@ -45,7 +47,7 @@ struct Settings {
     std::string strFixedFilename;
     std::string strFileExtension = "csv";
     bool bCodeFN = true, bNameFN = true, bDateFN = true, bDLlistFN = false;
-    bool bOneFilePerStock = true;
+    bool bOneFilePerStock = true;    // false: one file per date
     bool bAllInOne = false;
     bool bOverWriteFiles = false;
     bool bAscendingDates = false;
@@ -57,20 +59,20 @@ struct Settings {
     bool bRememberDownloadSettings = true;
     DownloadChoices choices;
     bool bFixedDLtime = false;
-    std::string sDLtime = "23,30";
+    std::string sDLtime = "22,45";   // hour and minute
     bool bAutoStart = false;
     bool bShutSystemDown = false;
     bool bShowNotif = true;
     bool bShowNoQuotes = false;
-    bool bCheckForUpdates = true;
     bool bSaveRawData = false;
+    bool bIncludeToday = false;  // "Include today in 'Historical'", kept for the settings dialog
 
     // Accounts.
     std::string sAvAPIkey, sTiingoAPIkey, sMktDataAPIkey, sMktStackAPIkey, sEodHdAPIkey;
     long lAlphaVantageRateLimit = 25;      // requests per minute
     long lTiingoHourLimit = 50;
     long lTiingoDayLimit = 1000;
-    long lMarketDataRateLimit = 0;         // requests per minute
+    long lMarketDataRateLimit = 100;       // requests per minute
     long lEodHdRateLimit = 20;
     bool bAlphaVpaid = false;
     long iParallelDownloads = 4;           // transfers at once ("Parallel downloads")

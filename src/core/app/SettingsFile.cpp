@@ -8,11 +8,13 @@
 
 #include <fmt/format.h>
 
+#include "app/SettingsKeys.h"
 #include "app/SettingsValues.h"
 #include "download/UsageCounters.h"
 #include "app/TextFile.h"
 #include "app/TextLines.h"
 #include "i18n/Language.h"
+#include "i18n/OwnTexts.h"
 
 namespace tv {
 namespace fs = std::filesystem;
@@ -23,52 +25,6 @@ constexpr std::size_t kSettingsReadLimit = 1 << 20;
 constexpr int kLineInvalidSettings = 33;
 constexpr int kLineWritingFailed = 66;
 constexpr int kLineDefaultsActivated = 67;
-
-// Reads keys from the settings lines into the settings. A value the
-// conversion cannot read is reported with its key and the key keeps its
-// previous value; the keys after it are still read.
-class KeyReader {
-public:
-    KeyReader(const std::vector<std::string>& lines, ErrorSink& errors) : lines_(lines), errors_(errors) {}
-
-    std::optional<std::string> Text(std::string_view key) const {
-        std::string value;
-        if (!ReadSettings(lines_, key, value)) return std::nullopt;
-        return value;
-    }
-
-    void String(std::string_view key, std::string& target, std::string_view whenMissing) const {
-        target = Text(key).value_or(std::string(whenMissing));
-    }
-
-    void Bool(std::string_view key, bool& target, std::optional<bool> whenMissing) const {
-        const auto text = Text(key);
-        if (!text) {
-            if (whenMissing) target = *whenMissing;
-            return;
-        }
-        if (const auto value = TextToBool(*text)) {
-            target = *value;
-            return;
-        }
-        Trap trap{"frmTallyvane.ReadSettings"};
-        trap.details = fmt::format("{}={}", key, *text);
-        GuardedVoid(errors_, trap, [&] {
-            throw AppError(13, fmt::format("Type mismatch: the setting \"{}\" is not True or False", key));
-        });
-    }
-
-    void Number(std::string_view key, long& target, long whenMissing) const {
-        const auto text = Text(key);
-        target = text ? NumericPrefixLong(*text) : whenMissing;
-    }
-
-private:
-    const std::vector<std::string>& lines_;
-    ErrorSink& errors_;
-};
-
-bool IsLatestOrWhole(const std::optional<std::string>& text) { return text && (*text == "1" || *text == "True"); }
 
 void SelectSource(DownloadRequest& request, std::string_view name) {
     request.bTiingo = name == "Tiingo";
@@ -87,108 +43,32 @@ std::string SourceName(const DownloadRequest& request) {
     return "AlphaV";
 }
 
-// Runs the key readers in the order the program has always used.
-void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& context, bool& corrected) {
-    Settings& s = context.settings;
-    DownloadRequest& request = context.request;
-    const KeyReader keys(lines, context.errors);
+std::optional<std::string> LookUp(const std::vector<std::string>& lines, std::string_view key) {
+    std::string value;
+    if (!ReadSettings(lines, key, value)) return std::nullopt;
+    return value;
+}
 
-    if (auto taal = keys.Text("Taal"))
-        s.strTaal = *taal;
-    else
-        s.strTaal = DefaultLanguage(context.environment);
-
-    ReadStorageSettings(lines, context.folders, s, corrected, context.errors);
-
-    keys.String("Output-formaat", s.strOutputFormat, kDefaultOutputFormat);
-    keys.String("Datum-formaat", s.strOutputDateFormat, "MM/DD/YY");
-    keys.String("Scheiding", s.strDelimiter, ",");
-    if (s.strDelimiter == "tab") s.strDelimiter = "\t";
-    s.bDecimalDot = keys.Text("Decimaal").value_or(".") == ".";
-
-    const auto taProgram = keys.Text("TA-program");
-    s.strTaProgram = taProgram.value_or("");
+// A preset for Excel decides the decimal sign; without any preset the
+// decimal sign is a point.
+void ApplyDecimalRule(const std::optional<std::string>& taProgram, Settings& s) {
     if (!taProgram)
         s.bDecimalDot = true;
     else if (*taProgram == "Excel ; ,")
         s.bDecimalDot = false;
     else if (*taProgram == "Excel , .")
         s.bDecimalDot = true;
+}
 
-    keys.String("Landcode", s.strLandCode, "0");
-    std::string list = std::string(TrimBlanks(keys.Text("Last used list").value_or("0")));
-    if (list.empty() || NumericPrefixLong(list) < 0) list = "0";
-    s.choices.lastUsedList = list;
+// Reads every key of the table from the settings lines, then the rules that
+// join several keys.
+void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& context, bool& corrected) {
+    Settings& s = context.settings;
+    SettingsReadState state{s, context.folders, context.errors, context.environment};
+    for (const SettingsKey& key : SettingsKeys()) ReadSettingsKey(key, LookUp(lines, key.name), state);
+    corrected = corrected || state.corrected;
 
-    keys.String("Username", s.strUsername, "");
-    keys.String("Password", s.strPassword, "");
-
-    keys.Bool("Automatic file name", s.bAutomaticFileName, true);
-    keys.String("Fixed file name", s.strFixedFilename, "");
-    keys.String("File extension", s.strFileExtension, "csv");
-    keys.Bool("CodeFN", s.bCodeFN, true);
-    keys.Bool("NameFN", s.bNameFN, true);
-    keys.Bool("DateFN", s.bDateFN, true);
-    keys.Bool("DLlistFN", s.bDLlistFN, std::nullopt);
-    keys.Bool("OneFilePerStock", s.bOneFilePerStock, true);
-    keys.Bool("All in one file", s.bAllInOne, std::nullopt);
-    keys.Bool("Overwrite", s.bOverWriteFiles, false);
-    keys.Bool("LastDownload", s.bRememberDownloadSettings, true);
-
-    s.choices.today = IsLatestOrWhole(keys.Text("Today"));
-    request.bVandaag = s.choices.today;
-    request.bHist = !s.choices.today;
-
-    keys.Number("DayStart", s.choices.dayStart, 0);
-    keys.Number("MonthStart", s.choices.monthStart, 0);
-    keys.Number("YearStart", s.choices.yearStart, 0);
-    keys.Number("DayEnd", s.choices.dayEnd, 0);
-    keys.Number("MonthEnd", s.choices.monthEnd, 0);
-    keys.Number("YearEnd", s.choices.yearEnd, 0);
-
-    const auto complete = keys.Text("CompleteList");
-    s.choices.completeList = !complete || IsLatestOrWhole(complete);
-    request.bList = s.choices.completeList;
-    keys.Number("Fund", s.choices.fund, 0);
-
-    keys.Bool("Ascending dates", s.bAscendingDates, false);
-    keys.Bool("AddHeader", s.bAddHeader, false);
-    keys.String("Header", s.strHeaderText, "Add header, separated by commas");
-    keys.Bool("Append files", s.bAppendFiles, false);
-    keys.Bool("Fixed download time", s.bFixedDLtime, false);
-    keys.String("Fixed time", s.sDLtime, "23,30");
-    keys.Bool("Auto start", s.bAutoStart, false);
-    keys.Bool("Auto shut down", s.bShutSystemDown, false);
-    keys.Bool("Show notifications", s.bShowNotif, true);
-    keys.Bool("No quotes found", s.bShowNoQuotes, false);
-    keys.Bool("Check for updates", s.bCheckForUpdates, true);
-    keys.Bool("RawData", s.bSaveRawData, false);
-
-    keys.String("Alpha Vantage API Key", s.sAvAPIkey, "");
-    keys.String("Tiingo API key", s.sTiingoAPIkey, "");
-    keys.String("Market Data API key", s.sMktDataAPIkey, "");
-    keys.String("Market Stack API key", s.sMktStackAPIkey, "");
-    keys.String("EODHD API key", s.sEodHdAPIkey, "");
-
-    keys.Number("Alpha Vantage Rate Limit", s.lAlphaVantageRateLimit, 25);
-    keys.Number("Tiingo Hour Limit", s.lTiingoHourLimit, 50);
-    keys.Number("Tiingo Day Limit", s.lTiingoDayLimit, 1000);
-    keys.Number("Market Data Rate Limit", s.lMarketDataRateLimit, 0);
-    keys.Number("EODHD Rate Limit", s.lEodHdRateLimit, 20);
-    keys.Number("Parallel downloads", s.iParallelDownloads, 4);
-    s.iParallelDownloads = std::clamp(s.iParallelDownloads, 1L, 16L);
-    keys.Number("Connect time-out", s.lConnectTimeOut, 15);
-    s.lConnectTimeOut = std::clamp(s.lConnectTimeOut, 1L, 300L);
-    keys.Number("Low speed time-out", s.lLowSpeedTimeOut, 30);
-    s.lLowSpeedTimeOut = std::clamp(s.lLowSpeedTimeOut, 1L, 600L);
-    keys.Number("Request time-out", s.lRequestTimeOut, 300);
-    s.lRequestTimeOut = std::clamp(s.lRequestTimeOut, 1L, 86400L);
-
-    const auto stackUsed = keys.Text("Market Stack Used");
-    s.sMktStackRemaining = !stackUsed ? "100" : (stackUsed->empty() || *stackUsed == "0") ? "0" : *stackUsed;
-    keys.Number("EODHD Used", s.iEodHdCount, 0);
-    keys.Number("Tiingo Counter", s.iTiingoCount, 0);
-    keys.String("Tiingo Time Counter", s.sTiingoTimeCounter, "");
+    ApplyDecimalRule(LookUp(lines, "TA-program"), s);
     {
         // A Tiingo count saved more than an hour ago no longer counts.
         Trap trap{"frmTallyvane.ReadSettings"};
@@ -197,15 +77,40 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
             s.iTiingoCount = 0;
     }
 
-    const auto paid = keys.Text("Alpha Vantage Paid");
-    s.bAlphaVpaid = paid && !paid->empty() && TextToBool(*paid).value_or(false);
-
-    keys.String("DlSource", s.sDlSource, "Tiingo");
+    DownloadRequest& request = context.request;
+    request.bVandaag = s.choices.today;
+    request.bHist = !s.choices.today;
+    request.bList = s.choices.completeList;
     SelectSource(request, s.sDlSource);
+}
 
-    keys.String("Market Data Credits", s.sMktDataRateLimitRemaining, "100");
-    keys.String("WindowX-pos", s.sWindowX, "");
-    keys.String("WindowY-pos", s.sWindowY, "");
+// The whole file text: every key of the table in its order. Keys the
+// caller does not own, and keys the table does not know, are taken from the
+// existing lines as they stand; unknown lines follow the known keys.
+std::string ComposeSettings(const SettingsWriteState& state, const std::vector<std::string>& existing,
+                            unsigned ownedBy) {
+    std::vector<std::string> out;
+    const bool remember = state.settings.bRememberDownloadSettings;
+    for (const SettingsKey& key : SettingsKeys()) {
+        if (!(key.writers & ownedBy)) {
+            std::size_t index = 0;
+            std::string ignored;
+            if (ReadSettings(existing, key.name, "=", ignored, index)) {
+                out.push_back(existing[index]);
+                continue;
+            }
+        }
+        if (key.downloadChoice && !remember)
+            out.emplace_back(key.name);  // a bare name reads as missing
+        else
+            out.push_back(fmt::format("{}={}", key.name, SettingsKeyValue(key, state)));
+    }
+    for (const auto& line : existing) {
+        if (TrimBlanks(line).empty()) continue;
+        const std::string_view name = std::string_view(line).substr(0, line.find('='));
+        if (FindSettingsKey(name) == nullptr) out.push_back(line);
+    }
+    return JoinCrLf(out);
 }
 
 // Moves an unusable settings file aside so nothing it held is lost.
@@ -224,13 +129,7 @@ std::string MoveAside(const std::string& path, std::chrono::system_clock::time_p
 }
 
 std::string MovedAsideMessage(const std::string& language, const std::string& where) {
-    if (language == "Nederlands")
-        return fmt::format("Het instellingenbestand kon niet gelezen worden. Het is verplaatst naar {}; de "
-                           "standaardinstellingen zijn geactiveerd.",
-                           where);
-    return fmt::format("The settings file could not be read. It has been moved to {}; the default settings are "
-                       "activated.",
-                       where);
+    return fmt::format(fmt::runtime(OwnText("SettingsMovedAside", language)), where);
 }
 
 void ResetRememberedDates(Settings& settings, std::chrono::system_clock::time_point now) {
@@ -293,74 +192,35 @@ std::string NumberText(long value) { return value >= 0 ? fmt::format(" {}", valu
 
 std::vector<std::string> SettingsLines(const std::string& text) { return SplitLines(text); }
 
+Settings DefaultSettings(const Settings& settings, const WindowPlacement& window) {
+    Settings defaults;
+    defaults.strOpslagPad = settings.strOpslagPad;
+    defaults.strTempPad = settings.strTempPad;
+    defaults.strTaal = settings.strTaal;
+    defaults.strTaProgram = "MetaStock ASCII 8 columns";
+    // Centred on the screen.
+    defaults.sWindowX = NumberText((window.screenWidth - window.windowWidth) / 2);
+    defaults.sWindowY = NumberText((window.screenHeight - window.windowHeight) / 2);
+    return defaults;
+}
+
 std::string ComposeDefaultSettings(const Settings& settings, const WindowPlacement& window) {
-    const long left = (window.screenWidth - window.windowWidth) / 2;
-    const long top = (window.screenHeight - window.windowHeight) / 2;
-    const std::string lines[] = {
-        "OpslagPad=" + settings.strOpslagPad,
-        "TempPad=" + settings.strTempPad,
-        std::string("Output-formaat=") + kDefaultOutputFormat,
-        "Datum-formaat=MM/DD/YY",
-        "Scheiding=,",
-        "Taal=" + settings.strTaal,
-        "TA-program=MetaStock ASCII 8 columns",
-        "Landcode=0",
-        "Last used list=0",
-        "Username=",
-        "Password=",
-        "Automatic file name=True",
-        "Fixed file name=",
-        "OneFilePerStock=False",
-        "Grouping=1",
-        "Overwrite=0",
-        "LastDownload=1",
-        "Today=False",
-        "DayStart=1",
-        "MonthStart=1",
-        "YearStart=18",
-        "DayEnd=1",
-        "MonthEnd=1",
-        "YearEnd= 18",
-        "CompleteList=True",
-        "Fund=0",
-        "Ascending dates=0",
-        "AddHeader=0",
-        "Header=Add header, separated by commas",
-        "Append files=0",
-        "File extension=csv",
-        "Fixed download time=0",
-        "Fixed time=22,45",
-        "Auto start=0",
-        "Auto shut down=0",
-        "Show notifications=1",
-        "No quotes found=0",
-        "CodeFN=1",
-        "NameFN=1",
-        "DateFN=1",
-        "Decimaal=.",
-        "DlSource=Tiingo",
-        "Alpha Vantage API Key=",
-        "Tiingo API key=",
-        "Market Data API key=",
-        "Market Stack API key=",
-        "Tiingo Hour Limit=50",
-        "Tiingo Day Limit=1000",
-        "Tiingo Time Counter=",
-        "Tiingo Counter=0",
-        "Alpha Vantage Rate Limit=25",
-        "Alpha Vantage Paid=False",
-        "Market Data Rate Limit=100",
-        "Market Data Credits=100",
-        "Market Stack Used=0",
-        "WindowX-pos=" + NumberText(left),
-        "WindowY-pos=" + NumberText(top),
-    };
+    const Settings defaults = DefaultSettings(settings, window);
+    return ComposeSettings(SettingsWriteState{.settings = defaults}, {}, kOwnedByDialog | kSavedAtExit | kAddedAtExit);
+}
+
+std::string ComposeSettingsText(const Settings& settings, const std::vector<std::string>& existingLines) {
+    return ComposeSettings(SettingsWriteState{.settings = settings}, existingLines, kOwnedByDialog);
+}
+
+bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSink& errors) {
     std::string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) text += kCrLf;
-        text += line;
-    }
-    return text;
+    std::vector<std::string> existing;
+    if (ReadFileFromDisk(path, text, errors, false, kSettingsReadLimit)) existing = SettingsLines(text);
+    // A file too long to hold keys is not a settings file worth keeping lines of.
+    if (existing.size() > kMaxSettingsLines) existing.clear();
+    return WriteTextFile(path, WriteMode::Output, ComposeSettingsText(settings, existing), errors,
+                         {.ownerOnly = true});
 }
 
 bool WriteDefaultSettings(SettingsContext& context) {
@@ -413,9 +273,8 @@ SettingsReadOutcome ReadAndCorrectSettings(SettingsContext& context) {
 }
 
 void SaveDownloadChoices(SettingsContext& context) {
-    const Settings& s = context.settings;
     const DownloadRequest& request = context.request;
-    if (!s.bRememberDownloadSettings || request.bCmdLine) return;
+    if (!context.settings.bRememberDownloadSettings || request.bCmdLine) return;
 
     Trap trap{"frmTallyvane.SaveDownloadChoices"};
     GuardedVoid(context.errors, trap, [&] {
@@ -423,71 +282,33 @@ void SaveDownloadChoices(SettingsContext& context) {
         if (!ReadFileFromDisk(context.folders.sSettingsPath, text, context.errors, false, kSettingsReadLimit)) return;
         trap.checkpoint = 5;
         std::vector<std::string> lines = SettingsLines(text);
-        // A file shorter than the position of "Last used list" was not written by
-        // the program; leave it as it is.
-        if (lines.size() < 9) return;
-
-        const char* placeholders[] = {"DlSource=Tiingo",     "Market Data Credits=100", "Tiingo Counter=0",
-                                      "Tiingo Time Counter=0", "Market Stack Used=100",  "EODHD Used=20",
-                                      "Check for updates=1", "WindowX-pos=100",        "WindowY-pos=100"};
-        for (const char* placeholder : placeholders) {
-            const std::string_view key = std::string_view(placeholder).substr(0, std::string_view(placeholder).find('='));
-            if (text.find(key) == std::string::npos) lines.emplace_back(placeholder);
-        }
+        // A file shorter than the position of "Last used list", or without
+        // that line, was not written by the program; leave it as it is.
+        std::size_t listLine = 0;
+        std::string ignored;
+        if (lines.size() < 9 || !ReadSettings(lines, "Last used list", "=", ignored, listLine)) return;
 
         trap.checkpoint = 10;
-        const auto lower = [](std::string value) {
-            for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return value;
-        };
-        const std::string stamp = CounterTimeText(context.now());
-        // The value after the header name when it is still a whole header line.
-        std::string credits = s.sMktDataRateLimitRemaining;
-        if (const auto colon = credits.find(':'); colon != std::string::npos) credits = credits.substr(colon + 1);
-        const bool minimised = context.window.minimised;
-        const auto position = [&](const std::string& stored) {
-            return (minimised || stored.empty()) ? std::string("100") : stored;
-        };
+        // The choices on the window are those of the request.
+        Settings current = context.settings;
+        current.choices.today = request.bVandaag;
+        current.choices.completeList = request.bList;
+        current.sDlSource = SourceName(request);
+        SettingsWriteState state{current, true, CounterTimeText(context.now()), context.window.minimised};
 
-        bool listLineFound = false;
-        for (auto& line : lines) {
-            const auto equals = line.find('=');
-            if (equals == std::string::npos) continue;
-            const std::string key = line.substr(0, equals);
-            // The download choices, by exact key.
-            if (key == "Last used list") { line = key + "=" + s.choices.lastUsedList; listLineFound = true; }
-            else if (key == "Today") line = key + "=" + (request.bVandaag ? "1" : "0");
-            else if (key == "CompleteList") line = key + "=" + (request.bList ? "1" : "0");
-            else if (key == "DayStart") line = fmt::format("{}={}", key, s.choices.dayStart);
-            else if (key == "MonthStart") line = fmt::format("{}={}", key, s.choices.monthStart);
-            else if (key == "YearStart") line = fmt::format("{}={}", key, s.choices.yearStart);
-            else if (key == "DayEnd") line = fmt::format("{}={}", key, s.choices.dayEnd);
-            else if (key == "MonthEnd") line = fmt::format("{}={}", key, s.choices.monthEnd);
-            else if (key == "YearEnd") line = fmt::format("{}={}", key, s.choices.yearEnd);
-            else if (key == "Fund") line = fmt::format("{}={}", key, s.choices.fund);
-            // The counters and the rest, by the key only: a value that happens to
-            // hold one of these words (a header text, a file name) stays as it is.
-            const std::string lowerKey = lower(key);
-            if (key.find("DlSource") != std::string::npos) line = "DlSource=" + SourceName(request);
-            else if (key.find("Market Data Credits") != std::string::npos) line = "Market Data Credits=" + credits;
-            else if (lowerKey.find("tiingo counter") != std::string::npos) line = "Tiingo Counter=0";
-            else if (lowerKey.find("tiingo time counter") != std::string::npos) line = "Tiingo Time Counter=" + stamp;
-            else if (lowerKey.find("market stack used") != std::string::npos) line = "Market Stack Used=" + s.sMktStackRemaining;
-            else if (lowerKey.find("eodhd used") != std::string::npos) line = fmt::format("EODHD Used={}", s.iEodHdCount);
-            else if (lowerKey.find("check for updates") != std::string::npos)
-                line = std::string("Check for updates=") + (s.bCheckForUpdates ? "True" : "False");
-            else if (lowerKey.find("windowx-pos") != std::string::npos) line = "WindowX-pos=" + position(s.sWindowX);
-            else if (lowerKey.find("windowy-pos") != std::string::npos) line = "WindowY-pos=" + position(s.sWindowY);
+        for (const SettingsKey& key : SettingsKeys()) {
+            if (!(key.writers & kSavedAtExit)) continue;
+            const std::string line = fmt::format("{}={}", key.name, SettingsKeyValue(key, state));
+            std::size_t index = 0;
+            if (ReadSettings(lines, key.name, "=", ignored, index))
+                lines[index] = line;
+            else if (key.writers & kAddedAtExit)
+                lines.push_back(line);
         }
-        // Without its "Last used list" line the file was not written by the program.
-        if (!listLineFound) return;
 
         trap.checkpoint = 15;
-        std::vector<std::string> kept;
-        kept.reserve(lines.size());
-        for (auto& line : lines)
-            if (!line.empty()) kept.push_back(std::move(line));
-        WriteTextFile(context.folders.sSettingsPath, WriteMode::Output, JoinCrLf(kept), context.errors,
+        std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+        WriteTextFile(context.folders.sSettingsPath, WriteMode::Output, JoinCrLf(lines), context.errors,
                       {.ownerOnly = true});
     });
 }

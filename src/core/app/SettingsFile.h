@@ -47,9 +47,26 @@ struct SettingsReadOutcome {
 // The number formatting of the platform: a leading blank for non-negative numbers.
 std::string NumberText(long value);
 
-// The default file's text (57 lines, each ending in CR LF except that the
-// writer adds the last one).
+// The settings of a fresh file: the defaults of Settings, with the folders
+// and the language of settings, the default preset and the window centred.
+Settings DefaultSettings(const Settings& settings, const WindowPlacement& window);
+
+// The default file's text: every key of the table with its default, lines
+// joined by CR LF (the writer adds the last line end).
 std::string ComposeDefaultSettings(const Settings& settings, const WindowPlacement& window);
+
+// The whole settings text as the settings dialog saves it: every key the
+// dialog owns from settings, in the dialog's order with "Last used list" on
+// the ninth line (the download choices as bare names when "Remember last
+// download" is off); the keys the program keeps for itself (source, usage
+// counters, window position) and keys this program does not know are taken
+// from existingLines as they stand.
+std::string ComposeSettingsText(const Settings& settings, const std::vector<std::string>& existingLines);
+
+// The settings dialog's save: writes ComposeSettingsText over the file at
+// path, keeping what the file held that the dialog does not own. Atomic and
+// owner-only; false (reported) when the file could not be written.
+bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSink& errors);
 
 // Writes the default settings file and puts its values into the settings.
 bool WriteDefaultSettings(SettingsContext& context);

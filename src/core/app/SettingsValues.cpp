@@ -2,8 +2,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+
+#include "app/Numbers.h"
 
 namespace tv {
 namespace {
@@ -20,28 +21,6 @@ std::string_view TrimSpaces(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
-}
-
-// Length of a decimal number at the start of text (sign, digits, one point,
-// exponent); 0 when there is none.
-std::size_t NumberLength(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        const std::size_t start = j;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-        if (j > start) i = j;
-    }
-    return i;
 }
 
 }  // namespace
@@ -72,17 +51,14 @@ std::optional<bool> TextToBool(std::string_view text) {
     const std::string_view trimmed = TrimSpaces(text);
     if (EqualsIgnoreCase(trimmed, "True")) return true;
     if (EqualsIgnoreCase(trimmed, "False")) return false;
-    const std::size_t length = NumberLength(trimmed);
-    if (length == 0 || length != trimmed.size()) return std::nullopt;
-    return std::strtod(std::string(trimmed).c_str(), nullptr) != 0.0;
+    const auto number = ParseDecimalNumber(trimmed);
+    if (!number) return std::nullopt;
+    return *number != 0.0;
 }
 
 double NumericPrefix(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    const std::size_t length = NumberLength(text);
-    if (length == 0) return 0.0;
-    const double value = std::strtod(std::string(text.substr(0, length)).c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
+    return LeadingNumberValue(text);
 }
 
 long NumericPrefixLong(std::string_view text) {

@@ -1,13 +1,18 @@
 #include "app/TextFile.h"
 #include "app/LargeText.h"
+#include "app/Numbers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -63,26 +68,52 @@ void WriteAllBytes(int fd, std::string_view bytes, const std::string& path) {
 
 mode_t NewFileMode(const WriteOptions& options) { return options.ownerOnly ? 0600 : 0666; }
 
-// The permissions a replaced file keeps; new files get the usual ones.
-mode_t ReplacementMode(const std::string& path, const WriteOptions& options) {
-    if (options.ownerOnly) return 0600;
+// A random tail for a temporary name, like mkstemp's.
+std::string RandomTail() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}() ^
+                                           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string tail(6, 'X');
+    for (char& c : tail) c = kLetters[pick(generator)];
+    return tail;
+}
+
+// Creates the temporary file beside the target, exclusively, with the rights
+// the target will have: owner-only when asked, those of the file it replaces,
+// or the usual ones for a new file. The rights go in at creation, so the
+// process-wide file-creation mask is never touched (other threads create
+// files meanwhile).
+int CreateTemporaryFile(const std::string& path, const WriteOptions& options, std::string& temp) {
+    const auto target = std::filesystem::path(path);
+    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    const bool replaces = !options.ownerOnly && ::stat(path.c_str(), &existing) == 0;
+    const mode_t mode = replaces ? (existing.st_mode & 07777) : NewFileMode(options);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = (folder / TemporaryFileName(target.filename().string(), ::getpid(), RandomTail())).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            // The creation mask may have taken rights away that the replaced file had.
+            if ((replaces || options.ownerOnly) && ::fchmod(fd, mode) != 0) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(temp.c_str());
+                errno = error;
+                ThrowIoError("Cannot set the rights of", path);
+            }
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    ThrowIoError("Cannot create a temporary file for", path);
 }
 
 void ReplaceAtomically(const std::string& path, std::string_view content, const WriteOptions& options) {
-    const auto target = std::filesystem::path(path);
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) ThrowIoError("Cannot create a temporary file for", path);
-    FileDescriptor file(fd);
+    std::string temp;
+    FileDescriptor file(CreateTemporaryFile(path, options, temp));
     try {
         WriteAllBytes(file.get(), content, path);
-        if (::fchmod(file.get(), ReplacementMode(path, options)) != 0) ThrowIoError("Cannot set the rights of", path);
         if (::fsync(file.get()) != 0) ThrowIoError("Cannot flush", path);
         if (file.Close() != 0) ThrowIoError("Cannot close", path);
         if (::rename(temp.c_str(), path.c_str()) != 0) ThrowIoError("Cannot replace", path);
@@ -107,6 +138,32 @@ WriteFailure FailureOf(int error) {
 }
 
 }  // namespace
+
+std::string TemporaryFileName(std::string_view fileName, long pid, std::string_view tail) {
+    return fmt::format(".{}.tmp-{}-{}", fileName, pid, tail);
+}
+
+std::optional<TemporaryFileParts> ParseTemporaryFileName(std::string_view name) {
+    // ".NAME.tmp-PID-XXXXXX", or ".NAME.tmp-XXXXXX" as older versions wrote it.
+    if (name.size() < 2 || name.front() != '.') return std::nullopt;
+    const auto marker = name.rfind(".tmp-");
+    if (marker == std::string_view::npos || marker < 2) return std::nullopt;
+    std::string_view rest = name.substr(marker + 5);
+    const auto isTailChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    TemporaryFileParts parts;
+    parts.fileName = std::string(name.substr(1, marker - 1));
+    if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
+        const auto pid = ParseWholeNumber(rest.substr(0, dash));
+        if (!pid || *pid <= 0 || rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        parts.pid = *pid;
+        rest = rest.substr(dash + 1);
+    }
+    if (rest.size() != 6 || !std::all_of(rest.begin(), rest.end(), isTailChar)) return std::nullopt;
+    return parts;
+}
 
 bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0;

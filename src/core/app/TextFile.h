@@ -3,6 +3,7 @@
 // through ReadFileFromDisk or WriteTextFile; nothing reads line by line.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,20 @@ bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& err
 // report. Errors are reported to errors and give false.
 bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view text, ErrorSink& errors,
                    const WriteOptions& options = {});
+
+// The hidden temporary file "Output" writes beside NAME before renaming it
+// over NAME: ".NAME.tmp-PID-XXXXXX", the writing process's id and six random
+// letters or digits.
+std::string TemporaryFileName(std::string_view fileName, long pid, std::string_view tail);
+
+struct TemporaryFileParts {
+    std::string fileName;  // the file it was to replace
+    long pid = 0;          // the writing process; 0 in names of older versions
+};
+
+// The parts of a name TemporaryFileName makes (or older versions made,
+// without the process id); nothing for any other name.
+std::optional<TemporaryFileParts> ParseTemporaryFileName(std::string_view name);
 
 // True when the text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "convert/TextScan.h"
+#include "i18n/Language.h"
 
 namespace tv {
 namespace {
@@ -125,7 +126,7 @@ std::string WriteDate(const DateLayout& layout, const DateParts& parts, MonthNam
 }  // namespace
 
 MonthNames MonthNamesForLanguage(std::string_view strTaal) {
-    return strTaal == "Nederlands" ? MonthNames::Dutch : MonthNames::English;
+    return IsDutch(strTaal) ? MonthNames::Dutch : MonthNames::English;
 }
 
 std::optional<DateLayout> ParseDateLayout(std::string_view format) {

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "app/TextLines.h"
+#include "i18n/OwnTexts.h"
+
 namespace tv {
 
 std::string PercentEncode(std::string_view text);
@@ -49,14 +52,9 @@ std::string PercentEncode(std::string_view text) {
 
 std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact,
                               const ProgramVersion& version, std::string_view strTaal, std::size_t maxLength) {
-    const bool dutch = strTaal == "Nederlands";
-    const std::string subject =
-        (dutch ? "Foutmelding in Tallyvane " : "Error in Tallyvane ") + version.Number();
+    const std::string subject = OwnText("ErrorMailSubject", strTaal) + " " + version.Number();
     const std::string greeting =
-        dutch ? fmt::format("Hallo {},\r\n\r\nEr is een fout in Tallyvane opgetreden. Dit is de melding:\r\n\r\n",
-                            contact.givenName)
-              : fmt::format("Hi {},\r\n\r\nAn error occurred in Tallyvane. This is the error:\r\n\r\n",
-                            contact.givenName);
+        ToCrLf(fmt::format(fmt::runtime(OwnText("ErrorMailGreeting", strTaal)), contact.givenName));
 
     std::string link = fmt::format("mailto:{}?subject={}&body={}", EncodeAddress(contact.email),
                                    PercentEncode(subject), PercentEncode(greeting));

@@ -26,7 +26,7 @@ inline constexpr std::size_t kDefaultMaxMailLinkLength = 32000;
 std::string PercentEncode(std::string_view text);
 
 // "mailto:<address>?subject=<subject>&body=<greeting and entry>", subject and
-// body percent-encoded, in Dutch when the interface language is "Nederlands".
+// body percent-encoded, in Dutch when the interface language is Dutch.
 // When the link would be longer than maxLength, the entry is cut and marked.
 std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact,
                               const ProgramVersion& version, std::string_view strTaal,

@@ -34,6 +34,9 @@ bool EndsValue(char c) {
            std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
+// Secrets shorter than this are masked as whole words only.
+constexpr std::size_t kShortSecret = 4;
+
 constexpr std::array<std::string_view, 5> kKeyParameters = {"token", "apikey", "api_token", "access_key",
                                                             "api_key"};
 
@@ -112,7 +115,8 @@ std::string MaskSettingsLine(std::string_view line) {
     const std::size_t at = FindNoCase(line, "API Key");
     if (at == std::string_view::npos) return std::string(line);
     const std::size_t valueStart = at + 7 + 1;  // "API Key" and the "=" after it
-    if (line.size() < valueStart + 8) return std::string(line);
+    // A short key is as secret as a long one: only an empty value stays.
+    if (line.size() <= valueStart) return std::string(line);
     return std::string(line.substr(0, valueStart)) + std::string(kSecretMask);
 }
 
@@ -126,9 +130,18 @@ std::string MaskKnownSecrets(std::string_view text, const std::vector<std::strin
     std::vector<std::string> ordered = secrets;
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     for (const auto& secret : ordered) {
-        if (secret.size() < 4) continue;
+        if (secret.empty()) continue;
+        // A secret of a few characters is hidden where it stands on its own;
+        // inside a word it is too likely to be a part of that word.
+        const bool wholeWordsOnly = secret.size() < kShortSecret;
         std::size_t at = out.find(secret);
         while (at != std::string::npos) {
+            const std::size_t end = at + secret.size();
+            const bool standsAlone = (at == 0 || !IsWordChar(out[at - 1])) && (end >= out.size() || !IsWordChar(out[end]));
+            if (wholeWordsOnly && !standsAlone) {
+                at = out.find(secret, at + 1);
+                continue;
+            }
             out.replace(at, secret.size(), kSecretMask);
             at = out.find(secret, at + kSecretMask.size());
         }

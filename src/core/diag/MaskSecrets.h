@@ -17,15 +17,17 @@ inline constexpr std::string_view kSecretMask = "********";
 // hold a URL or a request header, such as an error description.
 std::string MaskSecretsInUrl(std::string_view text);
 
-// Replaces every occurrence of each known secret value with the mask. Values
-// shorter than four characters are skipped: masking them would garble text.
+// Replaces every occurrence of each known secret value with the mask. A value
+// of fewer than four characters is replaced where it stands as a word of its
+// own (not inside a longer word, which it would garble); empty values are
+// skipped.
 std::string MaskKnownSecrets(std::string_view text, const std::vector<std::string>& secrets);
 
 // Masks the settings text for the error log. Line ends are made CR LF first.
 // In a line holding "API Key" (any case), "API Key" and the one character
-// after it (the "=") stay and a value of eight or more characters becomes the
-// mask; shorter values stay as they are. The value of a "Password=" line
-// becomes the mask whatever its length, unless it is empty.
+// after it (the "=") stay and the value becomes the mask whatever its length;
+// only an empty value stays. The same holds for the value of a "Password="
+// line.
 std::string RemoveApiKeys(std::string_view settingsText);
 
 }  // namespace tv

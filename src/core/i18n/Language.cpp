@@ -9,9 +9,11 @@ std::string_view LanguageTableDutch();
 
 namespace tv {
 
+bool IsDutch(std::string_view language) { return language == "Nederlands"; }
+
 std::string_view LoadLanguageTable(std::string_view language, std::string_view currentLanguage) {
     if (language.empty()) language = currentLanguage;
-    return language == "Nederlands" ? resources::LanguageTableDutch() : resources::LanguageTableEnglish();
+    return IsDutch(language) ? resources::LanguageTableDutch() : resources::LanguageTableEnglish();
 }
 
 LanguageTable::LanguageTable(std::string_view language) {

@@ -13,6 +13,10 @@ namespace tv {
 
 inline constexpr int kLanguageTableLines = 294;
 
+// True for the Dutch interface language ("Nederlands"); every other name
+// means English. The one place that knows how Dutch is spelled.
+bool IsDutch(std::string_view language);
+
 // The whole table of a language: the Dutch one when the language is exactly
 // "Nederlands", the English one for anything else. An empty language means
 // currentLanguage.

@@ -57,8 +57,6 @@ const std::pair<TextMap, std::string>& Table(bool dutch) {
     return dutch ? nederlands : english;
 }
 
-bool IsDutch(std::string_view language) { return LoadLanguageTable(language) == LoadLanguageTable("Nederlands"); }
-
 }  // namespace
 
 std::string OwnText(std::string_view id, std::string_view language) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "app/SettingsKeys.h"
 #include "app/TextLines.h"
 #include "support/RecordingErrorSink.h"
 #include "support/RecordingUserInterface.h"
@@ -76,7 +78,10 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     EXPECT_TRUE(outcome.defaultsWritten);
     const std::string text = ReadAll(folders.sSettingsPath);
     const auto lines = SplitLines(text);
-    ASSERT_EQ(lines.size(), 57u);
+    // Every key of the table, once, in the table's order.
+    ASSERT_EQ(lines.size(), SettingsKeys().size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(0, lines[i].find('=')), SettingsKeys()[i].name) << i;
     EXPECT_TRUE(text.ends_with("WindowY-pos= 3900\r\n"));
     EXPECT_EQ(lines[0], "OpslagPad=" + folders.sDocumentsFolder + "Tallyvane Downloads/");
     EXPECT_EQ(lines[1], "TempPad=" + folders.sSystemTempFolder);
@@ -84,11 +89,10 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     EXPECT_EQ(lines[5], "Taal=English");
     EXPECT_EQ(lines[6], "TA-program=MetaStock ASCII 8 columns");
     EXPECT_EQ(lines[8], "Last used list=0");
-    EXPECT_EQ(lines[23], "YearEnd= 18");
-    EXPECT_EQ(lines[35], "Show notifications=1");
-    EXPECT_EQ(lines[54], "Market Stack Used=0");
-    EXPECT_EQ(lines[55], "WindowX-pos= 9600");
-    EXPECT_EQ(lines[56], "WindowY-pos= 3900");
+    for (const char* line : {"OneFilePerStock=True", "YearEnd=18", "Show notifications=1", "Market Stack Used=100",
+                             "Market Data Rate Limit=100", "Fixed time=22,45", "WindowX-pos= 9600",
+                             "WindowY-pos= 3900", "DlSource=Tiingo", "EODHD API key="})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     EXPECT_TRUE(fs::is_directory(folders.sDocumentsFolder + "Tallyvane Downloads"));
 
     struct stat info {};
@@ -99,7 +103,7 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     EXPECT_EQ(ui.messages[0], "The default settings are activated. Please check if the are correct.");
     EXPECT_EQ(ui.settingsDialogs, 1);
     // The in-memory settings are those of the file.
-    EXPECT_FALSE(settings.bOneFilePerStock);
+    EXPECT_TRUE(settings.bOneFilePerStock);
     EXPECT_TRUE(request.bTiingo);
     EXPECT_TRUE(request.bHist);
     // Remembered dates: end day is today's day less one, start five before.
@@ -216,7 +220,7 @@ TEST_F(SettingsFileTest, FileWithoutLineEndIsMovedAsideNotOverwritten) {
     EXPECT_EQ(outcome.movedAsideTo, folders.sSettingsPath + ".broken-2024-03-13");
     EXPECT_EQ(ReadAll(outcome.movedAsideTo), old);
     EXPECT_TRUE(outcome.defaultsWritten);
-    EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath)).size(), 57u);
+    EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath)).size(), SettingsKeys().size());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages[0].find(outcome.movedAsideTo), std::string::npos);
 
@@ -284,8 +288,7 @@ TEST_F(SaveDownloadChoicesTest, FreshFileGetsPlaceholdersWithCurrentValues) {
     const auto lines = SplitLines(text);
     EXPECT_EQ(lines[8], "Last used list=2");
     for (const char* expected : {"Today=1", "CompleteList=0", "Fund=5", "DlSource=MarketStack",
-                                 "Market Data Credits= 42", "Market Stack Used=93", "EODHD Used=7",
-                                 "Check for updates=True", "Tiingo Counter=0",
+                                 "Market Data Credits= 42", "Market Stack Used=93", "EODHD Used=7", "Tiingo Counter=0",
                                  "Tiingo Time Counter=2024-03-13"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
@@ -321,6 +324,128 @@ TEST_F(SaveDownloadChoicesTest, ValuesThatMentionAKeyAreKept) {
     auto context = Context();
     SaveDownloadChoices(context);
     EXPECT_NE(ReadAll(folders.sSettingsPath).find("Header=Date,EODHD Used,Tiingo Counter\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
+    struct Case { const char* key; const char* value; std::function<void(const Settings&)> check; };
+    const Case cases[] = {
+        {"Last used list", "99999999999999999999",
+         [](const Settings& s) { EXPECT_EQ(s.choices.lastUsedList, "0"); }},
+        {"Tiingo Day Limit", "1e30", [](const Settings& s) { EXPECT_EQ(s.lTiingoDayLimit, 1000); }},
+        {"Fund", "-99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.choices.fund, 0); }},
+        {"Parallel downloads", "99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.iParallelDownloads, 4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        settings = Settings{};
+        errors.reports.clear();
+        WriteAll(folders.sSettingsPath,
+                 DefaultsWith({{c.key, std::string(c.key) + "=" + c.value}, {"Tiingo API key", "Tiingo API key=later"}}));
+        const auto outcome = Read();
+        EXPECT_TRUE(outcome.fileUsed);
+        c.check(settings);
+        EXPECT_EQ(settings.sTiingoAPIkey, "later");  // the keys after it still count
+        ASSERT_EQ(errors.reports.size(), 1u);
+        EXPECT_EQ(errors.reports[0].error.number, 6);
+        EXPECT_EQ(errors.reports[0].details, std::string(c.key) + "=" + c.value);
+    }
+    // A number that fits is taken, within its bounds.
+    settings = Settings{};
+    errors.reports.clear();
+    WriteAll(folders.sSettingsPath, DefaultsWith({{"Last used list", "Last used list=3x"},
+                                                  {"Parallel downloads", "Parallel downloads=40"}}));
+    Read();
+    EXPECT_EQ(settings.choices.lastUsedList, "3");
+    EXPECT_EQ(settings.iParallelDownloads, 16);
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(SettingsFileTest, StructDefaultsAreTheDefaultFile) {
+    // What a fresh file says is what Settings holds before any file is read.
+    WriteAll(folders.sSettingsPath, DefaultsWith({}));
+    Read();
+    Settings fresh;
+    EXPECT_EQ(settings.bOneFilePerStock, fresh.bOneFilePerStock);
+    EXPECT_EQ(settings.lMarketDataRateLimit, fresh.lMarketDataRateLimit);
+    EXPECT_EQ(settings.sDLtime, fresh.sDLtime);
+    EXPECT_EQ(settings.sMktStackRemaining, fresh.sMktStackRemaining);
+    EXPECT_EQ(settings.choices.yearEnd, fresh.choices.yearEnd);
+    fresh.strOpslagPad = settings.strOpslagPad;
+    fresh.strTempPad = settings.strTempPad;
+    fresh.strTaal = settings.strTaal;
+    fresh.strTaProgram = settings.strTaProgram;
+    fresh.sWindowX = settings.sWindowX;
+    fresh.sWindowY = settings.sWindowY;
+    EXPECT_EQ(ComposeSettingsText(settings, {}), ComposeSettingsText(fresh, {}));
+}
+
+class SaveAllSettingsTest : public SettingsFileTest {};
+
+TEST_F(SaveAllSettingsTest, TheDefaultFileReadAndWrittenStaysByteForByte) {
+    const std::string original = DefaultsWith({});
+    WriteAll(folders.sSettingsPath, original);
+    Read();
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    EXPECT_EQ(ReadAll(folders.sSettingsPath), original);
+    EXPECT_TRUE(errors.reports.empty());
+    struct stat info {};
+    ASSERT_EQ(::stat(folders.sSettingsPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SaveAllSettingsTest, KeepsUnknownKeysAndWhatTheProgramKeepsForItself) {
+    std::string text = DefaultsWith({{"DlSource", "DlSource=EodHd"}, {"EODHD Used", "EODHD Used=17"}});
+    text += "Check for updates=True\r\nSomething new=with a value\r\nloose text\r\n";
+    WriteAll(folders.sSettingsPath, text);
+    Read();
+    // The dialog's own values change; its copy of the counters is stale.
+    settings.sTiingoAPIkey = "new-key";
+    settings.sDlSource = "Tiingo";
+    settings.iEodHdCount = 0;
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    const std::string saved = ReadAll(folders.sSettingsPath);
+    const auto lines = SplitLines(saved);
+    EXPECT_EQ(lines[8], "Last used list=0");
+    for (const char* line : {"Tiingo API key=new-key", "DlSource=EodHd", "EODHD Used=17", "Check for updates=True",
+                             "Something new=with a value", "loose text"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    // Saved once more, nothing moves.
+    settings = Settings{};
+    Read();
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    EXPECT_EQ(ReadAll(folders.sSettingsPath), saved);
+}
+
+TEST_F(SaveAllSettingsTest, WritesTheDialogsOrderOnAnEmptyFolder) {
+    Settings s = DefaultSettings(Settings{}, {});
+    s.strDelimiter = "\t";
+    s.bDecimalDot = false;
+    s.bRememberDownloadSettings = false;
+    s.strHeaderText = "Date,Close\r\nOpslagPad=/etc/";  // a line break must not start a key of its own
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, s, errors));
+    const auto lines = SplitLines(ReadAll(folders.sSettingsPath));
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_EQ(lines[4], "Scheiding=tab");
+    EXPECT_EQ(lines[8], "Last used list=0");
+    // "Remember last download" off: the nine choices as bare names.
+    const std::vector<std::string> bare(lines.begin() + 16, lines.begin() + 25);
+    EXPECT_EQ(bare, (std::vector<std::string>{"Today", "DayStart", "MonthStart", "YearStart", "DayEnd", "MonthEnd",
+                                              "YearEnd", "CompleteList", "Fund"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Decimaal=,"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Header=Date,CloseOpslagPad=/etc/"), lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("OpslagPad="); }),
+              1);
+}
+
+TEST_F(SaveDownloadChoicesTest, KeepsKeysItDoesNotKnow) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({}) + "Check for updates=False\r\nMy own key=1\r\n");
+    Read();
+    settings.choices.fund = 4;
+    auto context = Context();
+    SaveDownloadChoices(context);
+    const std::string text = ReadAll(folders.sSettingsPath);
+    EXPECT_NE(text.find("\r\nFund=4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nCheck for updates=False\r\nMy own key=1\r\n"), std::string::npos);
 }
 
 }  // namespace

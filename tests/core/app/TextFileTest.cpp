@@ -1,9 +1,15 @@
 #include "app/TextFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/TextLines.h"
 #include "support/RecordingErrorSink.h"
@@ -104,6 +110,49 @@ TEST_F(TextFileTest, ReplacedFileKeepsItsRights) {
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// Another thread creating a file while settings or output files are written
+// must get the rights the process's file-creation mask gives, never more:
+// the writer gives its temporary file its rights at creation instead of
+// switching the mask off and on.
+TEST_F(TextFileTest, WritingNeverChangesTheFileCreationMask) {
+    const mode_t before = ::umask(027);
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int i = 0; i < 400; ++i) {
+            WriteTextFile(At("new-" + std::to_string(i) + ".csv"), WriteMode::Output, "x", errors);
+            WriteTextFile(At("settings.ini"), WriteMode::Output, "x", errors, {.ownerOnly = true});
+        }
+        writing = false;
+    });
+    int created = 0;
+    std::vector<mode_t> wrong;
+    while (writing || created < 50) {
+        const std::string path = At("other-" + std::to_string(created++));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            wrong.push_back(07777);
+            continue;
+        }
+        struct stat info {};
+        ::fstat(fd, &info);
+        ::close(fd);
+        ::unlink(path.c_str());
+        if ((info.st_mode & 0777) != 0640) wrong.push_back(info.st_mode & 0777);
+    }
+    writer.join();
+    const mode_t after = ::umask(before);
+    EXPECT_EQ(after, 027u);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " files got other rights, e.g. " << std::oct << wrong.front();
+
+    // The writer's own new files follow the mask as well.
+    struct stat info {};
+    ASSERT_EQ(::stat(At("new-0.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat(At("settings.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(TextFileTest, ReadLimitIsReported) {

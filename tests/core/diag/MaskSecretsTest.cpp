@@ -8,11 +8,12 @@
 namespace tv {
 namespace {
 
-TEST(RemoveApiKeys, MasksKeysOfEightOrMoreCharactersOnly) {
+TEST(RemoveApiKeys, MasksEveryKeyThatIsNotEmpty) {
     struct Case { std::string in; std::string out; };
     const std::vector<Case> cases = {
         {"Alpha Vantage API Key=\r\n", "Alpha Vantage API Key=\r\n"},
-        {"Alpha Vantage API Key=1234567\r\n", "Alpha Vantage API Key=1234567\r\n"},
+        {"Alpha Vantage API Key=1234567\r\n", "Alpha Vantage API Key=********\r\n"},
+        {"Tiingo API key=x\r\n", "Tiingo API key=********\r\n"},
         {"Alpha Vantage API Key=12345678\r\n", "Alpha Vantage API Key=********\r\n"},
         {"Tiingo API key=0123456789abcdef0123456789abcdef01234567\r\n", "Tiingo API key=********\r\n"},
         {"EODHD API key=abcdefghij", "EODHD API key=********"},                // last line without line end
@@ -37,12 +38,12 @@ TEST(RemoveApiKeys, MasksEveryKeyOfAWholeSettingsText) {
     const std::string settings =
         "OpslagPad=/home/u/quotes/\r\nUsername=proxyuser\r\nPassword=hunter2\r\n"
         "Alpha Vantage API Key=AVKEY12345\r\nTiingo API key=TIINGOKEY123456\r\nMarket Data API key=short\r\n"
-        "DlSource=Tiingo\r\n";
+        "EODHD API key=\r\nDlSource=Tiingo\r\n";
     const std::string masked = RemoveApiKeys(settings);
     EXPECT_EQ(masked,
               "OpslagPad=/home/u/quotes/\r\nUsername=proxyuser\r\nPassword=********\r\n"
-              "Alpha Vantage API Key=********\r\nTiingo API key=********\r\nMarket Data API key=short\r\n"
-              "DlSource=Tiingo\r\n");
+              "Alpha Vantage API Key=********\r\nTiingo API key=********\r\nMarket Data API key=********\r\n"
+              "EODHD API key=\r\nDlSource=Tiingo\r\n");
 }
 
 TEST(MaskSecretsInUrl, HidesKeyParametersAndTokenHeaders) {
@@ -64,9 +65,13 @@ TEST(MaskSecretsInUrl, HidesKeyParametersAndTokenHeaders) {
     for (const auto& c : cases) EXPECT_EQ(MaskSecretsInUrl(c.in), c.out) << c.in;
 }
 
-TEST(MaskKnownSecrets, HidesEveryOccurrenceButSkipsTinyValues) {
+TEST(MaskKnownSecrets, HidesEveryOccurrenceAndShortValuesAsWholeWords) {
     EXPECT_EQ(MaskKnownSecrets("key ABCDEFGH and ABCDEFGH", {"ABCDEFGH"}), "key ******** and ********");
-    EXPECT_EQ(MaskKnownSecrets("a b c", {"a"}), "a b c");
+    // A short key is hidden where it stands alone, never cut out of a word.
+    EXPECT_EQ(MaskKnownSecrets("a b c", {"a"}), "******** b c");
+    EXPECT_EQ(MaskKnownSecrets("cat and a", {"a"}), "cat and ********");
+    EXPECT_EQ(MaskKnownSecrets("GET /eod?api_token=k9x&fmt=csv", {"k9x"}), "GET /eod?api_token=********&fmt=csv");
+    EXPECT_EQ(MaskKnownSecrets("nothing", {""}), "nothing");
     // The longer secret wins where one holds the other.
     EXPECT_EQ(MaskKnownSecrets("x=ABCDEFGHIJ", {"ABCD", "ABCDEFGHIJ"}), "x=********");
 }
