@@ -42,7 +42,7 @@ QuoteChartView::QuoteChartView(const ChartData& data, QWidget* parent) : QChartV
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand);
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
+    viewport()->setMouseTracking(true);  // the crosshair follows the pointer without a button
     setMinimumSize(480, 300);
     BuildSeries();
     ShowAll();
