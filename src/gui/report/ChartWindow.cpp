@@ -49,7 +49,7 @@ ChartWindow* ChartWindow::OpenForFile(const QString& file, const Settings& setti
     return window;
 }
 
-ChartWindow::ChartWindow(ChartData data, QWidget* parent) : QWidget(parent, Qt::Window), data_(std::move(data)) {
+ChartWindow::ChartWindow(ChartData fund, QWidget* parent) : QWidget(parent, Qt::Window), data_(std::move(fund)) {
     setObjectName("frmChart");
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -81,6 +81,7 @@ ChartWindow::ChartWindow(ChartData data, QWidget* parent) : QWidget(parent, Qt::
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
 
     auto* chartPage = new QWidget(this);
@@ -124,6 +125,12 @@ ChartWindow::ChartWindow(ChartData data, QWidget* parent) : QWidget(parent, Qt::
     ShowRange(chart_->FirstShown(), chart_->LastShown());
     Relabel();
     resize(960, 620);
+}
+
+void ChartWindow::SetFundName(const QString& name) {
+    if (!data_.name.isEmpty() || name.isEmpty()) return;
+    data_.name = name;
+    Relabel();
 }
 
 void ChartWindow::Relabel() {

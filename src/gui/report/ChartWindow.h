@@ -20,7 +20,7 @@ class ShownQuotesModel;
 class ChartWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ChartWindow(ChartData data, QWidget* parent = nullptr);
+    explicit ChartWindow(ChartData fund, QWidget* parent = nullptr);
 
     // Reads the fund `code` from `file` (written with `settings`) and shows its
     // chart. When nothing can be shown the person is told why and no window
@@ -29,6 +29,8 @@ public:
                                     QWidget* parent);
 
     const ChartData& Data() const { return data_; }
+    // The fund's name for the title, when the file has no name column.
+    void SetFundName(const QString& name);
     QuoteChartView* Chart() const { return chart_; }
 
 private:

@@ -28,6 +28,8 @@ constexpr double kFewestCandles = 5;
 constexpr double kVolumeShare = 0.22;
 constexpr double kRoomAbove = 0.08;
 constexpr int kDateLabels = 7;
+// Room beside the first and the last candle, so neither is cut in half.
+constexpr double kEdge = 0.6;
 
 const QColor kRising(38, 150, 84);
 const QColor kFalling(205, 60, 55);
@@ -37,7 +39,7 @@ const QColor kCrosshair(70, 70, 70, 150);
 
 }  // namespace
 
-QuoteChartView::QuoteChartView(const ChartData& data, QWidget* parent) : QChartView(parent), data_(data) {
+QuoteChartView::QuoteChartView(const ChartData& fund, QWidget* parent) : QChartView(parent), data_(fund) {
     setObjectName("chartQuotes");
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand);
@@ -60,6 +62,7 @@ void QuoteChartView::BuildSeries() {
     candles_->setDecreasingColor(kFalling);
     candles_->setBodyWidth(0.7);
     candles_->setCapsVisible(false);
+    candles_->setPen(QPen(QColor(70, 70, 70), 1));
     volume_ = new QBarSeries(chart);
     volume_->setBarWidth(0.7);
     auto* volumeSet = new QBarSet(QString(), volume_);
@@ -83,20 +86,25 @@ void QuoteChartView::BuildSeries() {
     chart->addSeries(candles_);
     chart->addSeries(marks_);
 
+    // The candlesticks place themselves on a plain value axis only; the dates
+    // are a category axis over the same stretch, with no series of its own.
+    axisIndex_ = new QValueAxis(chart);
+    axisIndex_->setVisible(false);
     axisDates_ = new QCategoryAxis(chart);
     axisDates_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axisPrice_ = new QValueAxis(chart);
     axisPrice_->setLabelFormat("%.2f");
     axisVolume_ = new QValueAxis(chart);
     axisVolume_->setVisible(false);
+    chart->addAxis(axisIndex_, Qt::AlignBottom);
     chart->addAxis(axisDates_, Qt::AlignBottom);
     chart->addAxis(axisPrice_, Qt::AlignLeft);
     chart->addAxis(axisVolume_, Qt::AlignRight);
     for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(candles_), static_cast<QAbstractSeries*>(marks_)}) {
-        series->attachAxis(axisDates_);
+        series->attachAxis(axisIndex_);
         series->attachAxis(axisPrice_);
     }
-    volume_->attachAxis(axisDates_);
+    volume_->attachAxis(axisIndex_);
     volume_->attachAxis(axisVolume_);
     setChart(chart);
 
@@ -121,7 +129,7 @@ void QuoteChartView::ZoomOut() { ZoomAround(kZoomStep, (first_ + last_) / 2); }
 
 void QuoteChartView::ShowAll() {
     const double count = static_cast<double>(data_.quotes.size());
-    SetRange(-0.75, std::max(count - 0.25, kFewestCandles - 0.75));
+    SetRange(-kEdge, std::max(count - 1 + kEdge, kFewestCandles - kEdge));
 }
 
 void QuoteChartView::Pan(double share) {
@@ -138,16 +146,18 @@ void QuoteChartView::ZoomAround(double factor, double anchor) {
 
 // Keeps the range within the candles, at least a few candles wide.
 void QuoteChartView::SetRange(double first, double last) {
-    const double lowest = -0.75;
-    const double highest = std::max(static_cast<double>(data_.quotes.size()) - 0.25, lowest + kFewestCandles);
-    double span = std::clamp(last - first, kFewestCandles, highest - lowest);
-    first = std::clamp(first, lowest, highest - span);
+    const double lowest = -kEdge;
+    const double highest = std::max(static_cast<double>(data_.quotes.size()) - 1 + kEdge, lowest + kFewestCandles);
+    // min and max rather than clamp: highest - span may round to a hair below lowest.
+    const double span = std::min(std::max(last - first, kFewestCandles), highest - lowest);
+    first = std::max(lowest, std::min(first, highest - span));
     first_ = first;
     last_ = first + span;
     ApplyRange();
 }
 
 void QuoteChartView::ApplyRange() {
+    axisIndex_->setRange(first_, last_);
     axisDates_->setRange(first_, last_);
     if (data_.quotes.empty()) return;
     const int from = FirstShown(), to = LastShown();
@@ -164,6 +174,7 @@ void QuoteChartView::ApplyRange() {
     const double candleShare = 1.0 - kVolumeShare - kRoomAbove;
     const double total = height / candleShare;
     axisPrice_->setRange(low - total * kVolumeShare, high + total * kRoomAbove);
+    axisPrice_->applyNiceNumbers();
     axisVolume_->setRange(0, volume > 0 ? volume / (kVolumeShare * 0.9) : 1);
 
     // The warning marks sit just above the candle of their date.
@@ -183,7 +194,10 @@ void QuoteChartView::UpdateDateLabels() {
     const int from = FirstShown(), to = LastShown();
     const int step = std::max(1, static_cast<int>(std::ceil(static_cast<double>(to - from + 1) / kDateLabels)));
     // Labels at multiples of the step, so they stay put while the range moves.
+    // A label right at an edge would be cut off.
+    const double margin = (last_ - first_) * 0.05;
     for (int i = (from + step - 1) / step * step; i <= to; i += step) {
+        if (i < first_ + margin || i > last_ - margin) continue;
         const QString& date = data_.quotes[static_cast<std::size_t>(i)].date;
         if (!axisDates_->categoriesLabels().contains(date)) axisDates_->append(date, i);
     }

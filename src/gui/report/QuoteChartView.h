@@ -21,8 +21,8 @@ namespace tv::gui {
 class QuoteChartView : public QChartView {
     Q_OBJECT
 public:
-    // `data` must outlive the view (the chart window owns both).
-    explicit QuoteChartView(const ChartData& data, QWidget* parent = nullptr);
+    // `fund` must outlive the view (the chart window owns both).
+    explicit QuoteChartView(const ChartData& fund, QWidget* parent = nullptr);
 
     QCandlestickSeries* Candles() const { return candles_; }
     QScatterSeries* WarningMarks() const { return marks_; }
@@ -65,6 +65,7 @@ private:
     QCandlestickSeries* candles_ = nullptr;
     QBarSeries* volume_ = nullptr;
     QScatterSeries* marks_ = nullptr;
+    QValueAxis* axisIndex_ = nullptr;
     QCategoryAxis* axisDates_ = nullptr;
     QValueAxis* axisPrice_ = nullptr;
     QValueAxis* axisVolume_ = nullptr;

@@ -11,7 +11,7 @@ namespace {
 QString WarningsTip(const FundReport& fund) {
     QStringList lines;
     for (const auto& warning : fund.warnings)
-        lines << QString::fromStdString(warning.date) + u": " +
+        lines << QString::fromStdString(warning.date) + QStringLiteral(": ") +
                      QString::fromStdString(ProblemText(warning.problem, InterfaceLanguage()));
     constexpr int kShown = 20;  // a tool tip longer than the screen helps nobody
     if (lines.size() > kShown) {

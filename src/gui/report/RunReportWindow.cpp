@@ -92,6 +92,7 @@ RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* p
     table_->setAlternatingRowColors(true);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
@@ -124,10 +125,9 @@ RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* p
     setTabOrder(showChart_, openFolder_);
     setTabOrder(openFolder_, close_);
     Relabel();
-    table_->resizeColumnsToContents();
     if (shown_->rowCount() > 0) table_->selectRow(0);
     table_->setFocus();
-    resize(900, 480);
+    resize(1000, 460);
 }
 
 void RunReportWindow::Relabel() {
@@ -150,6 +150,8 @@ void RunReportWindow::Relabel() {
     table_->setAccessibleName(OwnTextQ("Report.TableName"));
     table_->setAccessibleDescription(summary_->text());
     model_->Relabel();
+    // The other language has other widths; the reason takes what is left.
+    for (int column = 0; column < RunReportModel::Reason; ++column) table_->resizeColumnToContents(column);
 }
 
 void RunReportWindow::ApplyFilter() {
@@ -171,7 +173,10 @@ ChartWindow* RunReportWindow::OpenChartOfRow(int row) {
         ShowMessage(this, OwnTextQ("Report.NoFileWritten").arg(code));
         return nullptr;
     }
-    return ChartWindow::OpenForFile(QString::fromStdString(fund.file), settings_, code, this);
+    auto* chart = ChartWindow::OpenForFile(QString::fromStdString(fund.file), settings_, code, this);
+    // Most layouts have no name column; the run knows the name.
+    if (chart != nullptr) chart->SetFundName(QString::fromStdString(fund.name));
+    return chart;
 }
 
 void RunReportWindow::OpenStorageFolder() {

@@ -244,6 +244,30 @@ private slots:
         QVERIFY(chart->LastShown() - chart->FirstShown() >= 3);
     }
 
+    void everyLengthOfHistoryOpensAndMoves_data() {
+        QTest::addColumn<int>("quotes");
+        for (int count : {1, 2, 5, 6, 199, 320, 1000}) QTest::newRow(qPrintable(QString::number(count))) << count;
+    }
+    void everyLengthOfHistoryOpensAndMoves() {
+        QFETCH(int, quotes);
+        tv::test::ScratchDir dir;
+        tv::test::WriteAll(dir.path() / "MSFT.csv", LongFund(quotes));
+        std::unique_ptr<ChartWindow> window(
+            ChartWindow::OpenForFile(InFolder(dir, "MSFT.csv"), tv::Settings{}, "MSFT", nullptr));
+        QVERIFY(window);
+        QuoteChartView* chart = window->Chart();
+        for (const auto key : {Qt::Key_Home, Qt::Key_Plus, Qt::Key_Right, Qt::Key_Right, Qt::Key_Minus, Qt::Key_Left,
+                               Qt::Key_Minus, Qt::Key_Home}) {
+            QTest::keyClick(chart, key);
+            QVERIFY(chart->FirstShown() >= 0);
+            QVERIFY(chart->LastShown() <= quotes - 1);
+            QVERIFY(chart->FirstShown() <= chart->LastShown());
+        }
+        QCOMPARE(chart->FirstShown(), 0);
+        QCOMPARE(chart->LastShown(), quotes - 1);
+        QCOMPARE(chart->Candles()->count(), quotes);
+    }
+
     void thePointerShowsTheQuoteUnderIt() {
         tv::test::ScratchDir dir;
         tv::test::WriteAll(dir.path() / "AAPL.csv", Layouts()[0].text);

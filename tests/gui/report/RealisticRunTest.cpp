@@ -162,6 +162,7 @@ private slots:
         auto* chart = report->OpenChartOfRow(1);
         QVERIFY(chart);
         QCOMPARE(chart->Chart()->Candles()->count(), kGenerated[1].days);
+        QVERIFY(chart->windowTitle().contains("NVIDIA Corp"));
         QCOMPARE(chart->Chart()->WarningMarks()->count(), 1);
         const int marked = static_cast<int>(chart->Chart()->WarningMarks()->points().front().x());
         QCOMPARE(chart->Data().quotes[static_cast<std::size_t>(marked)].date.toStdString(),
@@ -172,15 +173,17 @@ private slots:
         chart->resize(1000, 640);
         QVERIFY(QTest::qWaitForWindowExposed(chart));
         // Zoom to the last months and point at the marked candle.
-        for (int i = 0; i < 3; ++i) QTest::keyClick(chart->Chart(), Qt::Key_Plus);
+        for (int i = 0; i < 5; ++i) QTest::keyClick(chart->Chart(), Qt::Key_Plus);
         for (int i = 0; i < 10; ++i) QTest::keyClick(chart->Chart(), Qt::Key_Right);
         const auto& q = chart->Data().quotes[static_cast<std::size_t>(marked)];
         for (const auto& [language, suffix] : {std::pair{"English", ""}, std::pair{"Nederlands", "-nl"}}) {
             tv::gui::SetInterfaceLanguage(language);
             const QPointF at = chart->Chart()->chart()->mapToPosition(QPointF(marked, (q.low + q.high) / 2),
                                                                      chart->Chart()->Candles());
-            QTest::mouseMove(chart->Chart()->viewport(), at.toPoint());
-            QCoreApplication::processEvents();
+            QMouseEvent move(QEvent::MouseMove, at, chart->Chart()->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(chart->Chart()->viewport(), &move);
+            QCoreApplication::processEvents();  // the layouts take the new captions' sizes
             QVERIFY(report->grab().save(pictures + "/report" + suffix + ".png"));
             QVERIFY(chart->grab().save(pictures + "/chart" + suffix + ".png"));
         }
