@@ -1,0 +1,57 @@
+#pragma once
+// After a run: which funds arrived, which did not and why, and whether the
+// quotes look sound. A table of the funds (sortable, optionally only the
+// problems), the run's summary, the chart of a fund on double-click or Enter
+// and a button that opens the storage folder. It is not modal.
+
+#include <functional>
+
+#include <QWidget>
+
+#include "app/Settings.h"
+#include "report/RunReport.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class QUrl;
+
+namespace tv::gui {
+
+class ChartWindow;
+class RunReportModel;
+
+class RunReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `settings` are the ones the files were written with.
+    RunReportWindow(RunReport report, Settings settings, QWidget* parent = nullptr);
+
+    // How a folder is opened; tests replace it to see the address.
+    static std::function<bool(const QUrl&)>& FolderOpener();
+
+    // Opens the chart of the fund in `row` of the table as it is shown
+    // (sorted and filtered); null when the fund has no file to show.
+    ChartWindow* OpenChartOfRow(int row);
+
+private:
+    void Relabel();
+    void OpenStorageFolder();
+    void ApplyFilter();
+    int CurrentRow() const;
+
+    Settings settings_;
+    RunReportModel* model_ = nullptr;
+    QSortFilterProxyModel* shown_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QLabel* runInfo_ = nullptr;
+    QCheckBox* onlyProblems_ = nullptr;
+    QTableView* table_ = nullptr;
+    QPushButton* showChart_ = nullptr;
+    QPushButton* openFolder_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+}  // namespace tv::gui
