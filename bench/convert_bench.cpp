@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DownloadRequest.h"
-#include "app/Settings.h"
-#include "app/UserInterface.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
 #include "convert/OutputFiles.h"
 

@@ -19,7 +19,7 @@
 #include "download/DownloadRun.h"
 #include "download/HttpClient.h"
 #include "download/HttpTransfer.h"
-#include "download/RunDownload.h"
+#include "app/RunDownload.h"
 #include "support/ServiceSimProcess.h"
 
 namespace {

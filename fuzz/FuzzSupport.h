@@ -13,9 +13,9 @@
 
 #include <unistd.h>
 
-#include "app/DownloadRequest.h"
-#include "app/Settings.h"
-#include "app/UserInterface.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
 #include "convert/Dates.h"
 #include "convert/Normalise.h"

@@ -8,8 +8,8 @@
 #include "FuzzSupport.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineRequest.h"
-#include "app/DayNumber.h"
-#include "app/Folders.h"
+#include "base/DayNumber.h"
+#include "model/Folders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ClearScratchFolder();

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "FuzzSupport.h"
-#include "app/DayNumber.h"
+#include "base/DayNumber.h"
 
 namespace {
 

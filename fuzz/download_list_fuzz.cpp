@@ -3,8 +3,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "app/Folders.h"
-#include "lists/DownloadListCheck.h"
+#include "model/Folders.h"
+#include "model/DownloadListCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ClearScratchFolder();

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/SettingsFile.h"
-#include "app/UserInterface.h"
+#include "model/SettingsFile.h"
+#include "base/UserInterface.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The exit codes of an unattended run, so that a scheduled caller can tell
 // a complete run from one that ended early.
 
-#include "download/RunDownload.h"
+#include "app/RunDownload.h"
 
 namespace tv::cli {
 

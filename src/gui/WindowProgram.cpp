@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/Folders.h"
+#include "model/Folders.h"
 #include "gui/main/MainWindow.h"
 
 namespace tv::gui {

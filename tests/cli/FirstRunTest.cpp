@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <map>
 
-#include "app/SettingsKeys.h"
-#include "app/TextFile.h"
-#include "app/TextLines.h"
+#include "model/SettingsKeys.h"
+#include "base/TextFile.h"
+#include "base/TextLines.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDir.h"
 

@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDir.h"
 #include "support/ServiceSimProcess.h"

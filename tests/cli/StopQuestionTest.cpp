@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "app/CommandLineRequest.h"
-#include "app/DayNumber.h"
-#include "app/Folders.h"
-#include "app/SettingsFile.h"
-#include "download/RunDownload.h"
-#include "lists/ListFiles.h"
+#include "base/DayNumber.h"
+#include "model/Folders.h"
+#include "model/SettingsFile.h"
+#include "app/RunDownload.h"
+#include "model/ListFiles.h"
 #include "support/RecordingErrorSink.h"
 #include "support/RecordingUserInterface.h"
 #include "support/ScratchDir.h"

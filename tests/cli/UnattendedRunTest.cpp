@@ -22,7 +22,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchDir.h"
 #include "support/ServiceSimProcess.h"

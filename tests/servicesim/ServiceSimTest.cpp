@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/TextLines.h"
-#include "download/UrlEncoding.h"
+#include "base/TextLines.h"
+#include "base/UrlEncoding.h"
 #include "download/UrlTemplates.h"
 #include "support/ScratchDir.h"
 #include "support/ServiceSimProcess.h"

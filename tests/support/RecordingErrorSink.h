@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "diag/Guarded.h"
+#include "base/Guarded.h"
 
 namespace tv::test {
 

@@ -4,14 +4,14 @@
 
 #include <fmt/format.h>
 
-#include "app/DayNumber.h"
-#include "app/HelpText.h"
+#include "base/DayNumber.h"
+#include "base/HelpText.h"
 #include "app/ParameterFile.h"
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 #include "download/SourceTable.h"
-#include "lists/DownloadListCheck.h"
-#include "lists/FundSelector.h"
-#include "lists/ListFiles.h"
+#include "model/DownloadListCheck.h"
+#include "model/FundSelector.h"
+#include "model/ListFiles.h"
 
 namespace tv {
 namespace {

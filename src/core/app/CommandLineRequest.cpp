@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/TradingDayRequest.h"
 #include "download/SourceTable.h"
-#include "lists/LanguageLine.h"
+#include "base/LanguageLine.h"
 
 namespace tv {
 namespace {

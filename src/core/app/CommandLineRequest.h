@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/DayNumber.h"
-#include "app/DownloadRequest.h"
-#include "app/Folders.h"
-#include "app/Settings.h"
-#include "app/UserInterface.h"
-#include "diag/Guarded.h"
+#include "base/DayNumber.h"
+#include "model/DownloadRequest.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

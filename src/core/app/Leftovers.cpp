@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "download/RawDownloadFile.h"
 
 namespace tv {

@@ -1,9 +1,9 @@
 #include "app/ParameterFile.h"
 
-#include "app/HelpText.h"
-#include "app/TextFile.h"
-#include "app/TextLines.h"
-#include "lists/ListFiles.h"
+#include "base/HelpText.h"
+#include "base/TextFile.h"
+#include "base/TextLines.h"
+#include "model/ListFiles.h"
 
 namespace tv {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Folders.h"
-#include "app/Settings.h"
-#include "diag/Guarded.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

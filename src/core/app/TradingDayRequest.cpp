@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "app/DayNumber.h"
-#include "app/TradingDay.h"
+#include "base/DayNumber.h"
+#include "model/TradingDay.h"
 #include "download/SourceTable.h"
 #include "download/UrlTemplates.h"
 

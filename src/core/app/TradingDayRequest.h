@@ -4,11 +4,11 @@
 // command line of an unattended start or from the remembered window choices.
 
 #include "app/CommandLine.h"
-#include "app/DownloadRequest.h"
-#include "app/Folders.h"
-#include "app/Settings.h"
-#include "app/UserInterface.h"
-#include "diag/Guarded.h"
+#include "model/DownloadRequest.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

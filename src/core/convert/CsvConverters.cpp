@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "app/LargeText.h"
-#include "app/TextLines.h"
+#include "base/LargeText.h"
+#include "base/TextLines.h"
 #include "convert/CalendarDays.h"
 #include "convert/DailyBar.h"
 #include "convert/Normalise.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diag/Guarded.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/DownloadRequest.h"
-#include "app/Settings.h"
-#include "diag/Guarded.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

@@ -1,11 +1,11 @@
 #include "convert/OutputFiles.h"
-#include "app/LargeText.h"
+#include "base/LargeText.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/TextFile.h"
-#include "app/TextLines.h"
+#include "base/TextFile.h"
+#include "base/TextLines.h"
 #include "convert/Dates.h"
 #include "convert/Normalise.h"
 #include "convert/OutputLines.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 #include "convert/TextScan.h"
 
 namespace tv {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "diag/Guarded.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

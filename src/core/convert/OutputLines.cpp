@@ -1,6 +1,6 @@
 #include "convert/OutputLines.h"
 #include "convert/OutputPresets.h"
-#include "app/LargeText.h"
+#include "base/LargeText.h"
 
 #include <algorithm>
 #include <array>

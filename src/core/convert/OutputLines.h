@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DownloadRequest.h"
-#include "app/Settings.h"
-#include "app/UserInterface.h"
-#include "diag/Guarded.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/LargeText.h"
-#include "app/TextLines.h"
+#include "base/LargeText.h"
+#include "base/TextLines.h"
 #include "convert/Dates.h"
 #include "convert/TextScan.h"
 #include "convert/TextSteps.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Settings.h"
-#include "app/UserInterface.h"
-#include "diag/Guarded.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

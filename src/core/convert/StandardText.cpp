@@ -1,6 +1,6 @@
 #include "convert/StandardText.h"
 
-#include "app/LargeText.h"
+#include "base/LargeText.h"
 #include "convert/CalendarDays.h"
 #include "convert/Normalise.h"
 #include "convert/TextScan.h"

@@ -1,5 +1,5 @@
 #include "convert/TextSteps.h"
-#include "app/LargeText.h"
+#include "base/LargeText.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "diag/Guarded.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
 namespace tv {
 namespace {

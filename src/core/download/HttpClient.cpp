@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "diag/MaskSecrets.h"
+#include "base/MaskSecrets.h"
 
 namespace tv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "app/TextLines.h"
-#include "diag/MaskSecrets.h"
+#include "base/TextLines.h"
+#include "base/MaskSecrets.h"
 
 namespace tv {
 namespace {

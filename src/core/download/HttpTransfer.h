@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/DownloadRequest.h"
-#include "app/Settings.h"
-#include "diag/ErrorEntry.h"
-#include "diag/Guarded.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
+#include "base/ErrorEntry.h"
+#include "base/Guarded.h"
 #include "download/HttpClient.h"
 
 namespace tv {

@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "app/Clock.h"
-#include "app/TextFile.h"
-#include "app/TextLines.h"
+#include "base/Clock.h"
+#include "base/TextFile.h"
+#include "base/TextLines.h"
 
 namespace tv {
 namespace {

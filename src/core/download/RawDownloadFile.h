@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/Clock.h"
-#include "app/Settings.h"
-#include "diag/Guarded.h"
+#include "base/Clock.h"
+#include "model/Settings.h"
+#include "base/Guarded.h"
 
 namespace tv {
 

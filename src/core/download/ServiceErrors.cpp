@@ -4,8 +4,8 @@
 #include <cctype>
 #include <vector>
 
-#include "app/TextFile.h"
-#include "app/TextLines.h"
+#include "base/TextFile.h"
+#include "base/TextLines.h"
 
 namespace tv {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/Folders.h"
-#include "app/Settings.h"
-#include "app/UserInterface.h"
-#include "diag/Guarded.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
+#include "base/Guarded.h"
 #include "i18n/Language.h"
 
 namespace tv {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
 namespace tv {
 namespace {

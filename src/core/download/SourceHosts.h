@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Environment.h"
+#include "base/Environment.h"
 #include "download/SourceTable.h"
 
 namespace tv {

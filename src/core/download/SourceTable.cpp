@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
 namespace tv {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/DownloadRequest.h"
+#include "model/DownloadRequest.h"
 
 namespace tv {
 

@@ -1,9 +1,9 @@
 #include "download/UrlList.h"
 
 #include "download/SourceTable.h"
-#include "download/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 #include "download/UrlTemplates.h"
-#include "lists/FundSelector.h"
+#include "model/FundSelector.h"
 
 namespace tv {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DownloadRequest.h"
-#include "diag/Guarded.h"
+#include "model/DownloadRequest.h"
+#include "base/Guarded.h"
 #include "download/SourceHosts.h"
 
 namespace tv {

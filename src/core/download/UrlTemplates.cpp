@@ -1,6 +1,6 @@
 #include "download/UrlTemplates.h"
 
-#include "download/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 
 namespace tv {
 namespace {

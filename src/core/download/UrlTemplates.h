@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/DownloadRequest.h"
-#include "app/Settings.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
 
 namespace tv {
 

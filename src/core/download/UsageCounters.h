@@ -8,19 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/DownloadRequest.h"
-#include "app/Settings.h"
+#include "model/CounterTime.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
 #include "i18n/Language.h"
 
 namespace tv {
 
-// The time stamp stored under "Tiingo Time Counter" ("2024-03-13 12:00:00").
-std::string CounterTimeText(std::chrono::system_clock::time_point moment);
-std::optional<std::chrono::system_clock::time_point> ParseCounterTime(std::string_view text);
-
-// True when the stored Tiingo counter is older than an hour and starts at 0 again.
-// Throws AppError 13 when the stored time is neither empty, "0" nor a time.
-bool TiingoCounterExpired(std::string_view storedTime, std::chrono::system_clock::time_point now);
 
 // Raises the counter of the selected source after a good answer.
 void CountRequest(const DownloadRequest& request, Settings& counters);

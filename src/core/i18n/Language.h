@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Environment.h"
+#include "base/Environment.h"
 
 namespace tv {
 

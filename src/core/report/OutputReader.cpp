@@ -5,7 +5,7 @@
 
 #include "convert/Dates.h"
 #include "convert/OutputFormat.h"
-#include "diag/Guarded.h"
+#include "base/Guarded.h"
 
 namespace tv {
 namespace {

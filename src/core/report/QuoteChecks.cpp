@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "app/DayNumber.h"
+#include "base/DayNumber.h"
 #include "i18n/OwnTexts.h"
 
 namespace tv {

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/TextFile.h"
-#include "diag/Guarded.h"
+#include "base/TextFile.h"
+#include "base/Guarded.h"
 #include "report/OutputReader.h"
 
 namespace tv {

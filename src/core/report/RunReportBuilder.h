@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "model/Settings.h"
 #include "report/RunReport.h"
 
 namespace tv {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 namespace tv {
 

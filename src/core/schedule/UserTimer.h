@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Environment.h"
+#include "base/Environment.h"
 #include "schedule/CommandRunner.h"
 #include "schedule/StartTime.h"
 

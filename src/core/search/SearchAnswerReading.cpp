@@ -1,6 +1,6 @@
 #include "search/SearchAnswerReading.h"
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 
 namespace tv {
 

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 #include "download/HttpTransfer.h"
-#include "download/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 #include "i18n/OwnTexts.h"
 #include "search/SearchAnswerReading.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Settings.h"
-#include "diag/Guarded.h"
+#include "model/Settings.h"
+#include "base/Guarded.h"
 #include "download/HttpClient.h"
 #include "download/SourceHosts.h"
 

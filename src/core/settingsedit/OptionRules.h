@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Settings.h"
+#include "model/Settings.h"
 #include "convert/ContentOptions.h"
 
 namespace tv {

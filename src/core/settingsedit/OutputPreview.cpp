@@ -8,7 +8,7 @@
 #include "convert/OutputFormat.h"
 #include "convert/OutputLines.h"
 #include "convert/TextScan.h"
-#include "diag/Guarded.h"
+#include "base/Guarded.h"
 #include "settingsedit/OutputLayoutRules.h"
 
 namespace tv {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Settings.h"
+#include "model/Settings.h"
 #include "settingsedit/OutputLayoutRules.h"
 
 namespace tv {

@@ -16,7 +16,7 @@
 
 #include <QString>
 
-#include "app/UserInterface.h"
+#include "base/UserInterface.h"
 
 class QWidget;
 

@@ -22,18 +22,18 @@
 #include <mutex>
 #include <vector>
 
-#include "app/Environment.h"
-#include "app/UserInterface.h"
-#include "diag/ErrorEntry.h"
+#include "base/Environment.h"
+#include "base/UserInterface.h"
+#include "base/ErrorEntry.h"
 #include "download/HttpTransfer.h"
 #include "download/SourceHosts.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/lists/SearchResults.h"
-#include "lists/FundSelector.h"
-#include "lists/ListEditing.h"
-#include "lists/ListFiles.h"
+#include "model/FundSelector.h"
+#include "model/ListEditing.h"
+#include "model/ListFiles.h"
 
 namespace tv::gui {
 namespace {

@@ -16,9 +16,9 @@
 #include <QDialog>
 #include <QString>
 
-#include "app/Folders.h"
-#include "app/Settings.h"
-#include "diag/Guarded.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/Guarded.h"
 #include "search/TickerSearch.h"
 
 class QCheckBox;

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "app/DayNumber.h"
+#include "base/DayNumber.h"
 #include "gui/common/UiTexts.h"
 
 namespace tv::gui {

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "app/Settings.h"
+#include "model/Settings.h"
 
 class QComboBox;
 class QLabel;

@@ -5,7 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/TradingDayRequest.h"
-#include "diag/ErrorContextFromState.h"
+#include "model/ErrorContextFromState.h"
 
 namespace tv::gui {
 

@@ -11,11 +11,11 @@
 
 #include <QObject>
 
-#include "app/DownloadRequest.h"
-#include "app/Folders.h"
-#include "app/Settings.h"
-#include "diag/ErrorHandler.h"
-#include "download/RunDownload.h"
+#include "model/DownloadRequest.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/ErrorHandler.h"
+#include "app/RunDownload.h"
 #include "download/ServiceErrors.h"
 #include "download/SourceHosts.h"
 #include "gui/main/GuiUserInterface.h"

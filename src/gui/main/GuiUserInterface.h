@@ -26,7 +26,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/UserInterface.h"
+#include "base/UserInterface.h"
 
 namespace tv::gui {
 

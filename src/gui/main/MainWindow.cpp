@@ -20,13 +20,13 @@
 
 #include <fmt/format.h>
 
-#include "app/DayNumber.h"
-#include "app/SettingsFile.h"
-#include "app/TradingDay.h"
+#include "base/DayNumber.h"
+#include "model/SettingsFile.h"
+#include "model/TradingDay.h"
 #include "app/TradingDayRequest.h"
 #include "convert/OutputFormat.h"
-#include "diag/ErrorContextFromState.h"
-#include "diag/ErrorLogFiles.h"
+#include "model/ErrorContextFromState.h"
+#include "base/ErrorLogFiles.h"
 #include "download/ConnectedState.h"
 #include "download/HttpTransfer.h"
 #include "download/SourceHosts.h"
@@ -38,9 +38,9 @@
 #include "gui/main/DownloadWorker.h"
 #include "gui/main/WindowPosition.h"
 #include "i18n/Language.h"
-#include "lists/DownloadListCheck.h"
-#include "lists/FundSelector.h"
-#include "lists/ListFiles.h"
+#include "model/DownloadListCheck.h"
+#include "model/FundSelector.h"
+#include "model/ListFiles.h"
 
 #ifndef TALLYVANE_WEBSITE
 #define TALLYVANE_WEBSITE "https://tallyvane.invalid"

@@ -11,10 +11,10 @@
 
 #include <QWidget>
 
-#include "app/DownloadRequest.h"
-#include "app/Folders.h"
-#include "app/Settings.h"
-#include "diag/ErrorHandler.h"
+#include "model/DownloadRequest.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/ErrorHandler.h"
 #include "download/ServiceErrors.h"
 #include "download/SourceTable.h"
 #include "gui/main/GuiUserInterface.h"

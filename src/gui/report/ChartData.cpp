@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "gui/common/UiTexts.h"
 #include "report/OutputReader.h"
 

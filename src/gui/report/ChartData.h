@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "app/Settings.h"
+#include "model/Settings.h"
 #include "report/QuoteChecks.h"
 
 namespace tv::gui {

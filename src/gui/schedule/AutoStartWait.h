@@ -18,7 +18,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "gui/schedule/SleepInhibitor.h"
 #include "schedule/StartTime.h"
 

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Environment.h"
+#include "base/Environment.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"

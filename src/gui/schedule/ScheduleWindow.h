@@ -16,7 +16,7 @@
 
 #include <QDialog>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "schedule/StartTime.h"
 #include "schedule/UserTimer.h"
 

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Folders.h"
+#include "model/Folders.h"
 #include "gui/settings/DialogTexts.h"
 #include "gui/settings/InputValidators.h"
 #include "gui/settings/SecretBox.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lists/KeyFilters.h"
+#include "base/KeyFilters.h"
 #include "settingsedit/SettingsCheck.h"
 
 namespace tv::gui {

@@ -10,8 +10,8 @@
 
 #include <QDialog>
 
-#include "app/Folders.h"
-#include "app/Settings.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
 #include "settingsedit/SettingsCheck.h"
 
 class QComboBox;

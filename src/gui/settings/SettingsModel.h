@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "app/Settings.h"
+#include "model/Settings.h"
 #include "settingsedit/OptionRules.h"
 
 namespace tv::gui {

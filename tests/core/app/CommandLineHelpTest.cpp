@@ -1,4 +1,4 @@
-#include "app/HelpText.h"
+#include "base/HelpText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/DayNumber.h"
-#include "app/TextLines.h"
+#include "base/DayNumber.h"
+#include "base/TextLines.h"
 #include "app/TradingDayRequest.h"
 #include "support/RecordingUserInterface.h"
 #include "download/SourceHosts.h"

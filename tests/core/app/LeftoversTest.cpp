@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "support/ScratchDir.h"
 
 namespace tv {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/HelpText.h"
+#include "base/HelpText.h"
 #include "support/RecordingErrorSink.h"
 #include "support/ScratchDir.h"
 

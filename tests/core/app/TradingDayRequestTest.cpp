@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DayNumber.h"
-#include "app/TradingDay.h"
+#include "base/DayNumber.h"
+#include "model/TradingDay.h"
 #include "support/RecordingUserInterface.h"
 #include "support/RecordingErrorSink.h"
 

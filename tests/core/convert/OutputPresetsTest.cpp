@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 #include "convert/CalendarDays.h"
 #include "convert/OutputFiles.h"
 #include "convert/OutputLines.h"

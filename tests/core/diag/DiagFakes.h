@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UserInterface.h"
+#include "base/UserInterface.h"
 #include "system/PlatformServices.h"
 
 namespace tv::test {

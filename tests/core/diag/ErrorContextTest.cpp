@@ -1,4 +1,4 @@
-#include "diag/ErrorContextFromState.h"
+#include "model/ErrorContextFromState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "download/RunDownload.h"
+#include "app/RunDownload.h"
 
 namespace tv {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "download/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 #include "download/UrlTemplates.h"
-#include "lists/FundSelector.h"
+#include "model/FundSelector.h"
 #include "support/RecordingErrorSink.h"
 
 namespace tv {

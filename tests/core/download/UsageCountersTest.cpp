@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diag/Guarded.h"
+#include "base/Guarded.h"
 
 namespace tv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TextLines.h"
+#include "base/TextLines.h"
 #include "convert/CalendarDays.h"
 #include "convert/Dates.h"
 #include "convert/OutputFiles.h"

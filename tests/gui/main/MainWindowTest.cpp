@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "diag/ErrorEntry.h"
+#include "base/ErrorEntry.h"
 #include "download/RawDownloadFile.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"

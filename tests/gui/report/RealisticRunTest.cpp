@@ -11,9 +11,9 @@
 
 #include <cmath>
 
-#include "app/DownloadRequest.h"
-#include "app/TextFile.h"
-#include "app/UserInterface.h"
+#include "model/DownloadRequest.h"
+#include "base/TextFile.h"
+#include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
 #include "convert/OutputFiles.h"
 #include "convert/OutputLines.h"

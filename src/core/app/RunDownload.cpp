@@ -1,0 +1,488 @@
+#include "app/RunDownload.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "base/TextFile.h"
+#include "base/TextLines.h"
+#include "convert/FileNames.h"
+#include "convert/OutputFiles.h"
+#include "convert/TextSteps.h"
+#include "base/MaskSecrets.h"
+#include "download/AnswerLayout.h"
+#include "download/HttpTransfer.h"
+#include "download/RawDownloadFile.h"
+#include "download/SourceTable.h"
+#include "report/RunReportBuilder.h"
+#include "download/UrlList.h"
+#include "download/UsageCounters.h"
+#include "i18n/Language.h"
+#include "i18n/OwnTexts.h"
+
+namespace tv {
+namespace {
+
+constexpr int kLineInformationSaved = 29;
+constexpr int kLineFilesNotCreated = 65;
+constexpr int kLineDownloading = 79;
+constexpr int kLineConverting = 80;
+constexpr int kLineReady = 85;
+constexpr int kLineNoAccountTitle = 287;
+constexpr int kLineNoAccount1 = 288;
+constexpr int kLineNoAccount2 = 289;
+
+// The curl client as the run's fetcher.
+class CurlFetcher final : public Fetcher {
+public:
+    CurlFetcher(const HttpOptions& options, const std::string& sUserAgent, const std::atomic<bool>& stop)
+        : client_(options), headers_(MakeRequestHeaders(sUserAgent)) {
+        client_.SetStopFlag(&stop);
+    }
+
+    FetchResult Get(const std::string& url) override {
+        const HttpResponse response = client_.Get(RemoveBlanks(url), headers_);
+        FetchResult result;
+        result.status = response.status;
+        result.headers = response.headers;
+        result.body = response.body;
+        result.error = response.errorText;
+        result.timedOut = response.timedOut;
+        result.aborted = response.aborted;
+        result.hostNotFound = response.hostNotFound;
+        result.retryAfterSeconds = RetryAfterSeconds(response.headers);
+        return result;
+    }
+
+private:
+    HttpClient client_;
+    HttpHeaders headers_;
+};
+
+bool AnyApiKey(const Settings& s) {
+    return !(s.sAvAPIkey.empty() && s.sTiingoAPIkey.empty() && s.sMktDataAPIkey.empty() &&
+             s.sMktStackAPIkey.empty() && s.sEodHdAPIkey.empty());
+}
+
+std::vector<std::string> Secrets(const Settings& s) {
+    return {s.sAvAPIkey, s.sTiingoAPIkey, s.sMktDataAPIkey, s.sMktStackAPIkey, s.sEodHdAPIkey, s.strPassword};
+}
+
+PacingLimits LimitsFor(DownloadSource source, const Settings& s) {
+    PacingLimits limits;
+    switch (source) {
+        case DownloadSource::Tiingo: limits.perHour = static_cast<int>(s.lTiingoHourLimit); break;
+        case DownloadSource::AlphaVantage: limits.perMinute = static_cast<int>(s.lAlphaVantageRateLimit); break;
+        case DownloadSource::MarketData: limits.perMinute = static_cast<int>(s.lMarketDataRateLimit); break;
+        default: break;
+    }
+    limits.perHour = std::max(0, limits.perHour);
+    limits.perMinute = std::max(0, limits.perMinute);
+    return limits;
+}
+
+// "name,code" from a list line "code,name".
+std::string FundText(std::string_view line) {
+    const auto comma = line.find(',');
+    if (comma == std::string_view::npos) return {};
+    std::string_view name = line.substr(comma + 1);
+    name = name.substr(0, name.find(','));
+    return std::string(name) + "," + std::string(line.substr(0, comma));
+}
+
+std::string TodayText(const Clock& now) {
+    const LocalDateTime t = ToLocal(now());
+    return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
+}
+
+// One of our own texts with its blanks filled in.
+template <typename... Args>
+std::string Own(std::string_view id, const std::string& language, const Args&... args) {
+    return fmt::format(fmt::runtime(OwnText(id, language)), args...);
+}
+
+std::string UsedUpMessage(const std::string& language, std::size_t notRequested) {
+    std::string text = OwnText("AllowanceUsedUp", language);
+    if (notRequested == 1) text += " " + OwnText("OneFundNotRequested", language);
+    if (notRequested > 1) text += " " + Own("FundsNotRequested", language, notRequested);
+    return text;
+}
+
+// The setting that holds the limit a run waits for.
+std::string_view LimitSettingName(DownloadSource source) {
+    switch (source) {
+        case DownloadSource::Tiingo: return "Tiingo Hour Limit";
+        case DownloadSource::AlphaVantage: return "Alpha Vantage Rate Limit";
+        case DownloadSource::MarketData: return "Market Data Rate Limit";
+        default: return "";
+    }
+}
+
+std::string LimitWaitMessage(const LimitWait& wait, DownloadSource source, const Clock& now,
+                             const std::string& language) {
+    const LocalDateTime resume = ToLocal(now() + wait.wait);
+    const std::string time = fmt::format("{:02}:{:02}:{:02}", resume.hour, resume.minute, resume.second);
+    return Own(wait.window == LimitWait::Window::Hour ? "LimitWaitHour" : "LimitWaitMinute", language, wait.limit,
+               LimitSettingName(source), time);
+}
+
+// What the user and the logs are told about a fund that brought no quotes:
+// why no answer came, or what the service's answer means.
+std::string FailureText(const FetchResult& fetched, const std::string& maskedAnswer, DownloadSource source,
+                        bool expectsCsv, const LanguageTable& texts, const std::string& language) {
+    if (fetched.clientNotStarted) return Own("ClientNotStarted", language, maskedAnswer);
+    if (fetched.hostNotFound) return Own("HostNotFound", language, maskedAnswer);
+    if (!fetched.error.empty()) return maskedAnswer;
+    const bool success = fetched.status >= 200 && fetched.status <= 299;
+    // A notice in JSON speaks for itself; a page of another kind (HTML) is
+    // named for what it is not.
+    if (success && KnownServiceError(maskedAnswer, texts).empty() && !LooksLikeJson(fetched.body) &&
+        !HasExpectedLayout(fetched.body, source, expectsCsv))
+        return OwnText(expectsCsv ? "AnswerNotCsv" : "AnswerNotJson", language) + " " +
+               QuoteServiceAnswer(maskedAnswer);
+    return maskedAnswer;
+}
+
+// Tells what was not written: a stop (full disk, folder that cannot be
+// written) with the number of files and the folder, and every file whose
+// write failed otherwise.
+void TellFilesNotWritten(const OutputFilesReport& report, const std::string& language, UserInterface& ui) {
+    if (report.notWritten == 0 && report.stoppedBy == OutputFilesReport::Stop::None) return;
+    const std::size_t files = report.written + report.notWritten;
+    switch (report.stoppedBy) {
+        case OutputFilesReport::Stop::DiskFull:
+            ui.ShowMessage(fmt::format(fmt::runtime(OwnText("DiskFullFilesNotWritten", language)), report.folder,
+                                       report.notWritten, files));
+            return;
+        case OutputFilesReport::Stop::NotWritable:
+            ui.ShowMessage(fmt::format(fmt::runtime(OwnText("FolderNotWritableFilesNotWritten", language)),
+                                       report.folder, report.notWritten, files));
+            return;
+        case OutputFilesReport::Stop::None:
+            break;
+    }
+    for (const auto& file : report.failedFiles)
+        ui.ShowMessage(fmt::format(fmt::runtime(OwnText("FileNotWritten", language)), file));
+}
+
+// The kept copy of the raw download, with the line ends and without the
+// blank lines of the normalised text, in the storage folder under the raw
+// file's name with the output extension. The copy's path, or empty.
+std::string KeepRawCopy(const std::string& rawPath, const std::string& rawName, const Settings& settings,
+                        ErrorSink& errors) {
+    std::string text;
+    if (rawPath.empty() || !ReadFileFromDisk(rawPath, text, errors)) return {};
+    if (!Unix2DOS(text, errors)) return {};
+    std::string kept = rawName;
+    for (auto at = kept.find("csv"); at != std::string::npos; at = kept.find("csv", at + settings.strFileExtension.size()))
+        kept.replace(at, 3, settings.strFileExtension);
+    std::string folder = settings.strOpslagPad;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
+    const std::string target = folder + kept;
+    return WriteTextFile(target, WriteMode::Output, text, errors) ? target : std::string();
+}
+
+// Passes reports on and keeps the last description, to say why a write failed.
+class LastErrorSink final : public ErrorSink {
+public:
+    explicit LastErrorSink(ErrorSink& next) : next_(next) {}
+    void HandleError(const ErrorReport& report) noexcept override {
+        try {
+            last = report.error.description;
+        } catch (...) {
+        }
+        next_.HandleError(report);
+    }
+    std::string last;
+
+private:
+    ErrorSink& next_;
+};
+
+}  // namespace
+
+double RetryAfterSeconds(std::string_view headers) {
+    constexpr std::string_view kName = "retry-after:";
+    for (const auto& line : SplitLines(headers)) {
+        if (line.size() <= kName.size() || LowerAscii(std::string_view(line).substr(0, kName.size())) != kName)
+            continue;
+        const std::string_view value = TrimBlanks(std::string_view(line).substr(kName.size()));
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+        unsigned long long seconds = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (error == std::errc::result_out_of_range) return 1e20;  // bounded by the caller like any long wait
+        if (error != std::errc() || end != value.data() + value.size()) return -1;
+        return static_cast<double>(seconds);
+    }
+    return -1;
+}
+
+bool AllowanceUsedUp(const FetchResult& result, DownloadSource source) {
+    // EODHD answers 402 when the day's requests are used up; Market Data
+    // answers 402 when the plan does not cover one request (data older than
+    // the plan allows), which says nothing about the funds still to come.
+    if (result.status == 402 && source == DownloadSource::EodHd) return true;
+    // Lowered once: an answer may be megabytes.
+    const std::string body = LowerAscii(result.body);
+    for (const std::string_view words : {"requests per day", "request allocation", "usage_limit_reached",
+                                         "daily request limit", "daily api requests limit", "monthly usage limit"})
+        if (body.find(words) != std::string::npos) return true;
+    return false;
+}
+
+AnswerVerdict JudgeAnswer(const FetchResult& result, bool expectsCsv, DownloadSource source) {
+    AnswerVerdict verdict;
+    // An allowance that is used up stays used up: asking again does not help.
+    verdict.allowanceExhausted = AllowanceUsedUp(result, source);
+    verdict.retry = !verdict.allowanceExhausted && (result.status == 429 || result.status == 503);
+    verdict.usable = result.error.empty() && IsGoodResponse(result.body, result.status) &&
+                     HasExpectedLayout(result.body, source, expectsCsv) && !verdict.allowanceExhausted;
+    return verdict;
+}
+
+FetcherFactory CurlFetcherFactory(const HttpOptions& options, const std::string& sUserAgent) {
+    return [options, sUserAgent](const std::atomic<bool>& stop) -> std::unique_ptr<Fetcher> {
+        return std::make_unique<CurlFetcher>(options, sUserAgent, stop);
+    };
+}
+
+RunResult RunDownload(RunEnvironment& run) {
+    RunResult result;
+    Settings& settings = run.settings;
+    DownloadRequest& request = run.request;
+    UserInterface& ui = run.ui;
+    const LanguageTable texts(settings.strTaal);
+    run.missing.sMissingQuotes.clear();
+
+    if (!AnyApiKey(settings)) {
+        Question question;
+        question.prompt = texts.Line(kLineNoAccount1) + "\r\n" + texts.Line(kLineNoAccount2);
+        question.title = texts.Line(kLineNoAccountTitle);
+        question.icon = MsgIcon::Information;
+        question.buttons = {"OK"};
+        if (ui.IsUnattended())
+            ui.ShowMessage(texts.Line(kLineNoAccount1) + " " + texts.Line(kLineNoAccount2));
+        else
+            ui.MsgCstm(question);
+        ui.OpenSettingsDialog();
+        result.cancelled = true;
+        return result;
+    }
+    if (!CheckStorageFolder(settings, ui)) ui.OpenSettingsDialog();
+    // Quotes that cannot be saved only cost the allowance: check first.
+    if (!FolderIsWritable(settings.strOpslagPad)) {
+        ui.ShowMessage(fmt::format(fmt::runtime(OwnText("StorageFolderNotWritable", settings.strTaal)),
+                                   settings.strOpslagPad));
+        result.cancelled = true;
+        return result;
+    }
+
+    const DownloadSource source = SelectedSource(request);
+    const SourceInfo* info = FindSource(source);
+    if (info == nullptr || !info->offered) {
+        ui.ShowMessage(OwnText("NoSourceSelected", settings.strTaal));
+        result.cancelled = true;
+        return result;
+    }
+
+    // The funds and their URLs, in the order of the fund list.
+    long lastIndex = -1;
+    std::string base;
+    std::vector<std::string> urls;
+    MakeUrlsForSource(request, run.errors);
+    GetSourceBase(request, run.bases, lastIndex, base, urls);
+    std::vector<FundJob> jobs;
+    const auto addJob = [&](std::size_t i) {
+        if (i >= request.aFundLines.size()) return;
+        const std::string fundText = FundText(request.aFundLines[i]);
+        if (fundText.empty()) return;  // a line without a comma is skipped
+        const std::string url = (i < urls.size() && !urls[i].empty()) ? base + urls[i] : std::string();
+        jobs.push_back({fundText, url});
+    };
+    if (request.bList) {
+        for (std::size_t i = 0; i < request.aFundLines.size(); ++i) addJob(i);
+    } else if (request.fundSelectorIndex >= 0) {
+        addJob(static_cast<std::size_t>(request.fundSelectorIndex));
+    }
+    if (jobs.empty()) {
+        ReportNothingDownloaded(true, request.bHist, settings, run.missing, run.folders, ui, texts, run.errors);
+        result.cancelled = true;
+        return result;
+    }
+
+    RawDownloadFile raw;
+    if (!raw.Create(settings.strTempPad, run.now(), run.now, run.errors)) {
+        ui.ShowMessage(texts.Line(kLineFilesNotCreated));
+        result.cancelled = true;
+        return result;
+    }
+
+    // Fetch, handing every answer over in list order.
+    run.bStop = false;
+    ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
+    const std::vector<std::string> secrets = Secrets(settings);
+    const bool expectsCsv = source != DownloadSource::MarketStack && !(source == DownloadSource::EodHd && request.bVandaag);
+    RunOptions options;
+    options.workers = static_cast<int>(settings.iParallelDownloads);
+    options.limits = LimitsFor(source, settings);
+    options.firstBackoff = run.firstBackoff;
+    // A service that trickles its answer still ends at the request's deadline.
+    HttpOptions http = run.http;
+    if (settings.lRequestTimeOut > 0) http.totalTimeoutMs = settings.lRequestTimeOut * 1000;
+    const FetcherFactory makeFetcher = run.makeFetcher ? run.makeFetcher : CurlFetcherFactory(http, run.sUserAgent);
+    std::size_t handled = 0;
+    std::size_t unsaved = 0;  // answers that could not be written to the raw file
+    std::vector<std::string> fundTexts;
+    for (const auto& job : jobs) fundTexts.push_back(job.fundText);
+    RunReportBuilder reportBuilder(fundTexts);
+    {
+        const LocalDateTime started = ToLocal(run.now());
+        reportBuilder.report().started = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", started.year,
+                                                     started.month, started.day, started.hour, started.minute,
+                                                     started.second);
+        reportBuilder.report().source = std::string(info->displayName);
+    }
+
+    Trap loopTrap{"frmTallyvane.GetHistKoersen"};
+    GuardedVoid(run.errors, loopTrap, [&] {
+        result.fetched = FetchFunds(
+            jobs, makeFetcher, [expectsCsv, source](const FetchResult& r) { return JudgeAnswer(r, expectsCsv, source); }, options,
+            run.bStop,
+            [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
+                loopTrap.checkpoint = 10;
+                loopTrap.details = fmt::format("i={}", index);
+                ui.SetActivity(fmt::format("{} {}  -  {}", texts.Line(kLineDownloading),
+                                           " " + std::to_string(index),
+                                           job.fundText));
+                const FetchResult& fetched = outcome.result;
+                if (!fetched.headers.empty()) ReadRateLimitHeaders(fetched.headers, request, settings);
+                switch (outcome.status) {
+                    case FundStatus::Good:
+                        if (raw.AppendRecord(job.fundText, fetched.body, run.errors)) {
+                            CountRequest(request, settings);
+                            reportBuilder.SetOutcome(index, FundResult::Written);
+                        } else {
+                            reportBuilder.SetOutcome(index, FundResult::ServiceError,
+                                                     OwnText("RawFileNotWrittenReason", settings.strTaal));
+                            // The temporary folder is full or gone: asking for more only
+                            // costs the user's allowance. Stop, and keep what was saved.
+                            ++unsaved;
+                            ReportFailedFund(job.fundText, OwnText("RawFileNotWrittenReason", settings.strTaal),
+                                             settings, run.missing, ui, texts);
+                            if (!run.bStop.exchange(true))
+                                ui.ShowMessage(Own("RawFileNotWritten", settings.strTaal, raw.path()));
+                        }
+                        break;
+                    case FundStatus::Failed: {
+                        const std::string answer =
+                            MaskKnownSecrets(fetched.error.empty() ? fetched.body : fetched.error, secrets);
+                        const std::string failure =
+                            FailureText(fetched, answer, source, expectsCsv, texts, settings.strTaal);
+                        if (!fetched.error.empty()) {
+                            // No answer at all: the transfer failed or timed out.
+                            ErrorReport report;
+                            report.error = {fetched.timedOut ? 1202 : 1201, failure};
+                            report.procedure = "DownloadBas.GetHist";
+                            report.details = MaskKnownSecrets(MaskSecretsInUrl(job.url), secrets);
+                            run.errors.HandleError(report);
+                        }
+                        ReportFailedFund(job.fundText, failure, settings, run.missing, ui, texts);
+                        // An answer with a good status that holds no quotes is no data;
+                        // a refusal or no answer at all is the service's error.
+                        reportBuilder.SetOutcome(index,
+                                                 fetched.error.empty() && fetched.status >= 200 && fetched.status <= 299
+                                                     ? FundResult::NoData
+                                                     : FundResult::ServiceError,
+                                                 ExplainServiceError(failure, texts));
+                        // The error handler has already said why a transfer failed.
+                        if (ui.IsUnattended() && fetched.error.empty())
+                            ui.ShowMessage(fmt::format("{}: {}", job.fundText, ExplainServiceError(failure, texts)));
+                        break;
+                    }
+                    case FundStatus::NotRequested:
+                        ReportFailedFund(job.fundText, OwnText("NotRequestedReason", settings.strTaal), settings,
+                                         run.missing, ui, texts);
+                        reportBuilder.SetOutcome(index, FundResult::NotRequested,
+                                                 OwnText("NotRequestedReason", settings.strTaal));
+                        break;
+                    case FundStatus::Skipped:
+                        reportBuilder.SetOutcome(index, FundResult::NotRequested);
+                        break;
+                    case FundStatus::Stopped:
+                        break;
+                }
+                if (outcome.status != FundStatus::Skipped && outcome.status != FundStatus::Stopped) {
+                    result.usage = ShowUsage(request, settings, texts);
+                    ui.SetUsage(result.usage);
+                }
+                ui.SetProgress(static_cast<long>(++handled), static_cast<long>(jobs.size()) + 1);
+            },
+            [&](const LimitWait& wait) { ui.SetActivity(LimitWaitMessage(wait, source, run.now, settings.strTaal)); });
+    });
+    raw.Close();
+    result.fetched.good -= unsaved;
+    result.fetched.failed += unsaved;
+    ui.SetActivity("");
+    if (result.fetched.allowanceExhausted)
+        ui.ShowMessage(UsedUpMessage(settings.strTaal, result.fetched.notRequested));
+
+    // Stop, a full temporary folder or a used-up allowance: the run did not get everything.
+    result.endedEarly = run.bStop.load() || result.fetched.allowanceExhausted;
+    // A stopped run converts what was fetched only when the user says so.
+    if (run.bStop.load()) {
+        if (AskSaveDownloaded(ui, texts))
+            run.bStop = false;
+        else
+            result.stopped = true;
+    }
+
+    OutputFilesReport written;
+    if (!result.stopped && result.fetched.good > 0) {
+        ui.SetActivity(texts.Line(kLineConverting));
+        OutputFilesContext context{settings, request, ui, run.errors, &run.bStop, run.listName, TodayText(run.now),
+                                   &written};
+        Trap convertTrap{"frmTallyvane.cmdGo_Click"};
+        result.converted = Guarded(run.errors, convertTrap, false, [&] {
+            return Convert2TaFiles(raw.path(), "Hist", context);
+        });
+        result.filesNotWritten = written.notWritten;
+        if (written.stoppedBy != OutputFilesReport::Stop::None || run.bStop.load()) result.endedEarly = true;
+        TellFilesNotWritten(written, settings.strTaal, ui);
+    }
+
+    reportBuilder.AddWrittenFiles(written.writtenFiles, settings, result.converted);
+    if (settings.bSaveRawData) {
+        const std::string kept = KeepRawCopy(raw.path(), raw.sRawFileName(), settings, run.errors);
+        if (!kept.empty()) result.rawCopy = kept;
+    }
+    DeleteTempFile(raw);
+
+    ui.SetActivity(texts.Line(kLineReady));
+    // The log of funds without quotes is announced only when it was written.
+    LastErrorSink logErrors(run.errors);
+    if (result.converted) {
+        result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, logErrors);
+        const bool complete = result.filesNotWritten == 0;
+        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(kLineInformationSaved));
+    } else {
+        run.bStop = false;
+        ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
+        result.missingLog =
+            ReportNothingDownloaded(false, request.bHist, settings, run.missing, run.folders, ui, texts, logErrors);
+    }
+    if (!run.missing.sMissingQuotes.empty() && result.missingLog.empty())
+        ui.ShowMessage(Own("MissingLogNotWritten", settings.strTaal, MissingQuotesLogPath(request.bHist, run.folders),
+                           logErrors.last));
+    result.report = std::move(reportBuilder.report());
+    result.report.stopped = result.endedEarly || result.stopped;
+    result.report.usage = result.usage;
+    if (source == DownloadSource::MarketData)
+        result.report.remaining.emplace_back("Market Data Credits", settings.sMktDataRateLimitRemaining);
+    if (source == DownloadSource::MarketStack)
+        result.report.remaining.emplace_back("Market Stack Used", settings.sMktStackRemaining);
+    return result;
+}
+
+}  // namespace tv

@@ -1,0 +1,73 @@
+#pragma once
+// One download run, from a complete request to the user's files: fetch every
+// fund (a few at once, in list order in the raw file), explain what failed,
+// convert what came, keep or remove the raw file, and tell the user.
+// The same run serves the window and the unattended command line.
+
+#include <atomic>
+#include <string>
+
+#include "base/Clock.h"
+#include "model/DownloadRequest.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "base/UserInterface.h"
+#include "base/Guarded.h"
+#include "download/DownloadRun.h"
+#include "download/HttpClient.h"
+#include "download/ServiceErrors.h"
+#include "download/SourceHosts.h"
+#include "download/SourceTable.h"
+#include "report/RunReport.h"
+
+namespace tv {
+
+struct RunEnvironment {
+    ProgramFolders& folders;
+    Settings& settings;
+    DownloadRequest& request;
+    UserInterface& ui;
+    ErrorSink& errors;
+    std::atomic<bool>& bStop;          // Stop button, Exit, or a signal in an unattended run
+    MissingQuotes& missing;            // the run's missing-quote report and "don't ask" choices
+    ServiceBases bases{};
+    std::string sUserAgent{};
+    std::string listName{};            // the selected list without " List.csv"
+    Clock now = SystemClock();
+    HttpOptions http{};                // time-outs: the settings' "Request time-out" is applied on top
+    FetcherFactory makeFetcher{};      // empty: the curl client
+    std::chrono::milliseconds firstBackoff{1000};
+};
+
+struct RunResult {
+    bool converted = false;     // output files were written
+    bool cancelled = false;     // nothing was started (no account, nothing to fetch)
+    bool stopped = false;       // stopped and not saved
+    bool endedEarly = false;    // stopped, disk full or allowance used up: not everything was fetched or written
+    std::size_t filesNotWritten = 0;  // output files that could not be written
+    RunSummary fetched;
+    std::string rawCopy;        // kept copy of the raw file, when asked for
+    std::string missingLog;     // the missing-quote log written, if any
+    std::string usage;          // the usage label after the run
+    RunReport report;           // what became of each fund, and why
+};
+
+// The whole run. The request must be complete (MakeDatums has run).
+RunResult RunDownload(RunEnvironment& run);
+
+// Judges an answer: usable quotes, worth another try, or the account's
+// allowance used up. A notice in JSON where CSV was asked for is no data.
+AnswerVerdict JudgeAnswer(const FetchResult& result, bool expectsCsv, DownloadSource source);
+
+// The seconds a "Retry-After: N" header asks to wait; -1 when there is none
+// or it is not a whole number of seconds (the date form is not used). Values
+// too large for any wait come back large; the caller bounds them.
+double RetryAfterSeconds(std::string_view headers);
+
+// True when the answer says the day's or month's allowance is used up.
+bool AllowanceUsedUp(const FetchResult& result, DownloadSource source);
+
+// The fetcher the program uses: one reused curl handle.
+FetcherFactory CurlFetcherFactory(const HttpOptions& options, const std::string& sUserAgent);
+
+}  // namespace tv

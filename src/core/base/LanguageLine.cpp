@@ -1,0 +1,11 @@
+#include "base/LanguageLine.h"
+
+#include "i18n/Language.h"
+
+namespace tv {
+
+std::string LanguageLine(std::string_view strTaal, int number) {
+    return LanguageTable(strTaal.empty() ? std::string_view("English") : strTaal).Line(number);
+}
+
+}  // namespace tv

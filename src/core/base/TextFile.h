@@ -1,0 +1,69 @@
+#pragma once
+// Whole-file text input and output. Every text file of the program goes
+// through ReadFileFromDisk or WriteTextFile; nothing reads line by line.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Guarded.h"
+
+namespace tv {
+
+enum class WriteMode {
+    Append,  // add the text and a line end at the end of the file
+    Output,  // replace the file with the text and a line end, atomically
+    Binary,  // write the text's bytes from the first byte on; a longer old tail stays
+};
+
+// Why a write failed, for callers that act on the reason (stop at a full disk).
+enum class WriteFailure { None, NoSpace, NotAllowed, NameTooLong, Other };
+
+struct WriteOptions {
+    bool ownerOnly = false;  // create or replace the file readable by its owner only (0600)
+    WriteFailure* failure = nullptr;  // when set, receives why the write failed (None on success)
+};
+
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{1} << 30;  // 1 GiB
+
+// Reads a whole file. False, without a report, when the path is empty, names a
+// folder (ends in a separator), does not exist or is hidden (a dot file) and
+// includeHidden is false. A file that is not valid UTF-8 is taken as
+// Windows-1252 and converted. A file larger than maxBytes, or a read error,
+// is reported to errors and gives false. The text is empty on every failure.
+bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& errors,
+                      bool includeHidden = false, std::size_t maxBytes = kDefaultReadLimit);
+
+// Writes a whole file. "Output" goes to a temporary file in the same folder,
+// is flushed to disk and renamed over the target, so a failed write never
+// loses the old file. A path ending in a separator is refused without a
+// report. Errors are reported to errors and give false.
+bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view text, ErrorSink& errors,
+                   const WriteOptions& options = {});
+
+// The hidden temporary file "Output" writes beside NAME before renaming it
+// over NAME: ".NAME.tmp-PID-XXXXXX", the writing process's id and six random
+// letters or digits.
+std::string TemporaryFileName(std::string_view fileName, long pid, std::string_view tail);
+
+// The bytes TemporaryFileName adds to a name at the most: ".", ".tmp-", a
+// process id of up to seven digits, "-" and six random characters.
+inline constexpr std::size_t kTemporaryNameExtraBytes = 20;
+
+struct TemporaryFileParts {
+    std::string fileName;  // the file it was to replace
+    long pid = 0;          // the writing process; 0 in names of older versions
+};
+
+// The parts of a name TemporaryFileName makes (or older versions made,
+// without the process id); nothing for any other name.
+std::optional<TemporaryFileParts> ParseTemporaryFileName(std::string_view name);
+
+// True when the text is valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+// Converts Windows-1252 text to UTF-8.
+std::string Windows1252ToUtf8(std::string_view text);
+
+}  // namespace tv

@@ -1,0 +1,59 @@
+#include "model/ErrorContextFromState.h"
+
+#include <algorithm>
+
+namespace tv {
+namespace {
+
+// Funds in a list text: its lines that hold anything but blanks.
+long CountFunds(const std::string& listText) {
+    long count = 0;
+    bool lineHasText = false;
+    for (const char c : listText) {
+        if (c == '\r' || c == '\n') {
+            if (lineHasText) ++count;
+            lineHasText = false;
+        } else if (c != ' ' && c != '\t') {
+            lineHasText = true;
+        }
+    }
+    return lineHasText ? count + 1 : count;
+}
+
+}  // namespace
+
+ErrorContext MakeErrorContext(const Settings& settings, const DownloadRequest& request, const ProgramFolders& folders) {
+    ErrorContext context;
+    context.sDocumentsFolder = folders.sDocumentsFolder;
+    context.sSettingsPath = folders.sSettingsPath;
+    context.sWindowsVersion = folders.sWindowsVersion;
+    context.strTaal = settings.strTaal;
+
+    context.todayChecked = request.bVandaag;
+    context.historicChecked = request.bHist;
+    context.startYear = request.sStartYear;
+    context.startMonth = request.sStartMonth;
+    context.startDay = request.sStartDay;
+    context.endYear = request.sEndYear;
+    context.endMonth = request.sEndMonth;
+    context.endDay = request.sEndDay;
+
+    context.completeListChecked = request.bList;
+    context.listCount = CountFunds(request.strAlleCodes);
+    context.selectedFund = request.sFund;
+
+    context.bTiingo = request.bTiingo;
+    context.bMktData = request.bMktData;
+    context.bAV = request.bAV;
+    context.bMktStack = request.bMktStack;
+    context.bEodHd = request.bEodHd;
+    context.bCmdLine = request.bCmdLine;
+
+    for (const std::string* secret : {&settings.sAvAPIkey, &settings.sTiingoAPIkey, &settings.sMktDataAPIkey,
+                                      &settings.sMktStackAPIkey, &settings.sEodHdAPIkey, &settings.strPassword}) {
+        if (!secret->empty()) context.secrets.push_back(*secret);
+    }
+    return context;
+}
+
+}  // namespace tv

@@ -1,0 +1,452 @@
+#include "model/SettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "model/SettingsKeys.h"
+#include "base/TextLines.h"
+#include "support/RecordingErrorSink.h"
+#include "support/RecordingUserInterface.h"
+#include "support/ScratchDir.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadAll;
+using test::WriteAll;
+
+// A fixed moment: 2024-03-13 12:00 UTC.
+std::chrono::system_clock::time_point FixedNow() {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1710331200));
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders.dataFolder = dir.folder() + "config/";
+        folders.sSettingsPath = folders.dataFolder + "settings.ini";
+        folders.sDocumentsFolder = dir.folder() + "Documents/";
+        folders.sSystemTempFolder = dir.folder() + "tmp/";
+        folders.sDownloadListPath = dir.folder() + "lists/";
+        for (const auto* f : {&folders.dataFolder, &folders.sDocumentsFolder, &folders.sSystemTempFolder})
+            fs::create_directories(*f);
+    }
+
+    SettingsContext Context() {
+        SettingsContext context{folders, settings, request, ui, errors};
+        context.now = FixedNow;
+        context.environment = [](const char* name) -> const char* {
+            return std::string_view(name) == "LANG" ? "en_GB.UTF-8" : nullptr;
+        };
+        return context;
+    }
+
+    SettingsReadOutcome Read() {
+        auto context = Context();
+        return ReadAndCorrectSettings(context);
+    }
+
+    // A complete settings text from the default file with some lines changed.
+    std::string DefaultsWith(const std::map<std::string, std::string>& changes) {
+        Settings defaults;
+        defaults.strOpslagPad = dir.folder();
+        defaults.strTempPad = folders.sSystemTempFolder;
+        defaults.strTaal = "English";
+        auto lines = SplitLines(ComposeDefaultSettings(defaults, {}));
+        for (auto& line : lines) {
+            const auto key = line.substr(0, line.find('='));
+            if (auto found = changes.find(key); found != changes.end()) line = found->second;
+        }
+        return JoinCrLf(lines) + "\r\n";
+    }
+
+    test::ScratchDir dir;
+    ProgramFolders folders;
+    Settings settings;
+    DownloadRequest request;
+    test::RecordingUserInterface ui;
+    test::RecordingErrorSink errors;
+};
+
+TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
+    const auto outcome = Read();
+    EXPECT_TRUE(outcome.defaultsWritten);
+    const std::string text = ReadAll(folders.sSettingsPath);
+    const auto lines = SplitLines(text);
+    // Every key of the table, once, in the table's order.
+    ASSERT_EQ(lines.size(), SettingsKeys().size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(0, lines[i].find('=')), SettingsKeys()[i].name) << i;
+    EXPECT_TRUE(text.ends_with("WindowY-pos= 3900\r\n"));
+    EXPECT_EQ(lines[0], "OpslagPad=" + folders.sDocumentsFolder + "Tallyvane Downloads/");
+    EXPECT_EQ(lines[1], "TempPad=" + folders.sSystemTempFolder);
+    EXPECT_EQ(lines[2], "Output-formaat=Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,");
+    EXPECT_EQ(lines[5], "Taal=English");
+    EXPECT_EQ(lines[6], "TA-program=MetaStock ASCII 8 columns");
+    EXPECT_EQ(lines[8], "Last used list=0");
+    for (const char* line : {"OneFilePerStock=True", "YearEnd=18", "Show notifications=1", "Market Stack Used=100",
+                             "Market Data Rate Limit=100", "Fixed time=22,45", "WindowX-pos= 9600",
+                             "WindowY-pos= 3900", "DlSource=Tiingo", "EODHD API key="})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_TRUE(fs::is_directory(folders.sDocumentsFolder + "Tallyvane Downloads"));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(folders.sSettingsPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "The default settings are activated. Please check if the are correct.");
+    EXPECT_EQ(ui.settingsDialogs, 1);
+    // The in-memory settings are those of the file.
+    EXPECT_TRUE(settings.bOneFilePerStock);
+    EXPECT_TRUE(request.bTiingo);
+    EXPECT_TRUE(request.bHist);
+    // Remembered dates: end day is today's day less one, start five before.
+    EXPECT_EQ(settings.choices.dayEnd, 12);
+    EXPECT_EQ(settings.choices.dayStart, 7);
+    EXPECT_EQ(settings.choices.monthStart, 10);
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(SettingsFileTest, DefaultLanguageFollowsTheLocale) {
+    auto context = Context();
+    context.environment = [](const char* name) -> const char* {
+        return std::string_view(name) == "LANG" ? "nl_BE.UTF-8" : nullptr;
+    };
+    ReadSettingsFile(context);
+    EXPECT_EQ(settings.strTaal, "Nederlands");
+    EXPECT_NE(ReadAll(folders.sSettingsPath).find("\r\nTaal=Nederlands\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, LfLineEndsReadLikeCrLf) {
+    std::string text = DefaultsWith({{"Tiingo API key", "Tiingo API key=0123456789abcdef"}, {"Taal", "Taal=Nederlands"}});
+    std::string lf;
+    for (char c : text) if (c != '\r') lf += c;
+    WriteAll(folders.sSettingsPath, lf);
+    const auto outcome = Read();
+    EXPECT_TRUE(outcome.fileUsed);
+    EXPECT_FALSE(outcome.defaultsWritten);
+    EXPECT_EQ(settings.sTiingoAPIkey, "0123456789abcdef");
+    EXPECT_EQ(settings.strTaal, "Nederlands");
+    EXPECT_EQ(ReadAll(folders.sSettingsPath), lf);  // left as it was
+}
+
+TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> lines;
+        std::function<void(const Settings&, const DownloadRequest&)> check;
+    };
+    const Case cases[] = {
+        {"Today True is latest", {{"Today", "Today=True"}},
+         [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.bVandaag); EXPECT_FALSE(r.bHist); }},
+        {"Today 1 is latest", {{"Today", "Today=1"}},
+         [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.bVandaag); }},
+        {"Today -1 is historical", {{"Today", "Today=-1"}},
+         [](const Settings&, const DownloadRequest& r) { EXPECT_FALSE(r.bVandaag); EXPECT_TRUE(r.bHist); }},
+        {"tab delimiter", {{"Scheiding", "Scheiding=tab"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.strDelimiter, "\t"); }},
+        {"semicolon delimiter", {{"Scheiding", "Scheiding=;"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.strDelimiter, ";"); }},
+        {"Excel preset overrides the decimal point", {{"TA-program", "TA-program=Excel ; ,"}, {"Decimaal", "Decimaal=."}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.bDecimalDot); }},
+        {"Excel dot preset", {{"TA-program", "TA-program=Excel , ."}, {"Decimaal", "Decimaal=,"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_TRUE(s.bDecimalDot); }},
+        {"other preset keeps Decimaal", {{"Decimaal", "Decimaal=,"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.bDecimalDot); }},
+        {"missing preset means decimal point", {{"TA-program", ""}, {"Decimaal", "Decimaal=,"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_TRUE(s.bDecimalDot); }},
+        {"Header keeps text before a further equals", {{"Header", "Header=Date=Close"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.strHeaderText, "Date"); }},
+        {"negative list index becomes 0", {{"Last used list", "Last used list= -4"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.choices.lastUsedList, "0"); }},
+        {"list index is trimmed", {{"Last used list", "Last used list= 3 "}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.choices.lastUsedList, "3"); }},
+        {"date index with leading blank", {{"YearEnd", "YearEnd= 18"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.choices.yearEnd, 18); }},
+        {"text as a number reads 0", {{"Tiingo Day Limit", "Tiingo Day Limit=lots"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.lTiingoDayLimit, 0); }},
+        {"source EodHd", {{"DlSource", "DlSource=EodHd"}},
+         [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.bEodHd); EXPECT_FALSE(r.bTiingo); }},
+        {"unknown source selects none", {{"DlSource", "DlSource=Yahoo"}},
+         [](const Settings&, const DownloadRequest& r) {
+             EXPECT_FALSE(r.bTiingo || r.bAV || r.bMktData || r.bMktStack || r.bEodHd);
+         }},
+        {"one fund", {{"CompleteList", "CompleteList=0"}},
+         [](const Settings&, const DownloadRequest& r) { EXPECT_FALSE(r.bList); }},
+        {"Market Stack Used empty is 0", {{"Market Stack Used", "Market Stack Used="}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sMktStackRemaining, "0"); }},
+        {"Market Stack Used missing is 100", {{"Market Stack Used", ""}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sMktStackRemaining, "100"); }},
+        {"Alpha Vantage Paid empty is False", {{"Alpha Vantage Paid", "Alpha Vantage Paid="}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.bAlphaVpaid); }},
+        {"OneFilePerStock missing is True", {{"OneFilePerStock", ""}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_TRUE(s.bOneFilePerStock); }},
+        {"Fixed time missing", {{"Fixed time", ""}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDLtime, "23,30"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = Settings{};
+        request = DownloadRequest{};
+        WriteAll(folders.sSettingsPath, DefaultsWith(c.lines));
+        Read();
+        c.check(settings, request);
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(SettingsFileTest, UnreadableBooleanIsReportedAndLaterKeysStillCount) {
+    WriteAll(folders.sSettingsPath,
+             DefaultsWith({{"Overwrite", "Overwrite=maybe"}, {"Tiingo API key", "Tiingo API key=later-key"}}));
+    Read();
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].error.number, 13);
+    EXPECT_EQ(errors.reports[0].details, "Overwrite=maybe");
+    EXPECT_FALSE(settings.bOverWriteFiles);
+    EXPECT_EQ(settings.sTiingoAPIkey, "later-key");
+}
+
+TEST_F(SettingsFileTest, FileWithoutLineEndIsMovedAsideNotOverwritten) {
+    const std::string old = "Tiingo API key=precious-key-without-line-end";
+    WriteAll(folders.sSettingsPath, old);
+    const auto outcome = Read();
+    ASSERT_FALSE(outcome.movedAsideTo.empty());
+    EXPECT_EQ(outcome.movedAsideTo, folders.sSettingsPath + ".broken-2024-03-13");
+    EXPECT_EQ(ReadAll(outcome.movedAsideTo), old);
+    EXPECT_TRUE(outcome.defaultsWritten);
+    EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath)).size(), SettingsKeys().size());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages[0].find(outcome.movedAsideTo), std::string::npos);
+
+    // A second broken file on the same day does not replace the first.
+    WriteAll(folders.sSettingsPath, "second");
+    settings = Settings{};
+    const auto again = Read();
+    EXPECT_EQ(again.movedAsideTo, folders.sSettingsPath + ".broken-2024-03-13-2");
+    EXPECT_EQ(ReadAll(outcome.movedAsideTo), old);
+}
+
+TEST_F(SettingsFileTest, EmptyFileSimplyGetsDefaults) {
+    WriteAll(folders.sSettingsPath, "");
+    const auto outcome = Read();
+    EXPECT_TRUE(outcome.movedAsideTo.empty());
+    EXPECT_TRUE(outcome.defaultsWritten);
+}
+
+TEST_F(SettingsFileTest, FileOfMoreThan501LinesReadsAsAllMissingAndStays) {
+    std::string text = DefaultsWith({{"Taal", "Taal=Nederlands"}});
+    for (int i = 0; i < 450; ++i) text += "Filler=1\r\n";
+    WriteAll(folders.sSettingsPath, text);
+    const auto outcome = Read();
+    EXPECT_TRUE(outcome.fileUsed);
+    EXPECT_EQ(settings.strTaal, "English");  // from the locale: the key reads as missing
+    EXPECT_TRUE(outcome.corrected);           // OpslagPad missing too
+    EXPECT_EQ(ReadAll(folders.sSettingsPath), text);
+}
+
+TEST_F(SettingsFileTest, MissingStorageFolderIsReplacedAndTheUserTold) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({{"OpslagPad", "OpslagPad=" + dir.folder() + "gone/"}}));
+    const auto outcome = Read();
+    EXPECT_TRUE(outcome.corrected);
+    EXPECT_EQ(settings.strOpslagPad, folders.sDocumentsFolder + "Tallyvane Downloads/");
+    EXPECT_TRUE(fs::is_directory(settings.strOpslagPad));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Invalid settings found. Please check your settings.");
+    EXPECT_EQ(ui.settingsDialogs, 1);
+}
+
+TEST_F(SettingsFileTest, MissingTempFolderFallsBackSilently) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({{"TempPad", "TempPad=" + dir.folder() + "no-temp/"}}));
+    const auto outcome = Read();
+    EXPECT_FALSE(outcome.corrected);
+    EXPECT_EQ(settings.strTempPad, folders.sSystemTempFolder);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+class SaveDownloadChoicesTest : public SettingsFileTest {};
+
+TEST_F(SaveDownloadChoicesTest, FreshFileGetsPlaceholdersWithCurrentValues) {
+    Read();
+    settings.choices.lastUsedList = "2";
+    settings.choices.fund = 5;
+    settings.iEodHdCount = 7;
+    settings.sMktStackRemaining = "93";
+    settings.sMktDataRateLimitRemaining = "Credits: 42";
+    request.bVandaag = true;
+    request.bList = false;
+    request.bTiingo = false;
+    request.bMktStack = true;
+    auto context = Context();
+    SaveDownloadChoices(context);
+    const std::string text = ReadAll(folders.sSettingsPath);
+    const auto lines = SplitLines(text);
+    EXPECT_EQ(lines[8], "Last used list=2");
+    for (const char* expected : {"Today=1", "CompleteList=0", "Fund=5", "DlSource=MarketStack",
+                                 "Market Data Credits= 42", "Market Stack Used=93", "EODHD Used=7", "Tiingo Counter=0",
+                                 "Tiingo Time Counter=2024-03-13"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(folders.sSettingsPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SaveDownloadChoicesTest, LeavesTheFileAloneWhenItShould) {
+    struct Case { const char* name; bool remember; bool commandLine; std::string text; };
+    const Case cases[] = {
+        {"remember off", false, false, DefaultsWith({})},
+        {"command-line run", true, true, DefaultsWith({})},
+        {"fewer than nine lines", true, false, "Taal=English\r\nFund=3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(folders.sSettingsPath, c.text);
+        settings.bRememberDownloadSettings = c.remember;
+        request.bCmdLine = c.commandLine;
+        settings.choices.fund = 9;
+        auto context = Context();
+        SaveDownloadChoices(context);
+        EXPECT_EQ(ReadAll(folders.sSettingsPath), c.text);
+    }
+}
+
+TEST_F(SaveDownloadChoicesTest, ValuesThatMentionAKeyAreKept) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({{"Header", "Header=Date,EODHD Used,Tiingo Counter"}}));
+    Read();
+    auto context = Context();
+    SaveDownloadChoices(context);
+    EXPECT_NE(ReadAll(folders.sSettingsPath).find("Header=Date,EODHD Used,Tiingo Counter\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
+    struct Case { const char* key; const char* value; std::function<void(const Settings&)> check; };
+    const Case cases[] = {
+        {"Last used list", "99999999999999999999",
+         [](const Settings& s) { EXPECT_EQ(s.choices.lastUsedList, "0"); }},
+        {"Tiingo Day Limit", "1e30", [](const Settings& s) { EXPECT_EQ(s.lTiingoDayLimit, 1000); }},
+        {"Fund", "-99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.choices.fund, 0); }},
+        {"Parallel downloads", "99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.iParallelDownloads, 4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        settings = Settings{};
+        errors.reports.clear();
+        WriteAll(folders.sSettingsPath,
+                 DefaultsWith({{c.key, std::string(c.key) + "=" + c.value}, {"Tiingo API key", "Tiingo API key=later"}}));
+        const auto outcome = Read();
+        EXPECT_TRUE(outcome.fileUsed);
+        c.check(settings);
+        EXPECT_EQ(settings.sTiingoAPIkey, "later");  // the keys after it still count
+        ASSERT_EQ(errors.reports.size(), 1u);
+        EXPECT_EQ(errors.reports[0].error.number, 6);
+        EXPECT_EQ(errors.reports[0].details, std::string(c.key) + "=" + c.value);
+    }
+    // A number that fits is taken, within its bounds.
+    settings = Settings{};
+    errors.reports.clear();
+    WriteAll(folders.sSettingsPath, DefaultsWith({{"Last used list", "Last used list=3x"},
+                                                  {"Parallel downloads", "Parallel downloads=40"}}));
+    Read();
+    EXPECT_EQ(settings.choices.lastUsedList, "3");
+    EXPECT_EQ(settings.iParallelDownloads, 16);
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(SettingsFileTest, StructDefaultsAreTheDefaultFile) {
+    // What a fresh file says is what Settings holds before any file is read.
+    WriteAll(folders.sSettingsPath, DefaultsWith({}));
+    Read();
+    Settings fresh;
+    EXPECT_EQ(settings.bOneFilePerStock, fresh.bOneFilePerStock);
+    EXPECT_EQ(settings.lMarketDataRateLimit, fresh.lMarketDataRateLimit);
+    EXPECT_EQ(settings.sDLtime, fresh.sDLtime);
+    EXPECT_EQ(settings.sMktStackRemaining, fresh.sMktStackRemaining);
+    EXPECT_EQ(settings.choices.yearEnd, fresh.choices.yearEnd);
+    fresh.strOpslagPad = settings.strOpslagPad;
+    fresh.strTempPad = settings.strTempPad;
+    fresh.strTaal = settings.strTaal;
+    fresh.strTaProgram = settings.strTaProgram;
+    fresh.sWindowX = settings.sWindowX;
+    fresh.sWindowY = settings.sWindowY;
+    EXPECT_EQ(ComposeSettingsText(settings, {}), ComposeSettingsText(fresh, {}));
+}
+
+class SaveAllSettingsTest : public SettingsFileTest {};
+
+TEST_F(SaveAllSettingsTest, TheDefaultFileReadAndWrittenStaysByteForByte) {
+    const std::string original = DefaultsWith({});
+    WriteAll(folders.sSettingsPath, original);
+    Read();
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    EXPECT_EQ(ReadAll(folders.sSettingsPath), original);
+    EXPECT_TRUE(errors.reports.empty());
+    struct stat info {};
+    ASSERT_EQ(::stat(folders.sSettingsPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SaveAllSettingsTest, KeepsUnknownKeysAndWhatTheProgramKeepsForItself) {
+    std::string text = DefaultsWith({{"DlSource", "DlSource=EodHd"}, {"EODHD Used", "EODHD Used=17"}});
+    text += "Check for updates=True\r\nSomething new=with a value\r\nloose text\r\n";
+    WriteAll(folders.sSettingsPath, text);
+    Read();
+    // The dialog's own values change; its copy of the counters is stale.
+    settings.sTiingoAPIkey = "new-key";
+    settings.sDlSource = "Tiingo";
+    settings.iEodHdCount = 0;
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    const std::string saved = ReadAll(folders.sSettingsPath);
+    const auto lines = SplitLines(saved);
+    EXPECT_EQ(lines[8], "Last used list=0");
+    for (const char* line : {"Tiingo API key=new-key", "DlSource=EodHd", "EODHD Used=17", "Check for updates=True",
+                             "Something new=with a value", "loose text"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    // Saved once more, nothing moves.
+    settings = Settings{};
+    Read();
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    EXPECT_EQ(ReadAll(folders.sSettingsPath), saved);
+}
+
+TEST_F(SaveAllSettingsTest, WritesTheDialogsOrderOnAnEmptyFolder) {
+    Settings s = DefaultSettings(Settings{}, {});
+    s.strDelimiter = "\t";
+    s.bDecimalDot = false;
+    s.bRememberDownloadSettings = false;
+    s.strHeaderText = "Date,Close\r\nOpslagPad=/etc/";  // a line break must not start a key of its own
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, s, errors));
+    const auto lines = SplitLines(ReadAll(folders.sSettingsPath));
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_EQ(lines[4], "Scheiding=tab");
+    EXPECT_EQ(lines[8], "Last used list=0");
+    // "Remember last download" off: the nine choices as bare names.
+    const std::vector<std::string> bare(lines.begin() + 16, lines.begin() + 25);
+    EXPECT_EQ(bare, (std::vector<std::string>{"Today", "DayStart", "MonthStart", "YearStart", "DayEnd", "MonthEnd",
+                                              "YearEnd", "CompleteList", "Fund"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Decimaal=,"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Header=Date,CloseOpslagPad=/etc/"), lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("OpslagPad="); }),
+              1);
+}
+
+TEST_F(SaveDownloadChoicesTest, KeepsKeysItDoesNotKnow) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({}) + "Check for updates=False\r\nMy own key=1\r\n");
+    Read();
+    settings.choices.fund = 4;
+    auto context = Context();
+    SaveDownloadChoices(context);
+    const std::string text = ReadAll(folders.sSettingsPath);
+    EXPECT_NE(text.find("\r\nFund=4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nCheck for updates=False\r\nMy own key=1\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tv
