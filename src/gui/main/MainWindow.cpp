@@ -1,5 +1,7 @@
 #include "gui/main/MainWindow.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +41,7 @@
 #include "gui/lists/ListEditor.h"
 #include "gui/main/DateSelection.h"
 #include "gui/main/RunReportOfRun.h"
+#include "gui/schedule/AutoStartWait.h"
 #include "gui/schedule/SleepInhibitor.h"
 #include "gui/main/DownloadWorker.h"
 #include "gui/main/WindowPosition.h"

@@ -1,6 +1,8 @@
 // The main window's ties to the other windows: the settings dialog, the list
 // editor, the schedule window and the start-up wait, the run report and the
 // chart, and what happens after a run (close, shut down).
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

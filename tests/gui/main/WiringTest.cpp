@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -254,7 +255,8 @@ private slots:
         window_->SetPlatformServices(platform_.get());
         window_->StartUp((home_->dir.path() / "bin").string());
         QCOMPARE(page, opens ? MainWindow::kOutputFormatPage : -1);
-        QCOMPARE(MessageHooks().shown.contains(tv::gui::LangLine(32)), opens);
+        const auto& shown = MessageHooks().shown;
+        QCOMPARE(std::find(shown.begin(), shown.end(), tv::gui::LangLine(32)) != shown.end(), opens);
     }
 
     // ------------------------------------------------------------ list editor
@@ -310,7 +312,7 @@ private slots:
             Find<QAbstractButton>(editor, "cmdDeleteList")->click();
         }
         QCOMPARE(lists->count(), 1);
-        QVERIFY(!MessageHooks().shown.isEmpty());
+        QVERIFY(!MessageHooks().shown.empty());
         QVERIFY(fs::exists(home_->listFolder() / lists->currentText().toStdString()));
         QVERIFY(funds->count() > 0);
     }
@@ -365,7 +367,7 @@ private slots:
         };
         bool asked = false;
         w.shutDownHook = [&asked](MainWindow&) { asked = true; };
-        MessageHooks().answers = {7};  // Stop: "No" to saving what came
+        MessageHooks().answers.push_back({2, false});  // Stop: "No" to saving what came
         w.cmdGo_Click();
         QVERIFY(w.IsRunning());
         if (stop) Find<QToolButton>(&w, "cmdStop")->click();
@@ -406,7 +408,7 @@ private slots:
         QWidget* chart = nullptr;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->objectName() == "frmChart" && window->isVisible()) chart = window;
-        QVERIFY2(chart != nullptr, qPrintable(MessageHooks().shown.join('|')));
+        QVERIFY2(chart != nullptr, MessageHooks().shown.empty() ? "" : qPrintable(MessageHooks().shown.back()));
         QVERIFY(static_cast<int>(QApplication::topLevelWidgets().size()) > windowsBefore);
 
         // Pictures of the main window with its report, when asked for.
