@@ -139,10 +139,10 @@ MainWindow::MainWindow(QWidget* parent)
         if (!text.isEmpty()) lblMsgRemaining_->setText(text);
     });
     connect(&ui_, &GuiUserInterface::settingsDialogRequested, this, [this] {
-        // A run without any key goes to the accounts; a missing storage folder
-        // to the general page. The run keeps the settings it started with, so
+        // A run without any key goes to the accounts; start-up's settings
+        // check and a missing storage folder to the general page. The run keeps the settings it started with, so
         // the dialog opens when it has ended.
-        const int page = bAnyApiKey_ ? kGeneralPage : kAccountsPage;
+        const int page = !started_ || bAnyApiKey_ ? kGeneralPage : kAccountsPage;
         if (IsRunning())
             pendingSettingsPage_ = page;
         else

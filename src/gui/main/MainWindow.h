@@ -95,8 +95,8 @@ public:
     void OpenChartOfSelectedFund();
 
     // The windows now open (null when closed).
-    ListEditor* listEditor() const { return editor_; }
-    RunReportWindow* reportWindow() const { return report_; }
+    ListEditor* listEditor() const;
+    RunReportWindow* reportWindow() const;
     const RunReport& lastReport() const { return lastReport_; }
     bool AutoStartWaiting() const;
 

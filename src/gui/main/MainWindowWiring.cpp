@@ -40,14 +40,18 @@ std::pair<QString, QString> CodeAndName(const QString& fundLine) {
 
 }  // namespace
 
+ListEditor* MainWindow::listEditor() const { return editor_; }
+RunReportWindow* MainWindow::reportWindow() const { return report_; }
+
 // ---------------------------------------------------------------- settings dialog
 
 bool MainWindow::OutputFormatReadable() const {
-    // The column map must build, and the columns must be the ones the dialog
-    // would save (0 to n-1, each once): anything else writes broken files.
+    // The column map must build, and the fields it knows must fill the
+    // columns as the dialog would save them (0 to n-1, each once): unknown
+    // names are skipped when writing, so they cannot hold a column.
     std::string columnMap;
     return CreateOutputLine(settings_.strOutputFormat, columnMap, *errors_) &&
-           CheckColumns(settings_.strOutputFormat).ok();
+           CheckColumns(BuildOutputFormat(ParseOutputFormat(settings_.strOutputFormat))).ok();
 }
 
 void MainWindow::OpenSettingsDialog(int page) {

@@ -122,7 +122,11 @@ class WiringTest : public QObject {
         platform_ = std::make_unique<RecordingPlatform>();
         window_ = std::make_unique<MainWindow>();
         window_->SetPlatformServices(platform_.get());
+        // A fresh home has no settings yet: start-up writes the defaults and
+        // would open the settings dialog on them.
+        window_->settingsDialogHook = [](MainWindow&, int) {};
         window_->StartUp((home_->dir.path() / "bin").string());
+        window_->settingsDialogHook = nullptr;
         window_->settings().bShowNotif = false;
         window_->settings().iParallelDownloads = 1;
         return *window_;
@@ -166,7 +170,7 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("language") << "language" << "Taal" << "Taal=Nederlands";
         QTest::newRow("Tiingo key") << "tiingo" << "Tiingo API key" << "Tiingo API key=k3y";
-        QTest::newRow("overwrite off") << "overwrite" << "Overwrite" << "Overwrite=0";
+        QTest::newRow("ascending dates") << "ascending" << "Ascending dates" << "Ascending dates=1";
     }
     void okWritesExactlyTheChangedSettings() {
         QFETCH(QString, change);
@@ -188,7 +192,7 @@ private slots:
             } else if (change == "tiingo") {
                 QTest::keyClicks(Find<QLineEdit>(dialog, "txtAPIkeyTiingo"), "k3y");
             } else {
-                Find<QCheckBox>(dialog, "chkOverWrite")->click();
+                Find<QCheckBox>(dialog, "chkAscendingDates")->click();
             }
         }, "cmdOK");
         QCOMPARE(FileText(path), WithLine(before, key.toStdString(), line.toStdString()));
@@ -206,7 +210,7 @@ private slots:
             tiingo->click();
             QVERIFY(tiingo->isChecked());
         } else {
-            QVERIFY(!w.settings().bOverWriteFiles);
+            QVERIFY(w.settings().bAscendingDates);
         }
     }
 
@@ -235,6 +239,7 @@ private slots:
         QTest::newRow("a column left out") << "Code,0,Date,2,Close,3," << true;
         QTest::newRow("a column twice") << "Code,0,Date,1,Close,1," << true;
         QTest::newRow("no known field") << "Koers,0," << true;
+        QTest::newRow("an unknown field holds a column") << "Koers,0,Date,1,Close,2," << true;
     }
     void unreadableOutputFormatOpensTheDialogAtStart() {
         QFETCH(QString, format);
@@ -277,6 +282,8 @@ private slots:
         QCOMPARE(editorLists->currentText(), QStringLiteral("Five List.csv"));
 
         // A fund added to the main window's list shows there at once.
+        Find<QLineEdit>(editor, "txtCode")->clear();
+        Find<QLineEdit>(editor, "txtNaam")->clear();
         QTest::keyClicks(Find<QLineEdit>(editor, "txtCode"), "NEW");
         QTest::keyClicks(Find<QLineEdit>(editor, "txtNaam"), "New Fund");
         Find<QAbstractButton>(editor, "cmdAdd")->click();
