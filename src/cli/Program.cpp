@@ -14,6 +14,7 @@
 #include "app/Numbers.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
+#include "app/TextFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/TerminalUserInterface.h"
 #include "diag/ErrorContextFromState.h"
@@ -23,6 +24,8 @@
 #include "download/RunDownload.h"
 #include "download/SourceHosts.h"
 #include "i18n/Language.h"
+#include "i18n/OwnTexts.h"
+#include "report/RunReport.h"
 #include "lists/ListFiles.h"
 #include "system/PlatformServices.h"
 
@@ -73,7 +76,32 @@ void PrintFolders(const ProgramFolders& folders, const Settings& settings, const
     fmt::print("For an unattended download see: tallyvane /help\n");
 }
 
-int RunUnattended(RunEnvironment& run) {
+// Takes "--report FILE" out of the arguments. False when the option has no file.
+bool TakeReportOption(std::vector<std::string>& args, std::string& reportPath) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--report") continue;
+        if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+        reportPath = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return true;
+    }
+    return true;
+}
+
+// The run report: a one-line summary on the terminal, and the JSON file when asked for.
+void TellReport(const RunReport& report, const std::string& reportPath, const std::string& language,
+                ErrorSink& errors) {
+    fmt::print("{}\n", RunReportSummary(report, language));
+    if (reportPath.empty()) return;
+    std::string json = RunReportJson(report, language);
+    if (!json.empty() && json.back() == '\n') json.pop_back();  // the writer ends the file
+    if (WriteTextFile(reportPath, WriteMode::Output, json, errors))
+        fmt::print("{}\n", fmt::format(fmt::runtime(OwnText("Report.Written", language)), reportPath));
+    else
+        fmt::print("{}\n", fmt::format(fmt::runtime(OwnText("Report.NotWritten", language)), reportPath));
+}
+
+int RunUnattended(RunEnvironment& run, const std::string& reportPath) {
     InstallStopSignals();
     const RunResult result = RunDownload(run);
     const RunSummary& s = result.fetched;
@@ -87,6 +115,7 @@ int RunUnattended(RunEnvironment& run) {
     if (result.converted && result.filesNotWritten == 0) fmt::print("Files written to {}\n", run.settings.strOpslagPad);
     if (!result.rawCopy.empty()) fmt::print("Raw download kept as {}\n", result.rawCopy);
     if (!result.missingLog.empty()) fmt::print("Funds without quotes are listed in {}\n", result.missingLog);
+    if (!result.cancelled) TellReport(result.report, reportPath, run.settings.strTaal, run.errors);
     return ExitCodeOf(result);
 }
 
@@ -111,7 +140,12 @@ int RunProgram(int argc, char** argv) {
     errors.SetTexts(HandlerTexts(settings.strTaal));
     const std::vector<std::string> lists = FillDownloadListNames(settings, folders, ui, errors);
 
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string reportPath;
+    if (!TakeReportOption(args, reportPath)) {
+        fmt::print(stderr, "{}\n", OwnText("Report.OptionNeedsFile", settings.strTaal));
+        return kExitInvalidCommandLine;
+    }
     const CommandLineOutcome commandLine =
         ParseCommandLineRequest(args, settings, folders, request, ui, errors, LocalClock());
     switch (commandLine.kind) {
@@ -143,7 +177,7 @@ int RunProgram(int argc, char** argv) {
     environment.http.connectTimeoutMs = settings.lConnectTimeOut * 1000;
     environment.http.lowSpeedTimeSeconds = settings.lLowSpeedTimeOut;
     environment.listName = SelectedListName(request, settings, lists);
-    return RunUnattended(environment);
+    return RunUnattended(environment, reportPath);
 }
 
 }  // namespace tv::cli

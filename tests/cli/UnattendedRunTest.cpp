@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "app/TextLines.h"
 #include "support/ProgramRun.h"
@@ -463,6 +464,46 @@ TEST_F(UnattendedRun, ListNumberTooLargeForANumberDoesNotEndTheProgram) {
     for (const char* name : {"TallyvaneError-Old.log", "TallyvaneError.log"})
         if (fs::exists(Documents() / name)) logs += test::ReadAll(Documents() / name);
     EXPECT_NE(logs.find("Last used list=99999999999999999999"), std::string::npos) << logs;
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The run report of an unattended run: every fund with its outcome and why,
+// the written funds with their lines, dates and file; a summary line.
+TEST_F(UnattendedRun, ReportTellsEachFundsOutcomeAndReason) {
+    StartService();
+    WriteList("Mixed", {"AAPL,Apple Inc", "NODATA,Nothing", "UNKNOWNX,Unknown", "FAULT-500,Broken"});
+    const fs::path reportFile = home.path() / "report.json";
+    const auto result = Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Mixed", "--report",
+                             reportFile.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("4 funds: 1 written, 1 without quotes, 2 with a service error; 0 with warnings."),
+              std::string::npos)
+        << result.out;
+    const auto report = nlohmann::json::parse(test::ReadAll(reportFile));
+    EXPECT_EQ(report["source"], "Tiingo");
+    EXPECT_EQ(report["totals"]["funds"], 4);
+    std::map<std::string, nlohmann::json> byCode;
+    for (const auto& fund : report["funds"]) byCode[fund["code"].get<std::string>()] = fund;
+    const auto& apple = byCode["AAPL"];
+    EXPECT_EQ(apple["outcome"], "written");
+    EXPECT_EQ(apple["lines"], 5);
+    EXPECT_EQ(apple["firstDate"], "2024-03-04");
+    EXPECT_EQ(apple["lastDate"], "2024-03-08");
+    EXPECT_TRUE(fs::exists(apple["file"].get<std::string>()));
+    EXPECT_EQ(byCode["NODATA"]["outcome"], "no-data");
+    EXPECT_EQ(byCode["UNKNOWNX"]["outcome"], "service-error");
+    EXPECT_EQ(byCode["UNKNOWNX"]["reason"], "No data found for this ticker.");
+    EXPECT_EQ(byCode["FAULT-500"]["outcome"], "service-error");
+    EXPECT_FALSE(byCode["FAULT-500"]["reason"].get<std::string>().empty());
+
+    const auto missing = Run({"/src,tiingo", "/td", "/lst,Mixed", "--report"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("--report needs the name of the file"), std::string::npos) << missing.err;
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view tex
 // letters or digits.
 std::string TemporaryFileName(std::string_view fileName, long pid, std::string_view tail);
 
+// The bytes TemporaryFileName adds to a name at the most: ".", ".tmp-", a
+// process id of up to seven digits, "-" and six random characters.
+inline constexpr std::size_t kTemporaryNameExtraBytes = 20;
+
 struct TemporaryFileParts {
     std::string fileName;  // the file it was to replace
     long pid = 0;          // the writing process; 0 in names of older versions

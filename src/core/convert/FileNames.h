@@ -12,6 +12,7 @@
 
 #include "app/DownloadRequest.h"
 #include "app/Settings.h"
+#include "app/TextFile.h"
 #include "app/UserInterface.h"
 #include "diag/Guarded.h"
 
@@ -21,6 +22,7 @@ namespace tv {
 struct OutputFilesReport {
     enum class Stop { None, DiskFull, NotWritable };
     std::size_t written = 0;
+    std::vector<std::string> writtenFiles;   // the files written, in the order written
     std::size_t notWritten = 0;              // files not written, those never tried after a stop included
     std::vector<std::string> failedFiles;    // the files whose write failed
     Stop stoppedBy = Stop::None;             // why the writing stopped before the end
@@ -40,9 +42,9 @@ struct OutputFilesContext {
 };
 
 // The longest file name (with extension) the program writes: the whole-file
-// writer's temporary name adds 12 bytes and must stay within the file
+// writer's temporary name adds its bytes and must stay within the file
 // system's 255.
-inline constexpr std::size_t kMaxFileNameBytes = 243;
+inline constexpr std::size_t kMaxFileNameBytes = 255 - kTemporaryNameExtraBytes;
 
 // The file part of a name without extension cut (on a UTF-8 character
 // boundary) so that it still fits with the extension and a running number.

@@ -42,6 +42,7 @@ bool Write(const std::string& path, std::string_view text, const OutputFilesCont
     if (OutputFilesReport* report = context.report) {
         if (ok) {
             ++report->written;
+            report->writtenFiles.push_back(path);
         } else {
             ++report->notWritten;
             report->failedFiles.push_back(path);

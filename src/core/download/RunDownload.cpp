@@ -16,6 +16,7 @@
 #include "download/HttpTransfer.h"
 #include "download/RawDownloadFile.h"
 #include "download/SourceTable.h"
+#include "report/RunReportBuilder.h"
 #include "download/UrlList.h"
 #include "download/UsageCounters.h"
 #include "i18n/Language.h"
@@ -333,6 +334,16 @@ RunResult RunDownload(RunEnvironment& run) {
     const FetcherFactory makeFetcher = run.makeFetcher ? run.makeFetcher : CurlFetcherFactory(http, run.sUserAgent);
     std::size_t handled = 0;
     std::size_t unsaved = 0;  // answers that could not be written to the raw file
+    std::vector<std::string> fundTexts;
+    for (const auto& job : jobs) fundTexts.push_back(job.fundText);
+    RunReportBuilder reportBuilder(fundTexts);
+    {
+        const LocalDateTime started = ToLocal(run.now());
+        reportBuilder.report().started = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", started.year,
+                                                     started.month, started.day, started.hour, started.minute,
+                                                     started.second);
+        reportBuilder.report().source = std::string(info->displayName);
+    }
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {
@@ -351,7 +362,10 @@ RunResult RunDownload(RunEnvironment& run) {
                     case FundStatus::Good:
                         if (raw.AppendRecord(job.fundText, fetched.body, run.errors)) {
                             CountRequest(request, settings);
+                            reportBuilder.SetOutcome(index, FundResult::Written);
                         } else {
+                            reportBuilder.SetOutcome(index, FundResult::ServiceError,
+                                                     OwnText("RawFileNotWrittenReason", settings.strTaal));
                             // The temporary folder is full or gone: asking for more only
                             // costs the user's allowance. Stop, and keep what was saved.
                             ++unsaved;
@@ -375,6 +389,13 @@ RunResult RunDownload(RunEnvironment& run) {
                             run.errors.HandleError(report);
                         }
                         ReportFailedFund(job.fundText, failure, settings, run.missing, ui, texts);
+                        // An answer with a good status that holds no quotes is no data;
+                        // a refusal or no answer at all is the service's error.
+                        reportBuilder.SetOutcome(index,
+                                                 fetched.error.empty() && fetched.status >= 200 && fetched.status <= 299
+                                                     ? FundResult::NoData
+                                                     : FundResult::ServiceError,
+                                                 ExplainServiceError(failure, texts));
                         // The error handler has already said why a transfer failed.
                         if (ui.IsUnattended() && fetched.error.empty())
                             ui.ShowMessage(fmt::format("{}: {}", job.fundText, ExplainServiceError(failure, texts)));
@@ -383,8 +404,12 @@ RunResult RunDownload(RunEnvironment& run) {
                     case FundStatus::NotRequested:
                         ReportFailedFund(job.fundText, OwnText("NotRequestedReason", settings.strTaal), settings,
                                          run.missing, ui, texts);
+                        reportBuilder.SetOutcome(index, FundResult::NotRequested,
+                                                 OwnText("NotRequestedReason", settings.strTaal));
                         break;
                     case FundStatus::Skipped:
+                        reportBuilder.SetOutcome(index, FundResult::NotRequested);
+                        break;
                     case FundStatus::Stopped:
                         break;
                 }
@@ -413,9 +438,9 @@ RunResult RunDownload(RunEnvironment& run) {
             result.stopped = true;
     }
 
+    OutputFilesReport written;
     if (!result.stopped && result.fetched.good > 0) {
         ui.SetActivity(texts.Line(kLineConverting));
-        OutputFilesReport written;
         OutputFilesContext context{settings, request, ui, run.errors, &run.bStop, run.listName, TodayText(run.now),
                                    &written};
         Trap convertTrap{"frmTallyvane.cmdGo_Click"};
@@ -427,6 +452,7 @@ RunResult RunDownload(RunEnvironment& run) {
         TellFilesNotWritten(written, settings.strTaal, ui);
     }
 
+    reportBuilder.AddWrittenFiles(written.writtenFiles, settings, result.converted);
     if (settings.bSaveRawData) {
         const std::string kept = KeepRawCopy(raw.path(), raw.sRawFileName(), settings, run.errors);
         if (!kept.empty()) result.rawCopy = kept;
@@ -449,6 +475,13 @@ RunResult RunDownload(RunEnvironment& run) {
     if (!run.missing.sMissingQuotes.empty() && result.missingLog.empty())
         ui.ShowMessage(Own("MissingLogNotWritten", settings.strTaal, MissingQuotesLogPath(request.bHist, run.folders),
                            logErrors.last));
+    result.report = std::move(reportBuilder.report());
+    result.report.stopped = result.endedEarly || result.stopped;
+    result.report.usage = result.usage;
+    if (source == DownloadSource::MarketData)
+        result.report.remaining.emplace_back("Market Data Credits", settings.sMktDataRateLimitRemaining);
+    if (source == DownloadSource::MarketStack)
+        result.report.remaining.emplace_back("Market Stack Used", settings.sMktStackRemaining);
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "download/ServiceErrors.h"
 #include "download/SourceHosts.h"
 #include "download/SourceTable.h"
+#include "report/RunReport.h"
 
 namespace tv {
 
@@ -48,6 +49,7 @@ struct RunResult {
     std::string rawCopy;        // kept copy of the raw file, when asked for
     std::string missingLog;     // the missing-quote log written, if any
     std::string usage;          // the usage label after the run
+    RunReport report;           // what became of each fund, and why
 };
 
 // The whole run. The request must be complete (MakeDatums has run).

@@ -242,9 +242,9 @@ TEST(Convert2TaFiles, LongNamesAreCutSoThatEveryFileIsWritten) {
         std::size_t kept;  // bytes of the name in the file name
     };
     const Case cases[] = {
-        {std::string(200, 'N'), 200}, {std::string(230, 'N'), 230}, {std::string(243, 'N'), 230},
-        {std::string(244, 'N'), 230}, {std::string(255, 'N'), 230}, {std::string(300, 'N'), 230},
-        {accented, 229},
+        {std::string(200, 'N'), 200}, {std::string(222, 'N'), 222}, {std::string(223, 'N'), 222},
+        {std::string(244, 'N'), 222}, {std::string(255, 'N'), 222}, {std::string(300, 'N'), 222},
+        {accented, 221},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());

@@ -251,8 +251,11 @@ private slots:
         QTest::mouseClick(Find<QAbstractButton>(editor.get(), "cmdAddFile"), Qt::LeftButton);
         QCOMPARE(Disk(*dir), std::string("AAPL,Apple Inc\r\nBRK-B,Berkshire Hathaway\r\nMSFT,Microsoft Corp\r\n"
                                          "JPM,JPMorgan; Co\r\n"));
-        QVERIFY(std::count(MessageHooks().shown.begin(), MessageHooks().shown.end(),
-                           "Error(s) were found in the download list. These are automatically corrected.") == 1);
+        // The notice may be split over two lines; its words must be there once.
+        QVERIFY(std::count_if(MessageHooks().shown.begin(), MessageHooks().shown.end(), [](QString shown) {
+                    return shown.remove(u'\n') ==
+                           "Error(s) were found in the download list. These are automatically corrected.";
+                }) == 1);
         QCOMPARE(LastMessage(), QString("The file has been added!"));
         QCOMPARE(Find<QListWidget>(editor.get(), "cboLijstInhoud")->count(), 4);
 
