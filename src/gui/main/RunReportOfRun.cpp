@@ -26,25 +26,6 @@ std::vector<std::string> RequestedFunds(const DownloadRequest& request) {
     return lines;
 }
 
-template <typename Result>
-RunReport ReportFromRun(const RunSnapshot& run, const Result& result, std::filesystem::file_time_type startedAt,
-                        const std::string& startedText) {
-    if constexpr (requires { result.report; }) {
-        // The run keeps its own account of every fund.
-        if (!result.report.funds.empty()) return result.report;
-    }
-    RunReport report;
-    if (const SourceInfo* source = FindSource(SelectedSource(run.request)); source != nullptr)
-        report.source = std::string(source->displayName);
-    report.started = startedText;
-    report.stopped = result.endedEarly || result.stopped;
-    report.usage = result.usage;
-    const auto found = FundsInOutputFiles(RunOutputFolders(run.settings, run.listName), run.settings, startedAt);
-    report.funds = FundReportsFromFiles(RequestedFunds(run.request), found,
-                                        report.stopped ? FundResult::Stopped : FundResult::NoData);
-    return report;
-}
-
 }  // namespace
 
 std::vector<std::string> RunOutputFolders(const Settings& settings, const std::string& listName) {
@@ -55,7 +36,20 @@ std::vector<std::string> RunOutputFolders(const Settings& settings, const std::s
 
 RunReport RunReportOf(const RunSnapshot& run, const RunResult& result, std::filesystem::file_time_type startedAt,
                       const std::string& startedText) {
-    return ReportFromRun(run, result, startedAt, startedText);
+    // The run keeps its own account of every fund.
+    if (!result.report.funds.empty()) return result.report;
+    // A run that kept none (it ended before its first fund): what the files say.
+    RunReport report = result.report;
+    if (report.source.empty())
+        if (const SourceInfo* source = FindSource(SelectedSource(run.request)); source != nullptr)
+            report.source = std::string(source->displayName);
+    if (report.started.empty()) report.started = startedText;
+    report.stopped = report.stopped || result.endedEarly || result.stopped;
+    if (report.usage.empty()) report.usage = result.usage;
+    const auto found = FundsInOutputFiles(RunOutputFolders(run.settings, run.listName), run.settings, startedAt);
+    report.funds = FundReportsFromFiles(RequestedFunds(run.request), found,
+                                        report.stopped ? FundResult::Stopped : FundResult::NoData);
+    return report;
 }
 
 }  // namespace tv::gui

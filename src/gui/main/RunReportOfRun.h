@@ -1,6 +1,6 @@
 #pragma once
-// The report of a run the window started: the one the run returns, or, from
-// a run that returns none, one read back from the files it wrote.
+// The report of a run the window started: the one the run returns, or, when
+// the run ended before it kept any fund, one read back from the files.
 
 #include <filesystem>
 #include <string>
