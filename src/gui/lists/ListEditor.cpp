@@ -1,5 +1,6 @@
 #include "gui/lists/ListEditor.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -202,6 +203,15 @@ void ListEditor::BuildControls() {
     cboLijstInhoud_->setObjectName("cboLijstInhoud");
     cboLijstInhoud_->setSortingEnabled(false);  // the core gives the lines in selector order
     lblListContents_->setBuddy(cboLijstInhoud_);
+    // "Chart" in the fund list's context menu: the main window opens it.
+    cboLijstInhoud_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* chart = new QAction(cboLijstInhoud_);
+    chart->setObjectName("actChart");
+    cboLijstInhoud_->addAction(chart);
+    connect(chart, &QAction::triggered, this, [this] {
+        const QStringList parts = SelectedFundLine().split(u',');
+        if (!parts.value(0).trimmed().isEmpty()) emit chartRequested(parts.value(0).trimmed(), parts.value(1).trimmed());
+    });
 
     lblCode_ = label("lblCode");
     txtCode_ = lineEdit("txtCode");
@@ -341,6 +351,7 @@ void ListEditor::BuildControls() {
 
 void ListEditor::Relabel() {
     setWindowTitle(LangLine(kCaption));
+    cboLijstInhoud_->actions().front()->setText(OwnTextQ("ListEditor.Chart"));
     const auto labelText = [](QLabel* label, int line) {
         label->setText(LangLine(line));
         Name(label, LangLine(line));

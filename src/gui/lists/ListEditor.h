@@ -72,6 +72,8 @@ signals:
     // A search request got an answer from the service: its usage counter
     // (iTiingoCount, iAvCount or iEodHdCount) goes up by one.
     void searchRequestCounted(int service);
+    // The person asked for the chart of a fund of the list (its context menu).
+    void chartRequested(const QString& code, const QString& name);
     // A search ended and its answer was shown (tests wait for this).
     void searchFinished();
 

@@ -1,8 +1,12 @@
 #include "gui/main/MainWindow.h"
 
+#include <utility>
+
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,13 +38,18 @@
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
+#include "gui/lists/ListEditor.h"
 #include "gui/main/DateSelection.h"
+#include "gui/main/RunReportOfRun.h"
+#include "gui/schedule/AutoStartWait.h"
+#include "gui/schedule/SleepInhibitor.h"
 #include "gui/main/DownloadWorker.h"
 #include "gui/main/WindowPosition.h"
 #include "i18n/Language.h"
 #include "model/DownloadListCheck.h"
 #include "model/FundSelector.h"
 #include "model/ListFiles.h"
+#include "search/TickerSearch.h"
 
 #ifndef TALLYVANE_WEBSITE
 #define TALLYVANE_WEBSITE "https://tallyvane.invalid"
@@ -130,8 +139,14 @@ MainWindow::MainWindow(QWidget* parent)
         if (!text.isEmpty()) lblMsgRemaining_->setText(text);
     });
     connect(&ui_, &GuiUserInterface::settingsDialogRequested, this, [this] {
-        // A run without any key goes to the accounts; a missing storage folder to the general page.
-        OpenSettingsDialog(bAnyApiKey_ ? kGeneralPage : kAccountsPage);
+        // A run without any key goes to the accounts; start-up's settings
+        // check and a missing storage folder to the general page. The run keeps the settings it started with, so
+        // the dialog opens when it has ended.
+        const int page = !started_ || bAnyApiKey_ ? kGeneralPage : kAccountsPage;
+        if (IsRunning())
+            pendingSettingsPage_ = page;
+        else
+            OpenSettingsDialog(page);
     });
 }
 
@@ -189,7 +204,20 @@ void MainWindow::BuildControls() {
     left->addWidget(optCompleet_);
     left->addWidget(cboDownloadList_);
     left->addWidget(optFonds_);
-    left->addWidget(cboFonds_);
+    auto* fundRow = new QHBoxLayout;
+    fundRow->addWidget(cboFonds_, 1);
+    cmdChart_ = new QToolButton(framDatum_);
+    cmdChart_->setObjectName(QStringLiteral("cmdChart"));
+    cmdChart_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    fundRow->addWidget(cmdChart_);
+    left->addLayout(fundRow);
+    // The fund selector's context menu offers the chart too.
+    cboFonds_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* chartAction = new QAction(cboFonds_);
+    chartAction->setObjectName(QStringLiteral("actChart"));
+    cboFonds_->addAction(chartAction);
+    connect(chartAction, &QAction::triggered, this, &MainWindow::OpenChartOfSelectedFund);
+    connect(cmdChart_, &QToolButton::clicked, this, &MainWindow::OpenChartOfSelectedFund);
     dateGrid->addLayout(left, 0, 0);
 
     // Right: the download source and its usage.
@@ -327,7 +355,7 @@ void MainWindow::BuildControls() {
 void MainWindow::ArrangeTabOrder() {
     QList<QWidget*> order{optVandaag_, optHist_};
     for (auto* box : dates_->findChildren<QComboBox*>()) order.push_back(box);
-    order << optCompleet_ << cboDownloadList_ << optFonds_ << cboFonds_;
+    order << optCompleet_ << cboDownloadList_ << optFonds_ << cboFonds_ << cmdChart_;
     for (auto& [button, source] : sourceButtons_) order.push_back(button);
     order << cmdSettings_ << cmdEditList_ << cmdGO_ << cmdStop_ << chkSchedule_ << cmdHelp_ << cmdExit_ << picWeb_
           << picMail_;
@@ -363,6 +391,10 @@ void MainWindow::Relabel() {
     SetPictureText(picWeb_, LangLine(kVisitWebsite));
     SetPictureText(picMail_, QString::fromStdString(links_.mail));
     SetCaption(chkSchedule_, OwnTextQ("MainWindow.Schedule"));
+    cmdChart_->setText(OwnTextQ("MainWindow.Chart"));
+    cmdChart_->setToolTip(OwnTextQ("MainWindow.ChartTip"));
+    cmdChart_->setAccessibleName(OwnTextQ("MainWindow.Chart"));
+    cboFonds_->actions().front()->setText(OwnTextQ("MainWindow.Chart"));
     for (auto& [button, source] : sourceButtons_) button->setToolTip(OwnTextQ("MainWindow.SourceTip").arg(button->text()));
     dates_->SetDutchWeekdays(InterfaceLanguage() == "Nederlands");
     dates_->Relabel();
@@ -436,8 +468,7 @@ void MainWindow::StartUp(const std::string& programFolder) {
     cboDownloadList_->setEnabled(request_.bList);
     cboFonds_->setEnabled(!request_.bList);
 
-    std::string outputLine;
-    if (!CreateOutputLine(settings_.strOutputFormat, outputLine, *errors_)) {
+    if (!OutputFormatReadable()) {
         ui_.ShowMessage(LangLine(kOutputFormatError).toStdString(), {});
         OpenSettingsDialog(kOutputFormatPage);
     }
@@ -464,6 +495,7 @@ void MainWindow::StartUp(const std::string& programFolder) {
     request_.fundSelectorIndex = cboFonds_->currentIndex();
     cboFonds_->setToolTip(cboFonds_->currentText());
     UpdateSourceChoice();
+    BeginAutoStart();
 }
 
 void MainWindow::DetermineLastTradingDay() {
@@ -482,17 +514,7 @@ void MainWindow::FillCboBoxen(bool dates, bool lists, bool funds) {
     if (dates) dates_->Fill();
     if (lists) {
         const QString before = SelectedListFile();
-        const std::vector<std::string> names = FillDownloadListNames(settings_, folders_, ui_, *errors_);
-        {
-            const QSignalBlocker quiet(cboDownloadList_);
-            cboDownloadList_->clear();
-            QStringList items;
-            for (const auto& name : names) items << QString::fromStdString(name);
-            items.sort(Qt::CaseInsensitive);
-            cboDownloadList_->addItems(items);
-            SelectDownloadList(before);
-        }
-        previousListIndex_ = cboDownloadList_->currentIndex();
+        RefillListNames(before);
         // The list shown is another one now (the old one was deleted or renamed): read it.
         if (!bFormLoad_ && !before.isEmpty() && SelectedListFile() != before) {
             ReadSelectedList();
@@ -509,6 +531,20 @@ void MainWindow::FillCboBoxen(bool dates, bool lists, bool funds) {
         cboFonds_->setToolTip(cboFonds_->count() > 0 ? cboFonds_->currentText()
                                                      : OwnTextQ("MainWindow.FundSelector"));
     }
+}
+
+void MainWindow::RefillListNames(const QString& select) {
+    const std::vector<std::string> names = FillDownloadListNames(settings_, folders_, ui_, *errors_);
+    {
+        const QSignalBlocker quiet(cboDownloadList_);
+        cboDownloadList_->clear();
+        QStringList items;
+        for (const auto& name : names) items << QString::fromStdString(name);
+        items.sort(Qt::CaseInsensitive);
+        cboDownloadList_->addItems(items);
+        SelectDownloadList(select);
+    }
+    previousListIndex_ = cboDownloadList_->currentIndex();
 }
 
 void MainWindow::SelectDownloadList(const QString& name) {
@@ -535,6 +571,7 @@ void MainWindow::ReadSelectedList() {
 
 void MainWindow::OnListSelected(int index) {
     progBar_->setValue(0);
+    if (editor_) editor_->setMainWindowList(SelectedListFile());
     if (!bFormLoad_ && index != previousListIndex_) {
         ReadSelectedList();
         FillCboBoxen(false, false, true);
@@ -643,6 +680,11 @@ void MainWindow::cmdGo_Click() {
             return;
         }
     }
+    // After the run: close or shut down as asked ("Shut down" counts only
+    // with a fixed download time); the schedule window may choose otherwise.
+    bExitTallyvane_ = false;
+    shutDownAfterRun_ = settings_.bShutSystemDown && settings_.bFixedDLtime;
+    stoppedByUser_ = false;
     if (chkSchedule_->isChecked() && !settings_.bAutoStart && !RunScheduleWindow()) return;
 
     // The run works on copies taken now.
@@ -667,11 +709,23 @@ void MainWindow::cmdGo_Click() {
     SetRunDisplay(true);
     lblActivity_->setText(LangLine(kDownloading));
     lblActivity_->setVisible(true);
+    // Files written from now on are the run's (a second's margin for coarse file times).
+    runStartedAt_ = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+    runStartedText_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    // The computer must not fall asleep in the middle of a run.
+    if (!runInhibitor_) runInhibitor_ = std::make_unique<SleepInhibitor>();
+    runInhibitor_->Acquire(OwnTextQ("MainWindow.Downloading"));
+    std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
     worker_->Start(std::move(snapshot));
 }
 
 void MainWindow::cmdStop_Click() {
     settings_.bAutoStart = false;
+    if (AutoStartWaiting()) {
+        autoStart_->Stop();  // its stopped signal restores the window
+        return;
+    }
+    stoppedByUser_ = true;
     if (worker_) worker_->Stop();
     lblActivity_->setVisible(false);
     cmdStop_->setVisible(false);
@@ -689,7 +743,7 @@ void MainWindow::SetRunDisplay(bool running) {
     chkSchedule_->setVisible(!running);
     // Nothing that would change the run can be touched while it goes.
     for (QWidget* control : std::initializer_list<QWidget*>{optVandaag_, optHist_, optCompleet_, optFonds_,
-                                                            cmdSettings_, cmdEditList_, chkSchedule_})
+                                                            cmdSettings_, cmdEditList_, chkSchedule_, cmdChart_})
         control->setEnabled(!running);
     dates_->setEnabled(!running && optHist_->isChecked());
     cboDownloadList_->setEnabled(!running && optCompleet_->isChecked());
@@ -704,34 +758,37 @@ void MainWindow::OnRunFinished() {
     const RunResult& result = worker_->Result();
     // Only what the run changed comes back: the usage counters and the
     // "don't ask again" choices of its questions.
-    settings_.iTiingoCount = done.settings.iTiingoCount;
-    settings_.iAvCount = done.settings.iAvCount;
-    settings_.iEodHdCount = done.settings.iEodHdCount;
+    // Ticker searches made in the list editor while the run went count too.
+    settings_.iTiingoCount = done.settings.iTiingoCount + searchesDuringRun_[static_cast<int>(SearchService::Tiingo)];
+    settings_.iAvCount = done.settings.iAvCount + searchesDuringRun_[static_cast<int>(SearchService::AlphaVantage)];
+    settings_.iEodHdCount = done.settings.iEodHdCount + searchesDuringRun_[static_cast<int>(SearchService::EodHd)];
+    std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
     settings_.sMktDataRateLimitRemaining = done.settings.sMktDataRateLimitRemaining;
     settings_.sMktStackRemaining = done.settings.sMktStackRemaining;
     settings_.sTiingoTimeCounter = done.settings.sTiingoTimeCounter;
     missing_.bDontShowFailures = done.missing.bDontShowFailures;
     missing_.bDontShowNoQuotes = done.missing.bDontShowNoQuotes;
 
+    if (runInhibitor_) runInhibitor_->Release();
     SetRunDisplay(false);
     if (result.converted) progBar_->setValue(progBar_->maximum());
     if (!result.usage.empty()) lblMsgRemaining_->setText(QString::fromStdString(result.usage));
     else ShowUsageLabel();
+    if (closeRequested_) {
+        emit runFinished(result.converted);
+        close();
+        return;
+    }
+    if (!result.cancelled) ShowRunReport(RunReportOf(done, result, runStartedAt_, runStartedText_), done.settings);
     emit runFinished(result.converted);
-    if (closeRequested_) close();
+    if (pendingSettingsPage_ >= 0) {
+        const int page = std::exchange(pendingSettingsPage_, -1);
+        OpenSettingsDialog(page);
+    }
+    AfterRun(stoppedByUser_ || result.stopped);
 }
 
 // ---------------------------------------------------------------- other windows
-
-void MainWindow::OpenSettingsDialog(int page) {
-    if (settingsDialogHook) settingsDialogHook(*this, page);
-}
-
-void MainWindow::OpenListEditor() {
-    if (listEditorHook) listEditorHook(*this);
-}
-
-bool MainWindow::RunScheduleWindow() { return scheduleWindowHook ? scheduleWindowHook(*this) : true; }
 
 void MainWindow::ShowHelp() { ShowHelpTopic(this, chkSchedule_->isChecked() ? 100 : 10); }
 

@@ -4,11 +4,13 @@
 // owns the program's state (folders, settings, the download request) and
 // runs downloads on a worker thread (DownloadWorker) while it stays usable.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "model/DownloadRequest.h"
@@ -18,6 +20,8 @@
 #include "download/ServiceErrors.h"
 #include "download/SourceTable.h"
 #include "gui/main/GuiUserInterface.h"
+#include "gui/schedule/ScheduleWindow.h"
+#include "report/RunReport.h"
 #include "system/PlatformServices.h"
 
 class QCheckBox;
@@ -30,8 +34,12 @@ class QToolButton;
 
 namespace tv::gui {
 
+class AutoStartWait;
 class DateSelection;
 class DownloadWorker;
+class ListEditor;
+class RunReportWindow;
+class SleepInhibitor;
 
 // The maker's web site and support address (set by the build).
 struct MakerLinks {
@@ -60,16 +68,37 @@ public:
     // dates and fund.
     void StartUp(const std::string& programFolder);
 
-    // Hooks the lead wires to the other windows. Each does nothing until set.
-    // OpenSettingsDialog shows the settings dialog (modal) on a page;
-    // OpenListEditor the list editor (not modal); RunScheduleWindow the
-    // schedule window before a run and returns false when the run must not go on.
+    // The other windows. OpenSettingsDialog shows the settings dialog (modal)
+    // on a page and applies what OK saved; during a run it opens when the run
+    // has ended. OpenListEditor shows the list editor (not modal). The
+    // schedule window runs before a run when "Schedule" is ticked; false
+    // when the run must not go on. Each hook, when set, replaces the window
+    // (tests).
     void OpenSettingsDialog(int page);
     void OpenListEditor();
     bool RunScheduleWindow();
     std::function<void(MainWindow&, int page)> settingsDialogHook;
     std::function<void(MainWindow&)> listEditorHook;
-    std::function<bool(MainWindow&)> scheduleWindowHook;
+    std::function<ScheduleResult(MainWindow&, const ScheduleSetup&)> scheduleWindowHook;
+    // The shut-down after a run that asked for it; the window closes afterwards.
+    std::function<void(MainWindow&)> shutDownHook;
+
+    // Takes the settings the dialog saved: sources by their keys, language,
+    // usage label, lists and funds.
+    void ApplySettings(const Settings& saved);
+    // The list editor changed lists or funds: refill and select `listFile`
+    // (empty: keep the selection when it is still there).
+    void FollowListEditor(const QString& listFile);
+    // The chart of a fund from the last run's files (the fund selector's
+    // "Chart"); null when nothing can be shown.
+    QWidget* OpenChart(const QString& code, const QString& name);
+    void OpenChartOfSelectedFund();
+
+    // The windows now open (null when closed).
+    ListEditor* listEditor() const;
+    RunReportWindow* reportWindow() const;
+    const RunReport& lastReport() const { return lastReport_; }
+    bool AutoStartWaiting() const;
 
     // Refills the date selectors, the list selector and/or the fund selector
     // (the list editor calls this after every change).
@@ -117,6 +146,11 @@ private:
     void ShowUsageLabel();
     void SetRunDisplay(bool running);
     void OnRunFinished();
+    void ShowRunReport(const RunReport& report, const Settings& writtenWith);
+    void RefillListNames(const QString& select);
+    void AfterRun(bool stoppedByUser);
+    void BeginAutoStart();
+    bool OutputFormatReadable() const;
     void ShowHelp();
     void OpenWebSite();
     void OpenMail();
@@ -140,6 +174,20 @@ private:
     bool closeRequested_ = false;
     bool started_ = false;
     int previousListIndex_ = -1;
+
+    // Other windows and the schedule.
+    QPointer<ListEditor> editor_;
+    QPointer<RunReportWindow> report_;
+    RunReport lastReport_;
+    AutoStartWait* autoStart_ = nullptr;
+    std::unique_ptr<SleepInhibitor> runInhibitor_;
+    int pendingSettingsPage_ = -1;  // asked for during a run: opens after it
+    bool bExitTallyvane_ = false;   // close the program after this run
+    bool shutDownAfterRun_ = false; // shut the computer down after this run
+    bool stoppedByUser_ = false;
+    std::filesystem::file_time_type runStartedAt_{};  // files older than this are not the run's
+    std::string runStartedText_;
+    int searchesDuringRun_[3] = {0, 0, 0};  // ticker searches while a run goes, by service
 
     QGroupBox* framDatum_ = nullptr;
     QCheckBox* optVandaag_ = nullptr;
@@ -165,6 +213,7 @@ private:
     QToolButton* cmdExit_ = nullptr;
     QToolButton* picWeb_ = nullptr;
     QToolButton* picMail_ = nullptr;
+    QToolButton* cmdChart_ = nullptr;
     QLabel* lblActivity_ = nullptr;
     QProgressBar* progBar_ = nullptr;
 };

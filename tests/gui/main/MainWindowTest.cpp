@@ -120,7 +120,11 @@ class MainWindowTest : public QObject {
         platform_ = std::make_unique<RecordingPlatform>();
         window_ = std::make_unique<MainWindow>();
         window_->SetPlatformServices(platform_.get());
+        // A fresh home has no settings yet: start-up writes the defaults and
+        // would open the settings dialog on them.
+        window_->settingsDialogHook = [](MainWindow&, int) {};
         window_->StartUp((home_->dir.path() / "bin").string());
+        window_->settingsDialogHook = nullptr;
         window_->settings().sTiingoAPIkey = tiingoKey;
         window_->settings().bShowNotif = false;
         window_->settings().iParallelDownloads = 1;
