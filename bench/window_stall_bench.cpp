@@ -9,7 +9,10 @@
 //   build/bench/window_stall_bench [funds] [latency-ms ...]
 //
 // Default: 1,000 funds at 0 and at 20 ms per answer, on the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise.
+// platform unless QT_QPA_PLATFORM says otherwise (under Xvfb:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/window_stall_bench).
+// Each long gap is shown with the GUI thread's CPU time within it: little
+// CPU means the thread waited (a busy machine), much means our own work.
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +21,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +44,14 @@ namespace fs = std::filesystem;
 using tv::gui::MainWindow;
 
 constexpr int kTickMs = 5;
+
+// CPU time of the calling thread: tells a stall of our own work from the
+// thread simply not being scheduled on a busy machine.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // Settings, lists, documents and the temporary folder inside a scratch folder.
 struct ScratchHome {
@@ -77,15 +90,23 @@ double Percentile(std::vector<double> sorted, double share) {
 
 struct Stalls {
     std::vector<double> gapsMs;
+    std::vector<double> tickAtSeconds;  // when each gap ended, from the press on GO
+    std::vector<double> gapCpuMs;       // the GUI thread's CPU time within each gap
     double runSeconds = 0;
     long progressSignals = 0;
     long activitySignals = 0;
     std::size_t files = 0;
     std::size_t notices = 0;
     bool converted = false;
+    double goWallMs = 0, goCpuMs = 0;  // the press on GO itself
+    double guiCpuMs = 0;               // the GUI thread's CPU time during the run
 };
 
 Stalls MeasureOneRun(int funds, int latencyMs) {
+    // Each home points TMPDIR into itself; the next one is made in the real one.
+    static const QByteArray realTemporary = qgetenv("TMPDIR");
+    if (realTemporary.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", realTemporary);
     ScratchHome home;
     home.WriteList("Thousand", funds);
     tv::test::ServiceSimProcess sim({"--latency-ms", std::to_string(latencyMs)});
@@ -97,6 +118,7 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
     window.StartUp((home.dir.path() / "bin").string());
     window.settings().sTiingoAPIkey = "demo";
     window.settings().bShowNotif = false;
+    window.settings().lTiingoHourLimit = 0;  // a paid account: the run is not paced to 50 an hour
     window.UpdateSourceChoice();
     auto* lists = window.findChild<QComboBox*>(QStringLiteral("cboDownloadList"));
     lists->setCurrentIndex(lists->findText(QStringLiteral("Thousand List.csv")));
@@ -108,11 +130,16 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
 
     QEventLoop loop;
     QElapsedTimer sinceTick, run;
+    double cpuAtTick = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(kTickMs);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         stalls.gapsMs.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        stalls.tickAtSeconds.push_back(static_cast<double>(run.nsecsElapsed()) / 1e9);
+        const double cpu = ThreadCpuMs();
+        stalls.gapCpuMs.push_back(cpu - cpuAtTick);
+        cpuAtTick = cpu;
         sinceTick.restart();
     });
     QObject::connect(&window, &MainWindow::runFinished, [&](bool converted) {
@@ -124,16 +151,28 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
     QTimer::singleShot(200, [&] {
         run.start();
         sinceTick.start();
+        cpuAtTick = ThreadCpuMs();
         ticker.start();
+        const double cpuBefore = ThreadCpuMs();
+        stalls.guiCpuMs = -cpuBefore;
+        QElapsedTimer press;
+        press.start();
         window.findChild<QToolButton*>(QStringLiteral("cmdGO"))->click();
+        stalls.goWallMs = static_cast<double>(press.nsecsElapsed()) / 1e6;
+        stalls.goCpuMs = ThreadCpuMs() - cpuBefore;
     });
     loop.exec();
     ticker.stop();
+    stalls.guiCpuMs += ThreadCpuMs();
     // The gap up to the end of the run counts too.
     stalls.gapsMs.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+    stalls.tickAtSeconds.push_back(static_cast<double>(run.nsecsElapsed()) / 1e9);
+    stalls.gapCpuMs.push_back(ThreadCpuMs() - cpuAtTick);
     stalls.runSeconds = static_cast<double>(run.nsecsElapsed()) / 1e9;
     stalls.files = FilesUnder(window.settings().strOpslagPad);
     stalls.notices = tv::gui::MessageHooks().shown.size();
+    for (const QString& text : tv::gui::MessageHooks().shown)
+        std::printf("                notice: %s\n", qPrintable(text.left(100).simplified()));
     tv::gui::MessageHooks() = {};
     window.close();
     return stalls;
@@ -169,6 +208,15 @@ int main(int argc, char** argv) {
                     static_cast<long>(over), worst < 50 ? "met" : "NOT met");
         std::printf("                %ld progress and %ld activity signals, %zu files, %zu notices, converted: %s\n",
                     s.progressSignals, s.activitySignals, s.files, s.notices, s.converted ? "yes" : "NO");
+        std::printf("                GO press %.1f ms (%.1f ms CPU); GUI thread CPU %.0f ms in the run (%.1f%%)\n",
+                    s.goWallMs, s.goCpuMs, s.guiCpuMs, s.guiCpuMs / (s.runSeconds * 10));
+        std::printf("                longest gaps (ms at s from GO, GUI CPU ms in it):");
+        std::vector<std::size_t> order(s.gapsMs.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return s.gapsMs[a] > s.gapsMs[b]; });
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, order.size()); ++i)
+            std::printf(" %.1f@%.2f(%.1f)", s.gapsMs[order[i]], s.tickAtSeconds[order[i]], s.gapCpuMs[order[i]]);
+        std::printf("\n");
         ok = ok && s.converted;
     }
     return ok ? 0 : 1;
