@@ -1,10 +1,13 @@
 #include "gui/WindowProgram.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include <QApplication>
+#include <QEvent>
 #include <QSessionManager>
 #include <QProgressBar>
 #include <QTimer>
@@ -23,6 +26,34 @@ bool DisplayAvailable() {
     return false;
 }
 
+namespace {
+
+// Prints the monotonic clock when the window has been painted for the first
+// time and quits: the start-up benchmark compares it with its own clock
+// taken just before it started the program.
+class FirstPaintReporter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            QTimer::singleShot(0, this, [] {  // after the paint has been done
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("shown %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool reported_ = false;
+};
+
+}  // namespace
+
 QPalette ProgramPalette(const QPalette& base) {
     QPalette palette = base;
     const QColor background(216, 228, 248);
@@ -39,6 +70,9 @@ int RunWindowProgram(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallyvane")));
 
     MainWindow window;
+    // TALLYVANE_GUI_QUIT_WHEN_SHOWN=1: see FirstPaintReporter.
+    if (const char* quit = std::getenv("TALLYVANE_GUI_QUIT_WHEN_SHOWN"); quit != nullptr && *quit == '1')
+        window.installEventFilter(new FirstPaintReporter(&window));
     // The desktop session ends: keep the choices as Exit would.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.SaveDownloadChoicesNow(); });

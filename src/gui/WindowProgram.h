@@ -18,6 +18,8 @@ QPalette ProgramPalette(const QPalette& base);
 // TALLYVANE_GUI_AUTORUN (for the end-to-end test and the screenshots): "go"
 // presses GO one second after the window is shown, as an unattended start
 // does; "go-exit" also closes the window when that run has ended.
+// TALLYVANE_GUI_QUIT_WHEN_SHOWN=1 (for the start-up benchmark): prints
+// "shown <CLOCK_MONOTONIC in ns>" once the window is first painted, and quits.
 int RunWindowProgram(int argc, char** argv);
 
 }  // namespace tv::gui
