@@ -17,7 +17,7 @@ const LanguageTable& CurrentTable() {
     // Both tables are built once; lookups are frequent while relabelling.
     static const LanguageTable english("English");
     static const LanguageTable dutch("Nederlands");
-    return LoadLanguageTable(CurrentLanguage()) == LoadLanguageTable("Nederlands") ? dutch : english;
+    return IsDutch(CurrentLanguage()) ? dutch : english;
 }
 
 }  // namespace

@@ -396,7 +396,7 @@ void MainWindow::Relabel() {
     cmdChart_->setAccessibleName(OwnTextQ("MainWindow.Chart"));
     cboFonds_->actions().front()->setText(OwnTextQ("MainWindow.Chart"));
     for (auto& [button, source] : sourceButtons_) button->setToolTip(OwnTextQ("MainWindow.SourceTip").arg(button->text()));
-    dates_->SetDutchWeekdays(InterfaceLanguage() == "Nederlands");
+    dates_->SetDutchWeekdays(IsDutch(InterfaceLanguage()));
     dates_->Relabel();
     if (started_) UpdateSourceChoice();
 }
@@ -794,7 +794,7 @@ void MainWindow::ShowHelp() { ShowHelpTopic(this, chkSchedule_->isChecked() ? 10
 
 void MainWindow::OpenWebSite() {
     std::string url = links_.website;
-    if (InterfaceLanguage() == "Nederlands") {
+    if (IsDutch(InterfaceLanguage())) {
         while (!url.empty() && url.back() == '/') url.pop_back();
         url += "/nl-2/";
     }
@@ -802,7 +802,7 @@ void MainWindow::OpenWebSite() {
 }
 
 void MainWindow::OpenMail() {
-    const bool dutch = InterfaceLanguage() == "Nederlands";
+    const bool dutch = IsDutch(InterfaceLanguage());
     platform_->OpenUrl("mailto:" + links_.mail + (dutch ? "?body=Hallo%20Tallyvane,%0D%0A%0D%0A"
                                                         : "?body=Hi%20Tallyvane,%0D%0A%0D%0A"));
 }

@@ -12,7 +12,7 @@ namespace {
 const LanguageTable& TableFor(const std::string& language) {
     static const LanguageTable english("English");
     static const LanguageTable dutch("Nederlands");
-    return language == "Nederlands" ? dutch : english;
+    return IsDutch(language) ? dutch : english;
 }
 
 }  // namespace

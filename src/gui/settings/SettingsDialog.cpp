@@ -1,5 +1,7 @@
 #include "gui/settings/SettingsDialog.h"
 
+#include "i18n/Language.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,7 +68,7 @@ SettingsDialog::SettingsDialog(const Settings& settings, const ProgramFolders& f
     pages_->addWidget(general_);
     pages_->addWidget(output_);
     pages_->addWidget(accounts_);
-    const int language = model_->settings().strTaal == "Nederlands" ? 1 : 0;
+    const int language = IsDutch(model_->settings().strTaal) ? 1 : 0;
     cboTaal_->setCurrentIndex(language);
     model_->settings().strTaal = kLanguages[language];
     Relabel(kLanguages[language]);
