@@ -124,6 +124,13 @@ MainWindow::MainWindow(QWidget* parent)
     Relabel();
     connect(&LanguageNotifier::Instance(), &LanguageNotifier::languageChanged, this, [this] {
         Relabel();
+        // Texts made from the language table at the time: the usage label and
+        // the summary of the last run are made again in the new language.
+        if (!IsRunning()) {
+            ShowUsageLabel();
+            if (!lastReport_.funds.empty())
+                lblActivity_->setText(QString::fromStdString(RunReportSummary(lastReport_, InterfaceLanguage())));
+        }
         if (errors_) errors_->SetTexts(HandlerTexts());
         errorOptions_.texts = HandlerTexts();
     });
@@ -637,7 +644,7 @@ void MainWindow::UpdateSourceChoice() {
 void MainWindow::ShowUsageLabel() {
     if (ButtonSource() == DownloadSource::None) return;
     Settings counters = settings_;  // the label reads the counters; it must not change them
-    const std::string label = ShowUsage(request_, counters, LanguageTable(settings_.strTaal));
+    const std::string label = ShowUsage(request_, counters, LanguageTable(InterfaceLanguage()));
     lblMsgRemaining_->setText(QString::fromStdString(label));
 }
 
