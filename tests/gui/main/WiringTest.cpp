@@ -27,6 +27,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/report/RunReportWindow.h"
 #include "support/ScratchDir.h"
+#include "support/ScratchHome.h"
 #include "support/ServiceSimProcess.h"
 
 namespace fs = std::filesystem;
@@ -42,25 +43,7 @@ public:
 };
 
 // Settings, lists, documents and the temporary folder inside a scratch folder.
-struct ScratchHome {
-    tv::test::ScratchDir dir;
-    ScratchHome() {
-        fs::create_directories(dir.path() / "tmp");
-        qputenv("HOME", dir.path().string().c_str());
-        qputenv("XDG_CONFIG_HOME", (dir.path() / ".config").string().c_str());
-        qputenv("XDG_DATA_HOME", (dir.path() / ".local/share").string().c_str());
-        qputenv("TMPDIR", (dir.path() / "tmp").string().c_str());
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        qputenv("LANG", "C");
-    }
-    fs::path listFolder() const { return dir.path() / ".local/share/Tallyvane"; }
-    void WriteList(const std::string& name, int funds) const {
-        fs::create_directories(listFolder());
-        std::string text;
-        for (int i = 0; i < funds; ++i) text += "S" + std::to_string(100 + i) + ",Fund " + std::to_string(i) + "\r\n";
-        tv::test::WriteAll(listFolder() / (name + " List.csv"), text);
-    }
-};
+using tv::test::ScratchHome;
 
 std::string FileText(const std::string& path) {
     return fs::exists(path) ? tv::test::ReadAll(path) : std::string("<missing>");
