@@ -168,8 +168,12 @@ TEST(OutputPresetsTest, HeadersNameEveryColumnTheyStandOver) {
         SplitFields(lines[0], std::string_view(settings.strDelimiter), fields);
         ASSERT_EQ(titles.size(), fields.size()) << settings.strHeaderText << " over " << lines[0];
         for (std::size_t k = 0; k < titles.size(); ++k) {
-            if (titles[k] == "<DTYYYYMMDD>") EXPECT_EQ(fields[k].size(), 8u) << fields[k];
-            if (titles[k] == "<DTYYMMDD>") EXPECT_EQ(fields[k].size(), 6u) << fields[k];
+            if (titles[k] == "<DTYYYYMMDD>") {
+                EXPECT_EQ(fields[k].size(), 8u) << fields[k];
+            }
+            if (titles[k] == "<DTYYMMDD>") {
+                EXPECT_EQ(fields[k].size(), 6u) << fields[k];
+            }
         }
     }
     EXPECT_EQ(withHeader, 3);
