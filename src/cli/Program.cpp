@@ -33,9 +33,9 @@ namespace tv::cli {
 namespace {
 
 // SIGINT and SIGTERM act as the Stop button of an unattended run.
-std::atomic<bool> gStopRequested{false};
+StopToken gStop;
 
-extern "C" void OnStopSignal(int) { gStopRequested = true; }
+extern "C" void OnStopSignal(int) { gStop.Request(); }
 
 void InstallStopSignals() {
     struct sigaction action {};
@@ -170,7 +170,7 @@ int RunProgram(int argc, char** argv) {
     CleanUpErrorLog(folders.sDocumentsFolder, errors);
     std::vector<std::string> notices;
     MissingQuotes missing;
-    RunEnvironment environment{folders, settings, request, ui, errors, gStopRequested, missing};
+    RunEnvironment environment{folders, settings, request, ui, errors, gStop, missing};
     environment.bases = ServiceBasesFromEnvironment(ProcessEnvironment(), notices);
     for (const auto& notice : notices) fmt::print(stderr, "{}\n", notice);
     environment.sUserAgent = MakeUserAgent(ProgramVersion{});

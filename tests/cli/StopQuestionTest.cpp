@@ -64,14 +64,14 @@ TEST_P(StopQuestion, TheAnswerDecidesWhetherFetchedQuotesAreConverted) {
                                                  settings, folders, request, ui, errors, LocalClock());
     ASSERT_EQ(outcome.kind, CommandLineOutcomeKind::UnattendedRun) << outcome.text;
 
-    std::atomic<bool> stop{false};
+    StopToken stop;
     MissingQuotes missing;
     RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
     std::vector<std::string> notices;
     run.bases = ServiceBasesFromEnvironment(lookup, notices);
     std::thread stopper([&stop] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        stop = true;
+        stop.Request();
     });
     const RunResult result = RunDownload(run);
     stopper.join();

@@ -248,7 +248,34 @@ FetcherFactory CurlFetcherFactory(const HttpOptions& options, const std::string&
     };
 }
 
+RunChanges RunChangesOf(const Settings& settings, const MissingQuotes& missing) {
+    RunChanges changes;
+    changes.iTiingoCount = settings.iTiingoCount;
+    changes.iAvCount = settings.iAvCount;
+    changes.iEodHdCount = settings.iEodHdCount;
+    changes.sMktDataRateLimitRemaining = settings.sMktDataRateLimitRemaining;
+    changes.sMktStackRemaining = settings.sMktStackRemaining;
+    changes.sTiingoTimeCounter = settings.sTiingoTimeCounter;
+    changes.bDontShowFailures = missing.bDontShowFailures;
+    changes.bDontShowNoQuotes = missing.bDontShowNoQuotes;
+    return changes;
+}
+
+namespace {
+
+RunResult RunDownloadSteps(RunEnvironment& run);
+
+}  // namespace
+
 RunResult RunDownload(RunEnvironment& run) {
+    RunResult result = RunDownloadSteps(run);
+    result.changes = RunChangesOf(run.settings, run.missing);
+    return result;
+}
+
+namespace {
+
+RunResult RunDownloadSteps(RunEnvironment& run) {
     RunResult result;
     Settings& settings = run.settings;
     DownloadRequest& request = run.request;
@@ -266,11 +293,11 @@ RunResult RunDownload(RunEnvironment& run) {
             ui.ShowMessage(texts.Line(kLineNoAccount1) + " " + texts.Line(kLineNoAccount2));
         else
             ui.MsgCstm(question);
-        ui.OpenSettingsDialog();
+        result.settingsToCorrect = SettingsToCorrect::Accounts;
         result.cancelled = true;
         return result;
     }
-    if (!CheckStorageFolder(settings, ui)) ui.OpenSettingsDialog();
+    if (!CheckStorageFolder(settings, ui)) result.settingsToCorrect = SettingsToCorrect::StorageFolder;
     // Quotes that cannot be saved only cost the allowance: check first.
     if (!FolderIsWritable(settings.strOpslagPad)) {
         ui.ShowMessage(fmt::format(fmt::runtime(OwnText("StorageFolderNotWritable", settings.strTaal)),
@@ -319,8 +346,9 @@ RunResult RunDownload(RunEnvironment& run) {
         return result;
     }
 
-    // Fetch, handing every answer over in list order.
-    run.bStop = false;
+    // Fetch, handing every answer over in list order. A Stop that came while
+    // the run was being prepared ends it here, before the first request.
+    std::atomic<bool>& stopFetching = run.stop.FetchingFlag();
     ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
     const std::vector<std::string> secrets = Secrets(settings);
     const bool expectsCsv = source != DownloadSource::MarketStack && !(source == DownloadSource::EodHd && request.bVandaag);
@@ -349,7 +377,7 @@ RunResult RunDownload(RunEnvironment& run) {
     GuardedVoid(run.errors, loopTrap, [&] {
         result.fetched = FetchFunds(
             jobs, makeFetcher, [expectsCsv, source](const FetchResult& r) { return JudgeAnswer(r, expectsCsv, source); }, options,
-            run.bStop,
+            stopFetching,
             [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
                 loopTrap.checkpoint = 10;
                 loopTrap.details = fmt::format("i={}", index);
@@ -371,7 +399,7 @@ RunResult RunDownload(RunEnvironment& run) {
                             ++unsaved;
                             ReportFailedFund(job.fundText, OwnText("RawFileNotWrittenReason", settings.strTaal),
                                              settings, run.missing, ui, texts);
-                            if (!run.bStop.exchange(true))
+                            if (!stopFetching.exchange(true))
                                 ui.ShowMessage(Own("RawFileNotWritten", settings.strTaal, raw.path()));
                         }
                         break;
@@ -418,8 +446,24 @@ RunResult RunDownload(RunEnvironment& run) {
                     ui.SetUsage(result.usage);
                 }
                 ui.SetProgress(static_cast<long>(++handled), static_cast<long>(jobs.size()) + 1);
+                if (outcome.status != FundStatus::Stopped) {
+                    RunProgress event;
+                    event.fund = index + 1;
+                    event.funds = jobs.size();
+                    event.fundText = job.fundText;
+                    event.result = reportBuilder.report().funds[index].result;
+                    ui.ReportProgress(event);
+                }
             },
-            [&](const LimitWait& wait) { ui.SetActivity(LimitWaitMessage(wait, source, run.now, settings.strTaal)); });
+            [&](const LimitWait& wait) {
+                ui.SetActivity(LimitWaitMessage(wait, source, run.now, settings.strTaal));
+                RunProgress event;
+                event.phase = RunProgress::Phase::WaitingForLimit;
+                event.funds = jobs.size();
+                event.fund = handled;
+                event.resumeAt = run.now() + wait.wait;
+                ui.ReportProgress(event);
+            });
     });
     raw.Close();
     result.fetched.good -= unsaved;
@@ -429,11 +473,11 @@ RunResult RunDownload(RunEnvironment& run) {
         ui.ShowMessage(UsedUpMessage(settings.strTaal, result.fetched.notRequested));
 
     // Stop, a full temporary folder or a used-up allowance: the run did not get everything.
-    result.endedEarly = run.bStop.load() || result.fetched.allowanceExhausted;
+    result.endedEarly = stopFetching.load() || result.fetched.allowanceExhausted;
     // A stopped run converts what was fetched only when the user says so.
-    if (run.bStop.load()) {
+    if (stopFetching.load()) {
         if (AskSaveDownloaded(ui, texts))
-            run.bStop = false;
+            run.stop.KeepWriting();
         else
             result.stopped = true;
     }
@@ -441,14 +485,22 @@ RunResult RunDownload(RunEnvironment& run) {
     OutputFilesReport written;
     if (!result.stopped && result.fetched.good > 0) {
         ui.SetActivity(texts.Line(kLineConverting));
-        OutputFilesContext context{settings, request, ui, run.errors, &run.bStop, run.listName, TodayText(run.now),
+        {
+            RunProgress event;
+            event.phase = RunProgress::Phase::Converting;
+            event.fund = handled;
+            event.funds = jobs.size();
+            ui.ReportProgress(event);
+        }
+        OutputFilesContext context{settings, request, ui, run.errors, &run.stop.WritingFlag(), run.listName, TodayText(run.now),
                                    &written};
         Trap convertTrap{"frmTallyvane.cmdGo_Click"};
         result.converted = Guarded(run.errors, convertTrap, false, [&] {
             return Convert2TaFiles(raw.path(), "Hist", context);
         });
         result.filesNotWritten = written.notWritten;
-        if (written.stoppedBy != OutputFilesReport::Stop::None || run.bStop.load()) result.endedEarly = true;
+        if (written.stoppedBy != OutputFilesReport::Stop::None || run.stop.WritingFlag().load())
+            result.endedEarly = true;
         TellFilesNotWritten(written, settings.strTaal, ui);
     }
 
@@ -467,7 +519,6 @@ RunResult RunDownload(RunEnvironment& run) {
         const bool complete = result.filesNotWritten == 0;
         if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(kLineInformationSaved));
     } else {
-        run.bStop = false;
         ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
         result.missingLog =
             ReportNothingDownloaded(false, request.bHist, settings, run.missing, run.folders, ui, texts, logErrors);
@@ -482,7 +533,13 @@ RunResult RunDownload(RunEnvironment& run) {
         result.report.remaining.emplace_back("Market Data Credits", settings.sMktDataRateLimitRemaining);
     if (source == DownloadSource::MarketStack)
         result.report.remaining.emplace_back("Market Stack Used", settings.sMktStackRemaining);
+    RunProgress finished;
+    finished.phase = RunProgress::Phase::Finished;
+    finished.fund = handled;
+    finished.funds = jobs.size();
+    ui.ReportProgress(finished);
     return result;
 }
 
+}  // namespace
 }  // namespace tv

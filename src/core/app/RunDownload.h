@@ -13,6 +13,7 @@
 #include "model/Settings.h"
 #include "base/UserInterface.h"
 #include "base/Guarded.h"
+#include "base/StopToken.h"
 #include "download/DownloadRun.h"
 #include "download/HttpClient.h"
 #include "download/ServiceErrors.h"
@@ -28,7 +29,7 @@ struct RunEnvironment {
     DownloadRequest& request;
     UserInterface& ui;
     ErrorSink& errors;
-    std::atomic<bool>& bStop;          // Stop button, Exit, or a signal in an unattended run
+    StopToken& stop;                   // this run's Stop button, Exit, or a signal in an unattended run
     MissingQuotes& missing;            // the run's missing-quote report and "don't ask" choices
     ServiceBases bases{};
     std::string sUserAgent{};
@@ -39,8 +40,28 @@ struct RunEnvironment {
     std::chrono::milliseconds firstBackoff{1000};
 };
 
+// The settings a run could not go on without: the window opens the settings
+// dialog on that page once the run has ended.
+enum class SettingsToCorrect { None, Accounts, StorageFolder };
+
+// What a run changed that outlives it: the usage counters and remaining
+// figures of the services, and the "don't ask me again" choices of its
+// questions. A window takes these over into its own settings; nothing else
+// of the run's copy goes back.
+struct RunChanges {
+    long iTiingoCount = 0;
+    long iAvCount = 0;
+    long iEodHdCount = 0;
+    std::string sMktDataRateLimitRemaining;
+    std::string sMktStackRemaining;
+    std::string sTiingoTimeCounter;
+    bool bDontShowFailures = false;
+    bool bDontShowNoQuotes = false;
+};
+
 struct RunResult {
     bool converted = false;     // output files were written
+    SettingsToCorrect settingsToCorrect = SettingsToCorrect::None;
     bool cancelled = false;     // nothing was started (no account, nothing to fetch)
     bool stopped = false;       // stopped and not saved
     bool endedEarly = false;    // stopped, disk full or allowance used up: not everything was fetched or written
@@ -50,10 +71,15 @@ struct RunResult {
     std::string missingLog;     // the missing-quote log written, if any
     std::string usage;          // the usage label after the run
     RunReport report;           // what became of each fund, and why
+    RunChanges changes;         // counters and choices as they stand after the run
 };
 
 // The whole run. The request must be complete (MakeDatums has run).
 RunResult RunDownload(RunEnvironment& run);
+
+// The changes as they stand in a run's copies of the settings and choices
+// (also for a run that ended before RunDownload).
+RunChanges RunChangesOf(const Settings& settings, const MissingQuotes& missing);
 
 // Judges an answer: usable quotes, worth another try, or the account's
 // allowance used up. A notice in JSON where CSV was asked for is no data.

@@ -31,7 +31,10 @@ std::string OnOneLine(std::string text) {
     return text;
 }
 
-// Counts how deep the handler is nested while it holds its lock.
+// How deep error reports are nested on this thread: an error raised while
+// the user is told about another one is logged but not shown again.
+thread_local int tReportDepth = 0;
+
 class DepthGuard {
 public:
     explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
@@ -114,24 +117,25 @@ void ErrorHandler::MailError(std::string_view entry, std::string_view strTaal) {
     platform_.OpenUrl(MakeErrorMailLink(entry, strTaal));
 }
 
-void ErrorHandler::ShowNoticeAndOffer(const std::string& entry, const ErrorContext& context) noexcept {
+void ErrorHandler::ShowNoticeAndOffer(const std::string& entry, const ErrorContext& context,
+                                      const ErrorHandlerTexts& texts) noexcept {
     try {
         MessageOptions notice;
         notice.splitInTwoLines = true;
         notice.showFolderLink = true;
-        notice.linkCaption = options_.texts.sOpenFolder;
-        ui_.ShowMessage(options_.texts.strErrorWritten, notice);
+        notice.linkCaption = texts.sOpenFolder;
+        ui_.ShowMessage(texts.strErrorWritten, notice);
     } catch (...) {
         // A failing notice must not stop the offer, nor report itself.
     }
     try {
         Question question;
-        question.prompt = options_.texts.sMailError;
-        question.title = options_.texts.sMailErrorCaption;
+        question.prompt = texts.sMailError;
+        question.title = texts.sMailErrorCaption;
         question.icon = MsgIcon::Question;
         question.defaultButton = 1;
         question.showDontAsk = false;
-        question.buttons = {options_.texts.sYes, options_.texts.sNo};
+        question.buttons = {texts.sYes, texts.sNo};
         if (ui_.MsgCstm(question).button == 1) MailError(entry, context.strTaal);
     } catch (...) {
         // Nothing is mailed when the question could not be asked.
@@ -140,8 +144,11 @@ void ErrorHandler::ShowNoticeAndOffer(const std::string& entry, const ErrorConte
 
 void ErrorHandler::HandleError(const ErrorReport& report) noexcept {
     try {
-        std::lock_guard lock(mutex_);
-        DepthGuard depth(depth_);
+        DepthGuard depth(tReportDepth);
+        // The lock keeps entries from interleaving in the log. It is let go
+        // before the person is asked anything: a question may stay open for
+        // minutes, and another thread's error must still reach the log.
+        std::unique_lock lock(mutex_);
 
         ErrorContext context;
         try {
@@ -175,7 +182,9 @@ void ErrorHandler::HandleError(const ErrorReport& report) noexcept {
         }
         if (!written) return;        // no notice, no offer: nothing was written to point at
         if (depth.nested()) return;  // raised while telling the user about another error
-        ShowNoticeAndOffer(entry, context);
+        const ErrorHandlerTexts texts = options_.texts;
+        lock.unlock();
+        ShowNoticeAndOffer(entry, context, texts);
     } catch (...) {
         // The handler never throws into the failing procedure.
     }

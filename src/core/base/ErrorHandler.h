@@ -70,16 +70,18 @@ private:
     void ReportUnforeseen(std::string_view procedure, std::string_view description) noexcept;
     bool IsUnattended() const noexcept;
     std::ostream& Terminal() const;
-    void ShowNoticeAndOffer(const std::string& entry, const ErrorContext& context) noexcept;
+    void ShowNoticeAndOffer(const std::string& entry, const ErrorContext& context,
+                            const ErrorHandlerTexts& texts) noexcept;
 
     UserInterface& ui_;
     PlatformServices& platform_;
     ErrorContextProvider context_;
     ErrorHandlerOptions options_;
     // Errors may come from a download worker and the window at once; the
-    // entries must not interleave. Recursive: the notice may report again.
+    // entries must not interleave. Held while the entry is made and written,
+    // never while the person is told or asked. Recursive: making the entry
+    // may report again.
     mutable std::recursive_mutex mutex_;
-    int depth_ = 0;  // > 1 while reporting an error raised by the report itself
 };
 
 }  // namespace tv

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/RunProgress.h"
+
 namespace tv {
 
 // Icon numbers of the question box.
@@ -35,6 +37,16 @@ struct QuestionAnswer {
     bool dontAsk = false;    // the "Don't ask me again" box, when shown
 };
 
+// Threading rules, for every implementation:
+// - A download run calls the interface from its own worker thread, one call
+//   at a time, and never while it holds a lock: an implementation may block
+//   in ShowMessage and MsgCstm until a person answers on another thread
+//   (the window's), and the run waits for the answer.
+// - SetProgress, SetActivity, SetUsage and ReportProgress must not wait for
+//   a person; a window hands them to its own thread and returns.
+// - Calls come in the order of the run: progress of fund n before fund n+1.
+// - The run opens no window: where the settings need correcting it says so
+//   in its result, and the window opens the settings dialog.
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -54,8 +66,12 @@ public:
     // The usage label: how much of the service's allowance is used.
     virtual void SetUsage(std::string_view text) {}
 
-    // Opens the settings dialog so the person can correct the settings; does
-    // nothing where there is no window.
+    // The same progress, typed: sent beside SetProgress and SetActivity, in
+    // fund order, for whoever wants to show more than the activity line.
+    virtual void ReportProgress(const RunProgress& event) {}
+
+    // Opens the settings dialog so the person can correct the settings read
+    // at start-up; does nothing where there is no window. Not called by a run.
     virtual void OpenSettingsDialog() {}
 
     // True when nobody is there to answer (unattended run): callers then

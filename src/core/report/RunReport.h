@@ -11,17 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/RunProgress.h"  // FundResult
 #include "report/QuoteChecks.h"
 
 namespace tv {
-
-enum class FundResult {
-    Written,       // quotes arrived and went into a file
-    NoData,        // the service answered, but there were no quotes in the range
-    ServiceError,  // an unusable answer or no answer; reason says why
-    NotRequested,  // the allowance was used up before its turn
-    Stopped,       // the run was stopped before its turn
-};
 
 struct FundReport {
     std::string code;

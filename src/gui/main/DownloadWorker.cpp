@@ -13,7 +13,7 @@ DownloadWorker::DownloadWorker(GuiUserInterface& ui, PlatformServices& platform,
     : ui_(ui), platform_(platform), errorOptions_(std::move(errorOptions)) {}
 
 DownloadWorker::~DownloadWorker() {
-    stop_ = true;
+    Stop();
     ui_.SetClosing(true);  // a question on its way is answered at once
     Join();
 }
@@ -22,10 +22,18 @@ bool DownloadWorker::Start(RunSnapshot snapshot) {
     if (thread_.joinable()) return false;
     snapshot_ = std::move(snapshot);
     result_ = {};
-    stop_ = false;
+    {
+        std::lock_guard lock(stopMutex_);
+        stop_ = std::make_shared<StopToken>();
+    }
     done_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
+}
+
+void DownloadWorker::Stop() {
+    std::lock_guard lock(stopMutex_);
+    if (stop_) stop_->Request();
 }
 
 void DownloadWorker::Join() {
@@ -41,12 +49,17 @@ void DownloadWorker::Join() {
 
 void DownloadWorker::Run() {
     RunSnapshot& s = snapshot_;
+    std::shared_ptr<StopToken> stop;
+    {
+        std::lock_guard lock(stopMutex_);
+        stop = stop_;
+    }
     // The run's own error handler: its reports describe the run's choices.
     ErrorHandler errors(ui_, platform_, [&s] { return MakeErrorContext(s.settings, s.request, s.folders); },
                         errorOptions_);
     CommandLineEffects effects;
     if (MakeDatums(s.settings, s.folders, s.request, ui_, errors, s.today, effects)) {
-        RunEnvironment run{s.folders, s.settings, s.request, ui_, errors, stop_, s.missing};
+        RunEnvironment run{s.folders, s.settings, s.request, ui_, errors, *stop, s.missing};
         run.bases = s.bases;
         run.sUserAgent = s.userAgent;
         run.listName = s.listName;
@@ -55,6 +68,7 @@ void DownloadWorker::Run() {
         result_ = RunDownload(run);
     } else {
         result_.cancelled = true;
+        result_.changes = RunChangesOf(s.settings, s.missing);
     }
     done_ = true;
     QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);

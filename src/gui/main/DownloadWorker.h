@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -45,7 +46,8 @@ public:
     bool Start(RunSnapshot snapshot);
 
     // The Stop button: the transfer in flight is aborted and the run ends.
-    void Stop() { stop_ = true; }
+    // A Stop while the run is still being prepared is kept by that run.
+    void Stop();
 
     // True from Start until the finished signal has been handled and Join ran.
     bool IsRunning() const { return thread_.joinable(); }
@@ -70,7 +72,8 @@ private:
     ErrorHandlerOptions errorOptions_;
     RunSnapshot snapshot_;
     RunResult result_;
-    std::atomic<bool> stop_{false};
+    std::shared_ptr<StopToken> stop_;  // the running run's, new for every run
+    mutable std::mutex stopMutex_;     // guards stop_ itself, not the token
     std::atomic<bool> done_{true};
     std::thread thread_;
 };

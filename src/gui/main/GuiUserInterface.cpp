@@ -7,7 +7,9 @@
 
 namespace tv::gui {
 
-GuiUserInterface::GuiUserInterface(QWidget* window) : window_(window) {}
+GuiUserInterface::GuiUserInterface(QWidget* window) : window_(window) {
+    qRegisterMetaType<tv::RunProgress>();
+}
 
 void GuiUserInterface::OnGuiThread(const std::function<void()>& call) {
     if (QThread::currentThread() == thread()) {
@@ -43,6 +45,8 @@ void GuiUserInterface::SetActivity(std::string_view text) {
 void GuiUserInterface::SetUsage(std::string_view text) {
     emit usageChanged(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
+
+void GuiUserInterface::ReportProgress(const RunProgress& event) { emit runProgress(event); }
 
 void GuiUserInterface::OpenSettingsDialog() {
     if (closing_) return;

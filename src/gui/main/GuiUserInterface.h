@@ -4,7 +4,7 @@
 //
 // Threading rules:
 // - The object lives on the GUI thread; every window it opens is opened there.
-// - SetProgress, SetActivity and SetUsage only emit signals. Called from the
+// - SetProgress, SetActivity, SetUsage and ReportProgress only emit signals. Called from the
 //   worker they reach the window queued (the worker never waits for them);
 //   called on the GUI thread they are delivered at once.
 // - ShowMessage, MsgCstm and OpenSettingsDialog need an answer. On the GUI
@@ -28,6 +28,8 @@
 
 #include "base/UserInterface.h"
 
+Q_DECLARE_METATYPE(tv::RunProgress)
+
 namespace tv::gui {
 
 class GuiUserInterface final : public QObject, public UserInterface {
@@ -40,6 +42,7 @@ public:
     void SetProgress(long value, long maximum) override;
     void SetActivity(std::string_view text) override;
     void SetUsage(std::string_view text) override;
+    void ReportProgress(const RunProgress& event) override;
     void OpenSettingsDialog() override;
     bool IsUnattended() const override { return false; }
 
@@ -50,6 +53,7 @@ signals:
     void progressChanged(long value, long maximum);
     void activityChanged(const QString& text);
     void usageChanged(const QString& text);
+    void runProgress(const tv::RunProgress& event);
     void settingsDialogRequested();
 
 private:

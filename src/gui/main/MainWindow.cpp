@@ -138,6 +138,16 @@ MainWindow::MainWindow(QWidget* parent)
         progBar_->setMaximum(static_cast<int>(std::max(1L, maximum)));
         progBar_->setValue(static_cast<int>(std::clamp(value, 0L, std::max(1L, maximum))));
     });
+    // Screen readers hear which fund the bar stands at, not only a percentage.
+    connect(&ui_, &GuiUserInterface::runProgress, this, [this](const RunProgress& event) {
+        if (event.phase != RunProgress::Phase::Downloading) return;
+        const QString where = OwnTextQ("MainWindow.FundOfFunds")
+                                  .arg(event.fund)
+                                  .arg(event.funds)
+                                  .arg(QString::fromStdString(event.fundText));
+        progBar_->setAccessibleDescription(where);
+        progBar_->setToolTip(where);
+    });
     connect(&ui_, &GuiUserInterface::activityChanged, this, [this](const QString& text) {
         lblActivity_->setText(text);
         lblActivity_->setVisible(!text.isEmpty());
@@ -146,10 +156,9 @@ MainWindow::MainWindow(QWidget* parent)
         if (!text.isEmpty()) lblMsgRemaining_->setText(text);
     });
     connect(&ui_, &GuiUserInterface::settingsDialogRequested, this, [this] {
-        // A run without any key goes to the accounts; start-up's settings
-        // check and a missing storage folder to the general page. The run keeps the settings it started with, so
-        // the dialog opens when it has ended.
-        const int page = !started_ || bAnyApiKey_ ? kGeneralPage : kAccountsPage;
+        // Start-up's settings check goes to the general page. A run says what
+        // it needs corrected in its result instead.
+        const int page = kGeneralPage;
         if (IsRunning())
             pendingSettingsPage_ = page;
         else
@@ -744,6 +753,8 @@ void MainWindow::cmdStop_Click() {
 
 void MainWindow::SetRunDisplay(bool running) {
     progBar_->setValue(0);
+    progBar_->setToolTip({});
+    progBar_->setAccessibleDescription({});
     cmdGO_->setVisible(!running);
     cmdGO_->setEnabled(!running);
     cmdStop_->setVisible(running);
@@ -766,15 +777,16 @@ void MainWindow::OnRunFinished() {
     // Only what the run changed comes back: the usage counters and the
     // "don't ask again" choices of its questions.
     // Ticker searches made in the list editor while the run went count too.
-    settings_.iTiingoCount = done.settings.iTiingoCount + searchesDuringRun_[static_cast<int>(SearchService::Tiingo)];
-    settings_.iAvCount = done.settings.iAvCount + searchesDuringRun_[static_cast<int>(SearchService::AlphaVantage)];
-    settings_.iEodHdCount = done.settings.iEodHdCount + searchesDuringRun_[static_cast<int>(SearchService::EodHd)];
+    const RunChanges& changed = result.changes;
+    settings_.iTiingoCount = changed.iTiingoCount + searchesDuringRun_[static_cast<int>(SearchService::Tiingo)];
+    settings_.iAvCount = changed.iAvCount + searchesDuringRun_[static_cast<int>(SearchService::AlphaVantage)];
+    settings_.iEodHdCount = changed.iEodHdCount + searchesDuringRun_[static_cast<int>(SearchService::EodHd)];
     std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
-    settings_.sMktDataRateLimitRemaining = done.settings.sMktDataRateLimitRemaining;
-    settings_.sMktStackRemaining = done.settings.sMktStackRemaining;
-    settings_.sTiingoTimeCounter = done.settings.sTiingoTimeCounter;
-    missing_.bDontShowFailures = done.missing.bDontShowFailures;
-    missing_.bDontShowNoQuotes = done.missing.bDontShowNoQuotes;
+    settings_.sMktDataRateLimitRemaining = changed.sMktDataRateLimitRemaining;
+    settings_.sMktStackRemaining = changed.sMktStackRemaining;
+    settings_.sTiingoTimeCounter = changed.sTiingoTimeCounter;
+    missing_.bDontShowFailures = changed.bDontShowFailures;
+    missing_.bDontShowNoQuotes = changed.bDontShowNoQuotes;
 
     if (runInhibitor_) runInhibitor_->Release();
     SetRunDisplay(false);
@@ -788,6 +800,11 @@ void MainWindow::OnRunFinished() {
     }
     if (!result.cancelled) ShowRunReport(RunReportOf(done, result, runStartedAt_, runStartedText_), done.settings);
     emit runFinished(result.converted);
+    // The run keeps the settings it started with: what it could not go on
+    // without is corrected once it has ended.
+    if (result.settingsToCorrect == SettingsToCorrect::Accounts) pendingSettingsPage_ = kAccountsPage;
+    if (result.settingsToCorrect == SettingsToCorrect::StorageFolder && pendingSettingsPage_ < 0)
+        pendingSettingsPage_ = kGeneralPage;
     if (pendingSettingsPage_ >= 0) {
         const int page = std::exchange(pendingSettingsPage_, -1);
         OpenSettingsDialog(page);

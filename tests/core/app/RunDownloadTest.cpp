@@ -122,7 +122,7 @@ protected:
     DownloadRequest request;
     test::RecordingUserInterface ui;
     test::RecordingErrorSink errors;
-    std::atomic<bool> stop{false};
+    StopToken stop;
     MissingQuotes missing;
 };
 

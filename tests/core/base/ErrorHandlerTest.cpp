@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -209,6 +210,30 @@ TEST_F(ErrorHandlerTest, AnErrorWhileShowingTheNoticeIsLoggedWithoutAnotherNotic
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.questions.size(), 1u);
     EXPECT_NE(Log().find("Sub-procedure: MainBas.ShowMessage"), std::string::npos);
+}
+
+// While the notice of one error is open (a person may take minutes), an
+// error on another thread still reaches the log and is told in turn.
+TEST_F(ErrorHandlerTest, AnOpenNoticeDoesNotHoldBackAnotherThreadsError) {
+    auto handler = MakeHandler();
+    std::future<void> other;
+    std::future_status otherEnded = std::future_status::deferred;
+    std::atomic<bool> started{false};
+    ui.onShowMessage = [&] {
+        if (started.exchange(true)) return;  // the other thread's own notice
+        other = std::async(std::launch::async,
+                           [&] { handler.HandleError({{7, "Out of memory"}, "DownloadBas.GetHist", 2, ""}); });
+        // Without an answer to the first notice; a generous bound so a
+        // handler that waits for it fails here instead of hanging the test.
+        otherEnded = other.wait_for(std::chrono::seconds(20));
+    };
+    handler.HandleError(kTypeMismatch);
+    other.get();
+    EXPECT_EQ(otherEnded, std::future_status::ready);
+    EXPECT_NE(Log().find("Sub-procedure: DownloadBas.GetHist"), std::string::npos);
+    EXPECT_NE(Log().find("Sub-procedure: MainBas.CountDelimters"), std::string::npos);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.questions.size(), 2u);
 }
 
 TEST_F(ErrorHandlerTest, GuardedProceduresReportThroughTheHandler) {
