@@ -25,15 +25,6 @@
 namespace tv {
 namespace {
 
-constexpr int kLineInformationSaved = 29;
-constexpr int kLineFilesNotCreated = 65;
-constexpr int kLineDownloading = 79;
-constexpr int kLineConverting = 80;
-constexpr int kLineReady = 85;
-constexpr int kLineNoAccountTitle = 287;
-constexpr int kLineNoAccount1 = 288;
-constexpr int kLineNoAccount2 = 289;
-
 // The curl client as the run's fetcher.
 class CurlFetcher final : public Fetcher {
 public:
@@ -258,12 +249,12 @@ RunResult RunDownload(RunEnvironment& run) {
 
     if (!AnyApiKey(settings)) {
         Question question;
-        question.prompt = texts.Line(kLineNoAccount1) + "\r\n" + texts.Line(kLineNoAccount2);
-        question.title = texts.Line(kLineNoAccountTitle);
+        question.prompt = texts.Line(TextId::NoAccountMessage) + "\r\n" + texts.Line(TextId::NoAccountMessageEnd);
+        question.title = texts.Line(TextId::NoAccountTitle);
         question.icon = MsgIcon::Information;
         question.buttons = {"OK"};
         if (ui.IsUnattended())
-            ui.ShowMessage(texts.Line(kLineNoAccount1) + " " + texts.Line(kLineNoAccount2));
+            ui.ShowMessage(texts.Line(TextId::NoAccountMessage) + " " + texts.Line(TextId::NoAccountMessageEnd));
         else
             ui.MsgCstm(question);
         ui.OpenSettingsDialog();
@@ -314,7 +305,7 @@ RunResult RunDownload(RunEnvironment& run) {
 
     RawDownloadFile raw;
     if (!raw.Create(settings.strTempPad, run.now(), run.now, run.errors)) {
-        ui.ShowMessage(texts.Line(kLineFilesNotCreated));
+        ui.ShowMessage(texts.Line(TextId::FilesNotCreated));
         result.cancelled = true;
         return result;
     }
@@ -353,7 +344,7 @@ RunResult RunDownload(RunEnvironment& run) {
             [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
                 loopTrap.checkpoint = 10;
                 loopTrap.details = fmt::format("i={}", index);
-                ui.SetActivity(fmt::format("{} {}  -  {}", texts.Line(kLineDownloading),
+                ui.SetActivity(fmt::format("{} {}  -  {}", texts.Line(TextId::Downloading),
                                            " " + std::to_string(index),
                                            job.fundText));
                 const FetchResult& fetched = outcome.result;
@@ -440,7 +431,7 @@ RunResult RunDownload(RunEnvironment& run) {
 
     OutputFilesReport written;
     if (!result.stopped && result.fetched.good > 0) {
-        ui.SetActivity(texts.Line(kLineConverting));
+        ui.SetActivity(texts.Line(TextId::Converting));
         OutputFilesContext context{settings, request, ui, run.errors, &run.bStop, run.listName, TodayText(run.now),
                                    &written};
         Trap convertTrap{"frmTallyvane.cmdGo_Click"};
@@ -459,13 +450,13 @@ RunResult RunDownload(RunEnvironment& run) {
     }
     DeleteTempFile(raw);
 
-    ui.SetActivity(texts.Line(kLineReady));
+    ui.SetActivity(texts.Line(TextId::Ready));
     // The log of funds without quotes is announced only when it was written.
     LastErrorSink logErrors(run.errors);
     if (result.converted) {
         result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, logErrors);
         const bool complete = result.filesNotWritten == 0;
-        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(kLineInformationSaved));
+        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(TextId::InformationSaved));
     } else {
         run.bStop = false;
         ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
