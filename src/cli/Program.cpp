@@ -47,7 +47,9 @@ void InstallStopSignals() {
 
 ErrorHandlerTexts HandlerTexts(const std::string& language) {
     const LanguageTable table(language);
-    return {table.Line(74), table.Line(41), table.Line(260), table.Line(261), table.Line(256), table.Line(257)};
+    return {table.Line(TextId::ErrorLogWritten), table.Line(TextId::OpenLogFolder),
+            table.Line(TextId::MailErrorQuestion), table.Line(TextId::MailErrorTitle),
+            table.Line(TextId::Yes), table.Line(TextId::No)};
 }
 
 // The list a run without /lst uses: the remembered one.

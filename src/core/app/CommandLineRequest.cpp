@@ -36,7 +36,7 @@ CommandLineOutcome AnswerInformationRequest(const Settings& settings, const Prog
         outcome.text = effects.helpText;
     } else if (effects.parameterFileWritten) {
         outcome.kind = CommandLineOutcomeKind::ParameterFile;
-        outcome.text = LanguageLine(settings.strTaal, kMsgParametersWritten);
+        outcome.text = LanguageLine(settings.strTaal, TextId::ParametersWritten);
     } else {
         outcome.kind = CommandLineOutcomeKind::Invalid;
         outcome.text = "The parameter file Parameters.txt could not be written; see the error log.";

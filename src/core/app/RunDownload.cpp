@@ -25,15 +25,6 @@
 namespace tv {
 namespace {
 
-constexpr int kLineInformationSaved = 29;
-constexpr int kLineFilesNotCreated = 65;
-constexpr int kLineDownloading = 79;
-constexpr int kLineConverting = 80;
-constexpr int kLineReady = 85;
-constexpr int kLineNoAccountTitle = 287;
-constexpr int kLineNoAccount1 = 288;
-constexpr int kLineNoAccount2 = 289;
-
 // The curl client as the run's fetcher.
 class CurlFetcher final : public Fetcher {
 public:
@@ -285,12 +276,12 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
 
     if (!AnyApiKey(settings)) {
         Question question;
-        question.prompt = texts.Line(kLineNoAccount1) + "\r\n" + texts.Line(kLineNoAccount2);
-        question.title = texts.Line(kLineNoAccountTitle);
+        question.prompt = texts.Line(TextId::NoAccountMessage) + "\r\n" + texts.Line(TextId::NoAccountMessageEnd);
+        question.title = texts.Line(TextId::NoAccountTitle);
         question.icon = MsgIcon::Information;
         question.buttons = {"OK"};
         if (ui.IsUnattended())
-            ui.ShowMessage(texts.Line(kLineNoAccount1) + " " + texts.Line(kLineNoAccount2));
+            ui.ShowMessage(texts.Line(TextId::NoAccountMessage) + " " + texts.Line(TextId::NoAccountMessageEnd));
         else
             ui.MsgCstm(question);
         result.settingsToCorrect = SettingsToCorrect::Accounts;
@@ -341,7 +332,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
 
     RawDownloadFile raw;
     if (!raw.Create(settings.strTempPad, run.now(), run.now, run.errors)) {
-        ui.ShowMessage(texts.Line(kLineFilesNotCreated));
+        ui.ShowMessage(texts.Line(TextId::FilesNotCreated));
         result.cancelled = true;
         return result;
     }
@@ -381,7 +372,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
             [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
                 loopTrap.checkpoint = 10;
                 loopTrap.details = fmt::format("i={}", index);
-                ui.SetActivity(fmt::format("{} {}  -  {}", texts.Line(kLineDownloading),
+                ui.SetActivity(fmt::format("{} {}  -  {}", texts.Line(TextId::Downloading),
                                            " " + std::to_string(index),
                                            job.fundText));
                 const FetchResult& fetched = outcome.result;
@@ -484,7 +475,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
 
     OutputFilesReport written;
     if (!result.stopped && result.fetched.good > 0) {
-        ui.SetActivity(texts.Line(kLineConverting));
+        ui.SetActivity(texts.Line(TextId::Converting));
         {
             RunProgress event;
             event.phase = RunProgress::Phase::Converting;
@@ -511,13 +502,13 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     }
     DeleteTempFile(raw);
 
-    ui.SetActivity(texts.Line(kLineReady));
+    ui.SetActivity(texts.Line(TextId::Ready));
     // The log of funds without quotes is announced only when it was written.
     LastErrorSink logErrors(run.errors);
     if (result.converted) {
         result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, logErrors);
         const bool complete = result.filesNotWritten == 0;
-        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(kLineInformationSaved));
+        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(TextId::InformationSaved));
     } else {
         ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
         result.missingLog =

@@ -24,13 +24,13 @@ namespace tv {
 // The texts the handler shows, from the language table of the interface
 // language. The defaults are the English lines.
 struct ErrorHandlerTexts {
-    // Language table line 74, or line 84 when the documents folder fell back to the desktop.
+    // TextId::ErrorLogWritten.
     std::string strErrorWritten = "An error message (ErrorTallyvane.log) has been written in 'My Documents.";
-    std::string sOpenFolder = "Open folder with log-file";   // line 41
-    std::string sMailError = "Mail the error to Tallyvane?";  // line 260
-    std::string sMailErrorCaption = "Mail error?";            // line 261
-    std::string sYes = "Yes";                                 // line 256
-    std::string sNo = "No";                                   // line 257
+    std::string sOpenFolder = "Open folder with log-file";   // TextId::OpenLogFolder
+    std::string sMailError = "Mail the error to Tallyvane?";  // TextId::MailErrorQuestion
+    std::string sMailErrorCaption = "Mail error?";            // TextId::MailErrorTitle
+    std::string sYes = "Yes";                                 // TextId::Yes
+    std::string sNo = "No";                                   // TextId::No
 };
 
 struct ErrorHandlerOptions {

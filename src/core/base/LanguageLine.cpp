@@ -4,8 +4,8 @@
 
 namespace tv {
 
-std::string LanguageLine(std::string_view strTaal, int number) {
-    return LanguageTable(strTaal.empty() ? std::string_view("English") : strTaal).Line(number);
+std::string LanguageLine(std::string_view strTaal, TextId id) {
+    return LanguageTable(strTaal.empty() ? std::string_view("English") : strTaal).Line(id);
 }
 
 }  // namespace tv

@@ -5,16 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/TextIds.h"
+
 namespace tv {
 
-// Line `number` (counted from 0) of the Dutch table when strTaal is
-// "Nederlands", else of the English one; empty when there is no such line.
-std::string LanguageLine(std::string_view strTaal, int number);
-
-// Line numbers of the messages used here.
-inline constexpr int kMsgDefaultListCreated = 69;
-inline constexpr int kMsgNothingDownloaded = 78;
-inline constexpr int kMsgParametersWritten = 93;
-inline constexpr int kMsgListRepaired = 249;
+// The line of the Dutch table when strTaal is "Nederlands", else of the
+// English one; empty when there is no such line.
+std::string LanguageLine(std::string_view strTaal, TextId id);
 
 }  // namespace tv

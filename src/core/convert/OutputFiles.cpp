@@ -23,8 +23,8 @@ bool StopPressed(const OutputFilesContext& context) {
     return context.bStop != nullptr && context.bStop->load();
 }
 
-std::string LanguageLine(const OutputFilesContext& context, int number) {
-    return LanguageTable(context.settings.strTaal).Line(number);
+std::string LanguageLine(const OutputFilesContext& context, TextId id) {
+    return LanguageTable(context.settings.strTaal).Line(id);
 }
 
 // True once a full disk or a folder that cannot be written has ended the
@@ -155,10 +155,10 @@ bool Convert2TaFiles(const std::string& rawFilePath, std::string_view kind, cons
     Trap trap{"ConvertBas.Convert2TaFiles"};
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
-        context.ui.SetActivity(LanguageLine(context, 88));
+        context.ui.SetActivity(LanguageLine(context, TextId::ReadingDownload));
         std::string text;
         const bool read = ReadFileFromDisk(rawFilePath, text, context.errors);
-        context.ui.SetActivity(LanguageLine(context, 80));
+        context.ui.SetActivity(LanguageLine(context, TextId::Converting));
         if (!read || text.empty()) return false;
 
         trap.checkpoint = 5;
@@ -293,7 +293,7 @@ bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawF
         return SaveFileOneFund(pieces, CreateFileNameOneFund(pieces, rawFileName, folder, context), context);
     });
     // A full or read-only folder is told by the run, with the number of files.
-    if (!result && !WritingStopped(context)) context.ui.ShowMessage(LanguageLine(context, 75));
+    if (!result && !WritingStopped(context)) context.ui.ShowMessage(LanguageLine(context, TextId::SavingNotPossible));
     return result;
 }
 
@@ -391,7 +391,7 @@ bool RemoveDoubles(std::string& text, std::size_t dateColumn, std::string_view d
                    const OutputFilesContext& context) {
     Trap trap{"ConvertBas.RemoveDoubles"};
     return Guarded(context.errors, trap, false, [&] {
-        context.ui.SetActivity(LanguageLine(context, 87));
+        context.ui.SetActivity(LanguageLine(context, TextId::Appending));
         if (text.empty() || text.find("\r\n") == std::string::npos || delimiter.empty()) return false;
         std::vector<std::string_view> lines;
         SplitFields(text, std::string_view("\r\n"), lines);

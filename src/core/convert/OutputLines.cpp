@@ -181,7 +181,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
         trap.checkpoint = 15;
         if (keptDates.empty()) {
             const LanguageTable table(settings.strTaal);
-            context.ui.ShowMessage(table.Line(89));
+            context.ui.ShowMessage(table.Line(TextId::DownloadHasNoQuotes));
             return false;
         }
         if (StopPressed(context)) return false;

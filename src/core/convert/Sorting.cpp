@@ -92,7 +92,8 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
             if (line.find(options.delimiter) == std::string_view::npos) {
                 if (!TrimBlanks(line).empty()) {
                     const LanguageTable table(options.strTaal);
-                    ui.ShowMessage(table.Line(57) + std::string(options.delimiter) + table.Line(58));
+                    ui.ShowMessage(table.Line(TextId::IncompatibleDelimiter) + std::string(options.delimiter) +
+                                   table.Line(TextId::IncompatibleDelimiterEnd));
                 }
                 return;
             }

@@ -10,24 +10,6 @@
 namespace tv {
 namespace {
 
-constexpr int kLineOfTheFollowing = 40;
-constexpr int kLinePremium = 59;
-constexpr int kLineNoData = 61;
-constexpr int kLineNotSuccessful = 63;
-constexpr int kLineNoQuotesAvailable = 77;
-constexpr int kLineNothingDownloaded = 78;
-constexpr int kLineRateLimit = 172;
-constexpr int kLineOverloaded = 173;
-constexpr int kLineTryAgain = 190;
-constexpr int kLineFreeTrial = 191;
-constexpr int kLineOneYear = 192;
-constexpr int kLineSubscription = 205;
-constexpr int kLineInvalidCall = 234;
-constexpr int kLineSaveWhat = 254;
-constexpr int kLineSaveDownload = 255;
-constexpr int kLineYes = 256;
-constexpr int kLineNo = 257;
-
 constexpr const char* kTitleNoData = "No Data";
 
 // Fields of "a,b": first and second.
@@ -70,23 +52,23 @@ std::string ExplainServiceError(std::string_view answer, const LanguageTable& te
 }
 
 std::string KnownServiceError(std::string_view answer, const LanguageTable& texts) {
-    const auto two = [&](int a, int b) { return texts.Line(a) + "\r\n" + texts.Line(b); };
+    const auto two = [&](TextId a, TextId b) { return texts.Line(a) + "\r\n" + texts.Line(b); };
     // Lowered once: an answer may be megabytes, and there are a dozen wordings.
     const std::string lowered = LowerAscii(answer);
     const auto has = [&lowered](std::string_view word) { return lowered.find(LowerAscii(word)) != std::string::npos; };
-    if (has("Free/Trial")) return two(kLineFreeTrial, kLineOneYear);
-    if (has("no_data")) return texts.Line(kLineNoData);
-    if (has("currently overloaded")) return two(kLineOverloaded, kLineTryAgain);
+    if (has("Free/Trial")) return two(TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd);
+    if (has("no_data")) return texts.Line(TextId::NoDataForTicker);
+    if (has("currently overloaded")) return two(TextId::EndpointOverloaded, TextId::TryAgainLater);
     if (has("Bad parameters") || has("Error: Ticker") ||
         has("no_valid_symbols_provided"))
-        return texts.Line(kLineNoData);
-    if (has("data\":[]")) return texts.Line(kLineNoData);
-    if (has("pagination")) return two(kLineFreeTrial, kLineOneYear);
-    if (has("function_access_restricted")) return texts.Line(kLineSubscription);
-    if (has("API rate limit is")) return texts.Line(kLineRateLimit);
-    if (has("premium endpoint")) return texts.Line(kLinePremium);
-    if (has("Information:")) return texts.Line(kLineNoData);
-    if (has("Invalid API call")) return texts.Line(kLineInvalidCall);
+        return texts.Line(TextId::NoDataForTicker);
+    if (has("data\":[]")) return texts.Line(TextId::NoDataForTicker);
+    if (has("pagination")) return two(TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd);
+    if (has("function_access_restricted")) return texts.Line(TextId::SubscriptionLacksFunction);
+    if (has("API rate limit is")) return texts.Line(TextId::RateLimitReached);
+    if (has("premium endpoint")) return texts.Line(TextId::NoPremiumAccount);
+    if (has("Information:")) return texts.Line(TextId::NoDataForTicker);
+    if (has("Invalid API call")) return texts.Line(TextId::InvalidApiCall);
     return {};
 }
 
@@ -115,10 +97,10 @@ void ReportFailedFund(std::string_view fundText, std::string_view answer, const 
 bool AskSaveDownloaded(UserInterface& ui, const LanguageTable& texts) {
     if (ui.IsUnattended()) return true;
     Question question;
-    question.prompt = texts.Line(kLineSaveWhat);
-    question.title = texts.Line(kLineSaveDownload);
+    question.prompt = texts.Line(TextId::SaveWhatDownloaded);
+    question.title = texts.Line(TextId::SaveDownloadTitle);
     question.icon = MsgIcon::Question;
-    question.buttons = {texts.Line(kLineYes), texts.Line(kLineNo)};
+    question.buttons = {texts.Line(TextId::Yes), texts.Line(TextId::No)};
     return ui.MsgCstm(question).button == 1;
 }
 
@@ -126,14 +108,14 @@ std::string ReportNothingDownloaded(bool cancelledBeforeDownload, bool historica
                              MissingQuotes& missing, const ProgramFolders& folders, UserInterface& ui,
                              const LanguageTable& texts, ErrorSink& errors) {
     if (cancelledBeforeDownload) {
-        if (!ui.IsUnattended()) ui.ShowMessage(texts.Line(kLineNothingDownloaded));
+        if (!ui.IsUnattended()) ui.ShowMessage(texts.Line(TextId::NothingDownloaded));
         return {};
     }
     if (ui.IsUnattended()) {
-        ui.ShowMessage(texts.Line(kLineNotSuccessful) + " " + texts.Line(kLineNoQuotesAvailable));
+        ui.ShowMessage(texts.Line(TextId::DownloadNotSuccessful) + " " + texts.Line(TextId::NoQuotesAvailable));
     } else if (!missing.bDontShowNoQuotes && settings.bShowNoQuotes) {
         Question question;
-        question.prompt = texts.Line(kLineNotSuccessful) + "\r\n" + texts.Line(kLineNoQuotesAvailable);
+        question.prompt = texts.Line(TextId::DownloadNotSuccessful) + "\r\n" + texts.Line(TextId::NoQuotesAvailable);
         question.title = kTitleNoData;
         question.icon = MsgIcon::Information;
         question.showDontAsk = true;
@@ -151,7 +133,7 @@ std::string NotifyMissingQuotes(const MissingQuotes& missing, bool historical, c
                                 const LanguageTable& texts, ErrorSink& errors) {
     if (missing.sMissingQuotes.empty()) return {};
     const std::string path = MissingQuotesLogPath(historical, folders);
-    const std::string text = texts.Line(kLineOfTheFollowing) + "\r\n" + missing.sMissingQuotes;
+    const std::string text = texts.Line(TextId::NoQuotesOfFunds) + "\r\n" + missing.sMissingQuotes;
     return WriteTextFile(path, WriteMode::Output, text, errors) ? path : std::string();
 }
 

@@ -10,14 +10,6 @@
 #include "base/Guarded.h"
 
 namespace tv {
-namespace {
-
-constexpr int kLineCreditsRemaining = 98;  // "(Credits remaining: "
-constexpr int kLineUsed = 101;             // "(Used: "
-constexpr int kLineThisSession = 259;      // "x this session)"
-
-}  // namespace
-
 
 void CountRequest(const DownloadRequest& request, Settings& counters) {
     if (request.bTiingo)
@@ -40,23 +32,23 @@ std::string ShowUsage(const DownloadRequest& request, Settings& counters, const 
     if (request.bMktData) {
         std::string& value = counters.sMktDataRateLimitRemaining;
         if (const auto colon = value.find(':'); colon != std::string::npos) value = value.substr(colon + 1);
-        return texts.Line(kLineCreditsRemaining) + value + ")";
+        return texts.Line(TextId::CreditsRemaining) + value + ")";
     }
     if (request.bMktStack) {
         std::string& value = counters.sMktStackRemaining;
         if (const auto colon = value.find(':'); colon != std::string::npos)
             value = std::string(TrimBlanks(std::string_view(value).substr(colon + 1)));
-        return texts.Line(kLineCreditsRemaining) + value + ")";
+        return texts.Line(TextId::CreditsRemaining) + value + ")";
     }
-    if (request.bEodHd) return texts.Line(kLineUsed) + NumberText(counters.iEodHdCount) + texts.Line(kLineThisSession);
-    if (request.bTiingo) return texts.Line(kLineUsed) + NumberText(counters.iTiingoCount) + texts.Line(kLineThisSession);
-    if (request.bAV) return texts.Line(kLineUsed) + std::to_string(counters.iAvCount) + texts.Line(kLineThisSession);
+    if (request.bEodHd) return texts.Line(TextId::UsedCount) + NumberText(counters.iEodHdCount) + texts.Line(TextId::ThisSessionEnd);
+    if (request.bTiingo) return texts.Line(TextId::UsedCount) + NumberText(counters.iTiingoCount) + texts.Line(TextId::ThisSessionEnd);
+    if (request.bAV) return texts.Line(TextId::UsedCount) + std::to_string(counters.iAvCount) + texts.Line(TextId::ThisSessionEnd);
     return {};
 }
 
 std::string ShowRemainingAtStart(const DownloadRequest& request, const Settings& counters, const LanguageTable& texts) {
-    if (request.bMktStack) return texts.Line(kLineCreditsRemaining) + counters.sMktStackRemaining + ")";
-    if (request.bMktData) return texts.Line(kLineCreditsRemaining) + counters.sMktDataRateLimitRemaining + ")";
+    if (request.bMktStack) return texts.Line(TextId::CreditsRemaining) + counters.sMktStackRemaining + ")";
+    if (request.bMktData) return texts.Line(TextId::CreditsRemaining) + counters.sMktDataRateLimitRemaining + ")";
     return {};
 }
 

@@ -31,8 +31,9 @@ LanguageTable::LanguageTable(std::string_view language) {
     }
 }
 
-const std::string& LanguageTable::Line(int number) const {
+const std::string& LanguageTable::Line(TextId id) const {
     static const std::string empty;
+    const int number = static_cast<int>(id);
     if (number < 0 || static_cast<std::size_t>(number) >= lines_.size()) return empty;
     return lines_[static_cast<std::size_t>(number)];
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The two interface languages. Each has a table of 294 numbered lines of
 // interface text compiled into the program; windows and messages take their
-// texts from fixed line numbers.
+// texts from named lines (TextId).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Environment.h"
+#include "i18n/TextIds.h"
 
 namespace tv {
 
@@ -26,8 +27,8 @@ std::string_view LoadLanguageTable(std::string_view language, std::string_view c
 class LanguageTable {
 public:
     explicit LanguageTable(std::string_view language);
-    // The text of one line; empty for a number outside the table.
-    const std::string& Line(int number) const;
+    // The text of one line; empty for a line outside the table.
+    const std::string& Line(TextId id) const;
     std::size_t size() const { return lines_.size(); }
 
 private:

@@ -216,7 +216,7 @@ std::string GetRunStorageFolder(const Settings& settings, const DownloadRequest&
 
 bool CheckStorageFolder(const Settings& settings, UserInterface& ui) {
     if (FolderExists(settings.strOpslagPad)) return true;
-    ui.ShowMessage(LanguageTable(settings.strTaal).Line(30));
+    ui.ShowMessage(LanguageTable(settings.strTaal).Line(TextId::StorageFolderNotFound));
     return false;
 }
 

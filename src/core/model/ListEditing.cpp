@@ -18,20 +18,8 @@
 namespace tv {
 namespace {
 
-constexpr int kMsgFundAdded = 235;
-constexpr int kMsgFundChanged = 236;
-constexpr int kMsgFundDeleted = 237;
-constexpr int kMsgBoxesDiffer = 238;
-constexpr int kMsgListNotFound = 239;
-constexpr int kMsgCommaInCode = 241;
-constexpr int kMsgCommaMissingOnLine = 243;
-constexpr int kMsgFileNotAdded = 244;
-constexpr int kMsgFileNotLoaded = 246;
-constexpr int kMsgFileAdded = 247;
-constexpr int kMsgAddingFileFailed = 248;
-
-std::string Line(const ListEditorContext& context, int number) {
-    return LanguageLine(context.settings.strTaal, number);
+std::string Line(const ListEditorContext& context, TextId id) {
+    return LanguageLine(context.settings.strTaal, id);
 }
 
 std::string Own(const ListEditorContext& context, const char* id) { return OwnText(id, context.settings.strTaal); }
@@ -89,20 +77,20 @@ bool WriteList(const ListEditorContext& context, const std::string& fileName, co
 
 // The fund edit after a successful write, or the refusal when the write failed.
 FundEdit Written(const ListEditorContext& context, const std::string& fileName, const std::string& oldText,
-                 std::string newText, std::string selectLine, int noticeLine) {
+                 std::string newText, std::string selectLine, TextId notice) {
     if (!WriteList(context, fileName, newText)) return Refused(oldText, Own(context, "ListEditor.WriteFailed"));
     FundEdit edit;
     edit.done = true;
     edit.listText = std::move(newText);
     edit.selectLine = std::move(selectLine);
-    if (context.settings.bShowNotif) edit.message = Line(context, noticeLine);
+    if (context.settings.bShowNotif) edit.message = Line(context, notice);
     return edit;
 }
 
 // The code box's content is refused when it is empty or holds a comma.
 std::string CodeRefusal(const ListEditorContext& context, std::string_view code) {
     if (TrimBlanks(code).empty()) return Own(context, "ListEditor.EmptyCode");
-    if (code.find(',') != std::string_view::npos) return Line(context, kMsgCommaInCode);
+    if (code.find(',') != std::string_view::npos) return Line(context, TextId::CommaInCode);
     return {};
 }
 
@@ -115,7 +103,7 @@ std::string FundLine(std::string_view code, std::string_view name) {
 std::string CheckFile(const ListEditorContext& context, const std::string& path, std::string& message) {
     std::string raw;
     if (!ReadFileFromDisk(path, raw, context.errors) || raw.empty()) {
-        message = Line(context, kMsgFileNotLoaded);
+        message = Line(context, TextId::FileNotLoaded);
         return {};
     }
     std::string text = ToCrLf(raw);
@@ -123,13 +111,13 @@ std::string CheckFile(const ListEditorContext& context, const std::string& path,
     DropLineEndsAtStart(text);
     DropLineEndsAtEnd(text);
     if (text.empty()) {
-        message = Line(context, kMsgFileNotLoaded);
+        message = Line(context, TextId::FileNotLoaded);
         return {};
     }
     const std::vector<std::string> lines = SplitCrLf(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].find(',') == std::string::npos) {
-            message = Line(context, kMsgCommaMissingOnLine) + std::to_string(i + 1) + Line(context, kMsgFileNotAdded);
+            message = Line(context, TextId::CommaMissingOnLine) + std::to_string(i + 1) + Line(context, TextId::FileNotAdded);
             return {};
         }
     }
@@ -164,7 +152,7 @@ std::string LoadListForEditor(const ListEditorContext& context, const std::strin
     std::string text;
     if (fileName.empty()) return text;
     if (!ReadDownloadListText(context.folders, fileName, text, context.errors)) {
-        message = Line(context, kMsgListNotFound);
+        message = Line(context, TextId::ListNotFound);
         return {};
     }
     text = ToCrLf(text);
@@ -183,7 +171,7 @@ FundEdit AddFund(const ListEditorContext& context, const std::string& fileName, 
     std::string newText = listText;
     if (!newText.empty()) newText += kCrLf;
     newText += line;
-    return Written(context, fileName, listText, std::move(newText), line, kMsgFundAdded);
+    return Written(context, fileName, listText, std::move(newText), line, TextId::FundAdded);
 }
 
 FundEdit ChangeFund(const ListEditorContext& context, const std::string& fileName, const std::string& listText,
@@ -195,7 +183,7 @@ FundEdit ChangeFund(const ListEditorContext& context, const std::string& fileNam
     for (auto& existing : lines) {
         if (existing == selectedLine) {
             existing = line;
-            return Written(context, fileName, listText, JoinCrLf(lines), line, kMsgFundChanged);
+            return Written(context, fileName, listText, JoinCrLf(lines), line, TextId::FundChanged);
         }
     }
     return Refused(listText, Own(context, "ListEditor.FundNotFound"));
@@ -205,7 +193,7 @@ FundEdit DeleteFund(const ListEditorContext& context, const std::string& fileNam
                     std::string_view selectedLine, std::string_view code, std::string_view name) {
     if (selectedLine.empty()) return Refused(listText, Own(context, "ListEditor.NothingSelected"));
     if (selectedLine.find(',') != std::string_view::npos && selectedLine != FundLine(code, name))
-        return Refused(listText, Line(context, kMsgBoxesDiffer));
+        return Refused(listText, Line(context, TextId::BoxesDifferFromFund));
     std::vector<std::string> lines = SplitCrLf(listText);
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         if (*it == selectedLine) {
@@ -214,7 +202,7 @@ FundEdit DeleteFund(const ListEditorContext& context, const std::string& fileNam
             CollapseEmptyLines(newText);
             DropLineEndsAtEnd(newText);
             DropLineEndsAtStart(newText);
-            return Written(context, fileName, listText, std::move(newText), {}, kMsgFundDeleted);
+            return Written(context, fileName, listText, std::move(newText), {}, TextId::FundDeleted);
         }
     }
     return Refused(listText, Own(context, "ListEditor.FundNotFound"));
@@ -235,14 +223,14 @@ FundEdit AppendListFile(const ListEditorContext& context, const std::string& fil
     std::string combined = current;
     if (!combined.empty()) combined += kCrLf;
     combined += added;
-    if (!WriteList(context, fileName, combined)) return Refused(current, Line(context, kMsgAddingFileFailed));
+    if (!WriteList(context, fileName, combined)) return Refused(current, Line(context, TextId::AddingFileFailed));
 
     CheckDownloadList(combined, fileName, context.settings, context.folders, ui, context.errors);
     DropLineEndsAtEnd(combined);
     FundEdit edit;
     edit.done = true;
     edit.listText = std::move(combined);
-    if (context.settings.bShowNotif) edit.message = Line(context, kMsgFileAdded);
+    if (context.settings.bShowNotif) edit.message = Line(context, TextId::FileAdded);
     return edit;
 }
 
@@ -300,7 +288,7 @@ ListFileEdit RenameList(const ListEditorContext& context, const std::string& fil
     const std::string newFileName = std::string(newName) + std::string(kListFileEnding);
     if (newFileName == fileName) return edit;
     if (!IsPlainFileName(fileName) || !ListFileExists(context, fileName)) {
-        edit.message = Line(context, kMsgListNotFound);
+        edit.message = Line(context, TextId::ListNotFound);
         return edit;
     }
     if (ListFileExists(context, newFileName)) {
@@ -324,7 +312,7 @@ ListFileEdit DeleteList(const ListEditorContext& context, const std::string& fil
     std::error_code status;
     if (!IsPlainFileName(fileName) ||
         !std::filesystem::remove(std::filesystem::path(context.folders.sDownloadListPath) / fileName, status)) {
-        edit.message = Line(context, kMsgListNotFound);
+        edit.message = Line(context, TextId::ListNotFound);
         return edit;
     }
     edit.done = true;

@@ -87,7 +87,7 @@ std::vector<std::string> FillDownloadListNames(const Settings& settings, const P
     names.push_back(fileName);
     MessageOptions options;
     options.splitInTwoLines = true;
-    ui.ShowMessage(LanguageLine(settings.strTaal, kMsgDefaultListCreated), options);
+    ui.ShowMessage(LanguageLine(settings.strTaal, TextId::DefaultListCreated), options);
     return names;
 }
 

@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kSettingsReadLimit = 1 << 20;
-constexpr int kLineInvalidSettings = 33;
-constexpr int kLineWritingFailed = 66;
-constexpr int kLineDefaultsActivated = 67;
 
 void SelectSource(DownloadRequest& request, std::string_view name) {
     request.bTiingo = name == "Tiingo";
@@ -177,10 +174,10 @@ SettingsReadOutcome ReadSequence(SettingsContext& context) {
     if (!outcome.movedAsideTo.empty())
         context.ui.ShowMessage(MovedAsideMessage(context.settings.strTaal, outcome.movedAsideTo));
     if (outcome.defaultsWritten) {
-        context.ui.ShowMessage(texts.Line(kLineDefaultsActivated));
+        context.ui.ShowMessage(texts.Line(TextId::DefaultSettingsActivated));
         context.ui.OpenSettingsDialog();
     } else {
-        context.ui.ShowMessage(texts.Line(kLineWritingFailed));
+        context.ui.ShowMessage(texts.Line(TextId::SettingsNotWritten));
     }
     ResetRememberedDates(context.settings, context.now());
     return outcome;
@@ -266,7 +263,7 @@ SettingsReadOutcome ReadSettingsFile(SettingsContext& context) {
 SettingsReadOutcome ReadAndCorrectSettings(SettingsContext& context) {
     SettingsReadOutcome outcome = ReadSettingsFile(context);
     if (outcome.corrected) {
-        context.ui.ShowMessage(LanguageTable(context.settings.strTaal).Line(kLineInvalidSettings));
+        context.ui.ShowMessage(LanguageTable(context.settings.strTaal).Line(TextId::InvalidSettings));
         context.ui.OpenSettingsDialog();
     }
     return outcome;

@@ -12,7 +12,7 @@ bool ShutDownSettingApplies(bool bShutSystemDown, bool bFixedDLtime) { return bS
 std::string ShutDownMessage(const ShutDownResult& result, const std::string& language) {
     switch (result.outcome) {
         case ShutDownOutcome::Started: return {};
-        case ShutDownOutcome::NotAllowed: return LanguageTable(language).Line(82);
+        case ShutDownOutcome::NotAllowed: return LanguageTable(language).Line(TextId::NoRightsToShutDown);
         case ShutDownOutcome::Refused: {
             std::string text = OwnText("Schedule.ShutDownRefused", language);
             const std::string reason = result.reason.empty() ? OwnText("Schedule.NoReasonGiven", language) : result.reason;

@@ -91,8 +91,8 @@ std::string ColumnFaultText(const ColumnCheck& check, std::string_view language)
     switch (check.fault) {
         case ColumnFault::None: return {};
         case ColumnFault::NoField: return OwnText("Settings.NoField", language);
-        case ColumnFault::Missing: return table.Line(181) + number + table.Line(182);
-        case ColumnFault::Doubled: return table.Line(181) + number + table.Line(183);
+        case ColumnFault::Missing: return table.Line(TextId::ColumnNumber) + number + table.Line(TextId::ColumnMissing);
+        case ColumnFault::Doubled: return table.Line(TextId::ColumnNumber) + number + table.Line(TextId::ColumnDoubled);
     }
     return {};
 }

@@ -89,15 +89,15 @@ std::optional<EditFault> CheckEditedSettings(const Settings& s,
 std::string EditFaultText(const EditFault& fault, std::string_view language) {
     const LanguageTable table(language);
     switch (fault.kind) {
-        case EditFaultKind::FixedNameEmpty: return table.Line(189);
-        case EditFaultKind::FixedNameTooShort: return table.Line(233);
+        case EditFaultKind::FixedNameEmpty: return table.Line(TextId::FixedFileNameEmpty);
+        case EditFaultKind::FixedNameTooShort: return table.Line(TextId::FillInFileName);
         case EditFaultKind::InvalidLayout: return ColumnFaultText(fault.columns, language);
         case EditFaultKind::DelimiterEmpty: return OwnText("Settings.DelimiterEmpty", language);
         case EditFaultKind::DelimiterIsDecimal: return OwnText("Settings.DelimiterIsDecimal", language);
         case EditFaultKind::BadHour: return OwnText("Settings.BadHour", language);
         case EditFaultKind::BadMinute: return OwnText("Settings.BadMinute", language);
         case EditFaultKind::UnsafeText: return OwnText("Settings.UnsafeText", language);
-        case EditFaultKind::MissingFolder: return table.Line(188);
+        case EditFaultKind::MissingFolder: return table.Line(TextId::FolderDoesNotExist);
     }
     return {};
 }

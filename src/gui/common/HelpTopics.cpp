@@ -32,7 +32,7 @@ QDialog* HelpWindow(QWidget* parent) {
         browser->setObjectName(QStringLiteral("helpBrowser"));
         browser->setOpenExternalLinks(true);
         layout->addWidget(browser);
-        auto* close = new QPushButton(LangLine(45), window);  // "Close"
+        auto* close = new QPushButton(LangLine(TextId::Close), window);
         close->setObjectName(QStringLiteral("cmdClose"));
         QObject::connect(close, &QPushButton::clicked, window, &QDialog::close);
         layout->addWidget(close, 0, Qt::AlignRight);
@@ -65,11 +65,11 @@ QString HelpPagePath(int topic, const QString& language) {
 void ShowHelpTopic(QWidget* parent, int topic) {
     const QString path = HelpPagePath(topic, QString::fromStdString(InterfaceLanguage()));
     if (path.isEmpty()) {
-        ShowMessage(parent, LangLine(62));  // "The help file is not found."
+        ShowMessage(parent, LangLine(TextId::HelpFileNotFound));
         return;
     }
     QDialog* window = HelpWindow(parent);
-    window->setWindowTitle(LangLine(11) + QStringLiteral(" - Tallyvane"));
+    window->setWindowTitle(LangLine(TextId::Help) + QStringLiteral(" - Tallyvane"));
     auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
     browser->setSource(QUrl::fromLocalFile(path));
     window->show();

@@ -141,7 +141,7 @@ void ShowMessage(QWidget* parent, const QString& text, const MessageOptions& opt
         label->setAlignment(options.leftAlign ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         layout->addWidget(TextArea(box, label, parent));
         if (options.showFolderLink) {
-            const QString caption = options.linkCaption.empty() ? LangLine(41)
+            const QString caption = options.linkCaption.empty() ? LangLine(TextId::OpenLogFolder)
                                                                 : QString::fromStdString(options.linkCaption);
             auto* link = new QPushButton(caption, &box);
             link->setObjectName(QStringLiteral("lblGotoFolder"));

@@ -24,7 +24,7 @@ const LanguageTable& CurrentTable() {
 
 std::string InterfaceLanguage() { return CurrentLanguage(); }
 
-QString LangLine(int number) { return QString::fromStdString(CurrentTable().Line(number)); }
+QString LangLine(TextId id) { return QString::fromStdString(CurrentTable().Line(id)); }
 
 QString OwnTextQ(const char* id) { return QString::fromStdString(OwnText(id, CurrentLanguage())); }
 

@@ -8,13 +8,15 @@
 #include <QObject>
 #include <QString>
 
+#include "i18n/TextIds.h"
+
 namespace tv::gui {
 
 // The interface language as stored in the settings ("English", "Nederlands").
 std::string InterfaceLanguage();
 
-// Line `number` of the language table of the interface language.
-QString LangLine(int number);
+// A line of the language table of the interface language.
+QString LangLine(TextId id);
 
 // One of our own texts by its id (resources/lang/own-*.txt).
 QString OwnTextQ(const char* id);

@@ -39,40 +39,6 @@
 namespace tv::gui {
 namespace {
 
-enum Line {
-    kSearchFrame = 92,           // "Example: Apple" (search box tool tip)
-    kSearchFrameCaption = 94,    // "Search for ticker using Tiingo"
-    kSearchCaption = 97,         // "&Search"
-    kSearchFrameTip = 100,       // "Example: Apple"
-    kTickerOrSymbol = 206,
-    kContents = 207,
-    kName = 208,
-    kCode = 209,
-    kDelete = 210,
-    kChange = 211,
-    kHelp = 212,
-    kStop = 213,
-    kAdd = 214,
-    kCaption = 216,
-    kAddFile = 217,
-    kNewList = 218,
-    kSelectListTip = 219,
-    kSelectList = 220,
-    kSelectFund = 221,
-    kEditName = 222,
-    kNewNameTip = 223,
-    kDeleteList = 224,
-    kChangeName = 225,
-    kSelectSource = 229,
-    kItemError = 240,
-    kEmptyLine = 245,
-    kOpenFolder = 251,
-    kOpenFolderTip = 60,
-    kSearchWith = 262,
-    kBonds = 290,
-    kBondsTip = 291,
-};
-
 constexpr int kHelpTopic = 30;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -350,71 +316,71 @@ void ListEditor::BuildControls() {
 }
 
 void ListEditor::Relabel() {
-    setWindowTitle(LangLine(kCaption));
+    setWindowTitle(LangLine(TextId::ListEditorCaption));
     cboLijstInhoud_->actions().front()->setText(OwnTextQ("ListEditor.Chart"));
-    const auto labelText = [](QLabel* label, int line) {
+    const auto labelText = [](QLabel* label, TextId line) {
         label->setText(LangLine(line));
         Name(label, LangLine(line));
     };
-    labelText(lblDownloadList_, kSelectList);
-    cboDownloadList_->setToolTip(LangLine(kSelectListTip));
-    Name(cboDownloadList_, LangLine(kSelectList));
-    const auto pictureButton = [](QAbstractButton* button, int line) {
+    labelText(lblDownloadList_, TextId::SelectList);
+    cboDownloadList_->setToolTip(LangLine(TextId::SelectListTip));
+    Name(cboDownloadList_, LangLine(TextId::SelectList));
+    const auto pictureButton = [](QAbstractButton* button, TextId line) {
         button->setToolTip(LangLine(line));
         Name(button, LangLine(line));
     };
-    pictureButton(cmdDeleteList_, kDeleteList);
-    pictureButton(cmdStartNewFile_, kNewList);
-    pictureButton(cmdChangeName_, kChangeName);
-    pictureButton(cmdAddFile_, kAddFile);
-    cmdOpenDLfolder_->setText(LangLine(kOpenFolder));
-    cmdOpenDLfolder_->setToolTip(LangLine(kOpenFolderTip));
-    Name(cmdOpenDLfolder_, LangLine(kOpenFolder));
+    pictureButton(cmdDeleteList_, TextId::DeleteList);
+    pictureButton(cmdStartNewFile_, TextId::NewList);
+    pictureButton(cmdChangeName_, TextId::RenameList);
+    pictureButton(cmdAddFile_, TextId::AddFileToList);
+    cmdOpenDLfolder_->setText(LangLine(TextId::OpenFolder));
+    cmdOpenDLfolder_->setToolTip(LangLine(TextId::OpenListFolderTip));
+    Name(cmdOpenDLfolder_, LangLine(TextId::OpenFolder));
 
-    chkChangeName_->setText(LangLine(kEditName));
-    Name(chkChangeName_, LangLine(kEditName));
-    txtNewName_->setToolTip(LangLine(kNewNameTip));
-    Name(txtNewName_, LangLine(kEditName));
+    chkChangeName_->setText(LangLine(TextId::EditListName));
+    Name(chkChangeName_, LangLine(TextId::EditListName));
+    txtNewName_->setToolTip(LangLine(TextId::NewListNameTip));
+    Name(txtNewName_, LangLine(TextId::EditListName));
     txtListCsv_->setText(QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())));
     Name(txtListCsv_, QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())).trimmed());
     if (lblNewNameRes_->text().isEmpty()) lblNewNameRes_->setAccessibleName(txtListCsv_->accessibleName());
 
-    labelText(lblListContents_, kContents);
-    cboLijstInhoud_->setToolTip(LangLine(kSelectFund));
-    Name(cboLijstInhoud_, LangLine(kContents));
-    labelText(lblCode_, kCode);
-    txtCode_->setToolTip(LangLine(kTickerOrSymbol));
-    Name(txtCode_, LangLine(kCode));
-    labelText(lblName_, kName);
-    Name(txtNaam_, LangLine(kName));
+    labelText(lblListContents_, TextId::ListContents);
+    cboLijstInhoud_->setToolTip(LangLine(TextId::SelectFund));
+    Name(cboLijstInhoud_, LangLine(TextId::ListContents));
+    labelText(lblCode_, TextId::Code);
+    txtCode_->setToolTip(LangLine(TextId::ListTickerOrSymbol));
+    Name(txtCode_, LangLine(TextId::Code));
+    labelText(lblName_, TextId::Name);
+    Name(txtNaam_, LangLine(TextId::Name));
 
-    const auto captionButton = [](QPushButton* button, int line) {
+    const auto captionButton = [](QPushButton* button, TextId line) {
         button->setText(LangLine(line));
         Name(button, LangLine(line));
     };
-    captionButton(cmdAdd_, kAdd);
-    captionButton(cmdChange_, kChange);
-    captionButton(cmdDelete_, kDelete);
-    captionButton(cmdHelp_, kHelp);
-    captionButton(cmdCancel_, kStop);
+    captionButton(cmdAdd_, TextId::Add);
+    captionButton(cmdChange_, TextId::Change);
+    captionButton(cmdDelete_, TextId::Delete);
+    captionButton(cmdHelp_, TextId::ListEditorHelp);
+    captionButton(cmdCancel_, TextId::ListEditorStop);
 
-    framSearchTicker_->setTitle(LangLine(kSearchFrameCaption));
-    framSearchTicker_->setToolTip(LangLine(kSearchFrameTip));
-    Name(framSearchTicker_, LangLine(kSearchFrameCaption));
-    chkBonds_->setText(LangLine(kBonds));
-    chkBonds_->setToolTip(LangLine(kBondsTip));
-    Name(chkBonds_, LangLine(kBonds));
-    txtSearchField_->setToolTip(LangLine(kSearchFrame));
-    txtSearchField_->setPlaceholderText(LangLine(kSearchFrame));
-    Name(txtSearchField_, LangLine(kSearchFrame));
+    framSearchTicker_->setTitle(LangLine(TextId::SearchTickerFrame));
+    framSearchTicker_->setToolTip(LangLine(TextId::SearchFrameExample));
+    Name(framSearchTicker_, LangLine(TextId::SearchTickerFrame));
+    chkBonds_->setText(LangLine(TextId::Bonds));
+    chkBonds_->setToolTip(LangLine(TextId::BondsTip));
+    Name(chkBonds_, LangLine(TextId::Bonds));
+    txtSearchField_->setToolTip(LangLine(TextId::SearchFieldExample));
+    txtSearchField_->setPlaceholderText(LangLine(TextId::SearchFieldExample));
+    Name(txtSearchField_, LangLine(TextId::SearchFieldExample));
     UpdateSearchButton();
 }
 
 void ListEditor::UpdateSearchButton() {
-    cmdSearch_->setText(searchBusy_ ? OwnTextQ("ListEditor.Searching") : LangLine(kSearchCaption));
-    Name(cmdSearch_, LangLine(kSearchCaption));
+    cmdSearch_->setText(searchBusy_ ? OwnTextQ("ListEditor.Searching") : LangLine(TextId::Search));
+    Name(cmdSearch_, LangLine(TextId::Search));
     if (searchSource_ >= 0)
-        cmdSearch_->setToolTip(LangLine(kSearchWith) +
+        cmdSearch_->setToolTip(LangLine(TextId::SearchWith) +
                                Q(std::string(SearchServiceName(SearchServiceFromIndex(searchSource_)))));
     cmdSearch_->setEnabled(!searchBusy_ && searchSource_ >= 0 && !txtSearchField_->text().isEmpty());
 }
@@ -485,14 +451,14 @@ void ListEditor::FundSelected() {
     const QString line = SelectedFundLine();
     if (cboLijstInhoud_->currentItem() == nullptr) return;
     if (line.isEmpty()) {
-        if (!bEditorLoading_) ShowMessage(this, LangLine(kEmptyLine));
+        if (!bEditorLoading_) ShowMessage(this, LangLine(TextId::EmptyLineInList));
         return;
     }
     const qsizetype comma = line.indexOf(u',');
     if (comma < 0) {
         txtCode_->setText(line);
         txtNaam_->clear();
-        if (!bEditorLoading_) ShowMessage(this, LangLine(kItemError));
+        if (!bEditorLoading_) ShowMessage(this, LangLine(TextId::ItemLacksComma));
         return;
     }
     txtCode_->setText(line.left(comma));
@@ -504,7 +470,7 @@ void ListEditor::MainWindowRefresh() {
 }
 
 void ListEditor::Add() {
-    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(239));
+    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(TextId::ListNotFound));
     settings_.strTaal = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const FundEdit edit = AddFund(context, S(SelectedList()), strListText_, S(txtCode_->text()), S(txtNaam_->text()));
@@ -517,7 +483,7 @@ void ListEditor::Add() {
 }
 
 void ListEditor::Change() {
-    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(239));
+    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(TextId::ListNotFound));
     settings_.strTaal = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const FundEdit edit = ChangeFund(context, S(SelectedList()), strListText_, S(SelectedFundLine()),
@@ -531,7 +497,7 @@ void ListEditor::Change() {
 }
 
 void ListEditor::Delete() {
-    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(239));
+    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(TextId::ListNotFound));
     settings_.strTaal = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const int row = cboLijstInhoud_->currentRow();
@@ -548,7 +514,7 @@ void ListEditor::Delete() {
 }
 
 void ListEditor::AddFile() {
-    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(239));
+    if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(TextId::ListNotFound));
     QString path;
     if (FileDialogHooks().active) {
         if (!FileDialogHooks().openAnswers.empty()) {
@@ -556,7 +522,7 @@ void ListEditor::AddFile() {
             FileDialogHooks().openAnswers.pop_front();
         }
     } else {
-        path = QFileDialog::getOpenFileName(this, LangLine(kAddFile), Q(folders_.sDownloadListPath),
+        path = QFileDialog::getOpenFileName(this, LangLine(TextId::AddFileToList), Q(folders_.sDownloadListPath),
                                             QStringLiteral("Codes (*.csv *.txt)"));
     }
     if (path.isEmpty()) return;
@@ -581,7 +547,7 @@ void ListEditor::NewList() {
         }
     } else {
         // The core refuses an existing name, so the dialog need not ask about replacing.
-        chosen = QFileDialog::getSaveFileName(this, LangLine(kNewList), Q(folders_.sDownloadListPath),
+        chosen = QFileDialog::getSaveFileName(this, LangLine(TextId::NewList), Q(folders_.sDownloadListPath),
                                               QStringLiteral("Codes (*List.csv)"), nullptr,
                                               QFileDialog::DontConfirmOverwrite);
     }
@@ -644,7 +610,7 @@ void ListEditor::SourceChosen(int index) {
 void ListEditor::SearchTextChanged(const QString& text) {
     if (searchSource_ < 0 && text.size() == 1 && !askedForSource_) {
         askedForSource_ = true;
-        ShowMessage(this, LangLine(kSelectSource));
+        ShowMessage(this, LangLine(TextId::SelectSearchSource));
     }
     UpdateSearchButton();
 }

@@ -16,15 +16,6 @@
 namespace tv::gui {
 namespace {
 
-constexpr int kLineTakeTicker = 42;      // "Enter the selected ticker."
-constexpr int kLineCaption = 43;         // "Search results"
-constexpr int kLineLabel = 44;           // "Search results"
-constexpr int kLineClose = 45;           // "Close"
-constexpr int kLineSelectItem = 53;      // "Select an item to add it."
-constexpr int kLineNotPossible = 231;    // "Not possible with the selected item"
-constexpr int kLineNothingSelected = 232;  // "Nothing selected"
-constexpr int kLineCode = 209;
-constexpr int kLineName = 208;
 constexpr int kHelpTopic = 90;
 
 // The item every language shows when the search found nothing.
@@ -82,20 +73,20 @@ SearchResults::SearchResults(QWidget* owner) : QDialog(owner) {
 }
 
 void SearchResults::Relabel() {
-    setWindowTitle(LangLine(kLineCaption));
-    lblSearchResults_->setText(LangLine(kLineLabel));
-    cboSearchResults_->setToolTip(LangLine(kLineSelectItem));
-    cboSearchResults_->setAccessibleName(WithoutMnemonic(LangLine(kLineLabel)));
-    cboSearchResults_->setHeaderLabels({LangLine(kLineCode), LangLine(kLineName), OwnTextQ("SearchResults.Exchange"),
+    setWindowTitle(LangLine(TextId::SearchResultsCaption));
+    lblSearchResults_->setText(LangLine(TextId::SearchResultsLabel));
+    cboSearchResults_->setToolTip(LangLine(TextId::SelectItemToAdd));
+    cboSearchResults_->setAccessibleName(WithoutMnemonic(LangLine(TextId::SearchResultsLabel)));
+    cboSearchResults_->setHeaderLabels({LangLine(TextId::Code), LangLine(TextId::Name), OwnTextQ("SearchResults.Exchange"),
                                         OwnTextQ("SearchResults.Type")});
-    cmdAddTicker_->setToolTip(LangLine(kLineTakeTicker));
-    cmdAddTicker_->setAccessibleName(LangLine(kLineTakeTicker));
-    cmdHelp_->setText(LangLine(11));
-    cmdHelp_->setToolTip(LangLine(11));
-    cmdHelp_->setAccessibleName(WithoutMnemonic(LangLine(11)));
-    cmdCancel_->setText(LangLine(kLineClose));
-    cmdCancel_->setToolTip(LangLine(kLineClose));
-    cmdCancel_->setAccessibleName(WithoutMnemonic(LangLine(kLineClose)));
+    cmdAddTicker_->setToolTip(LangLine(TextId::EnterSelectedTicker));
+    cmdAddTicker_->setAccessibleName(LangLine(TextId::EnterSelectedTicker));
+    cmdHelp_->setText(LangLine(TextId::Help));
+    cmdHelp_->setToolTip(LangLine(TextId::Help));
+    cmdHelp_->setAccessibleName(WithoutMnemonic(LangLine(TextId::Help)));
+    cmdCancel_->setText(LangLine(TextId::Close));
+    cmdCancel_->setToolTip(LangLine(TextId::Close));
+    cmdCancel_->setAccessibleName(WithoutMnemonic(LangLine(TextId::Close)));
 }
 
 void SearchResults::ShowMatches(const std::vector<SearchMatch>& matches) {
@@ -118,12 +109,12 @@ void SearchResults::ShowMatches(const std::vector<SearchMatch>& matches) {
 void SearchResults::TakeSelected() {
     const QList<QTreeWidgetItem*> selected = cboSearchResults_->selectedItems();
     if (selected.isEmpty()) {
-        ShowMessage(this, LangLine(kLineNothingSelected));
+        ShowMessage(this, LangLine(TextId::NothingSelected));
         return;
     }
     const QString line = selected.front()->data(0, Qt::UserRole).toString();
     if (!line.contains(u',')) {
-        ShowMessage(this, LangLine(kLineNotPossible));
+        ShowMessage(this, LangLine(TextId::NotPossibleWithItem));
     } else {
         const QStringList fields = line.split(u',');
         emit tickerChosen(fields.value(0), fields.value(1));

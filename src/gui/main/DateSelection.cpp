@@ -80,14 +80,14 @@ DateSelection::DateSelection(QWidget* parent) : QWidget(parent) {
 }
 
 void DateSelection::Relabel() {
-    lblDag_->setText(LangLine(7));
-    lblMaand_->setText(LangLine(6));
-    lblJaar_->setText(LangLine(8));
-    const QString start = LangLine(17), end = LangLine(20);
+    lblDag_->setText(LangLine(TextId::Day));
+    lblMaand_->setText(LangLine(TextId::Month));
+    lblJaar_->setText(LangLine(TextId::Year));
+    const QString start = LangLine(TextId::Start), end = LangLine(TextId::End);
     const std::pair<QComboBox*, QString> names[] = {
-        {dayStart_, start + u' ' + LangLine(7)}, {monthStart_, start + u' ' + LangLine(6)},
-        {yearStart_, start + u' ' + LangLine(8)}, {dayEnd_, end + u' ' + LangLine(7)},
-        {monthEnd_, end + u' ' + LangLine(6)},   {yearEnd_, end + u' ' + LangLine(8)}};
+        {dayStart_, start + u' ' + LangLine(TextId::Day)}, {monthStart_, start + u' ' + LangLine(TextId::Month)},
+        {yearStart_, start + u' ' + LangLine(TextId::Year)}, {dayEnd_, end + u' ' + LangLine(TextId::Day)},
+        {monthEnd_, end + u' ' + LangLine(TextId::Month)},   {yearEnd_, end + u' ' + LangLine(TextId::Year)}};
     for (const auto& [box, name] : names) box->setAccessibleName(name);
     ShowWeekdays();
 }
@@ -245,8 +245,8 @@ QString DateSelection::WeekdayName(const SelectedDate& date) const {
 void DateSelection::ShowWeekdays() {
     const QString start = WeekdayName(Start());
     const QString end = WeekdayName(End());
-    for (QComboBox* box : {dayStart_, monthStart_, yearStart_}) box->setToolTip(start.isEmpty() ? LangLine(17) : start);
-    for (QComboBox* box : {dayEnd_, monthEnd_, yearEnd_}) box->setToolTip(end.isEmpty() ? LangLine(20) : end);
+    for (QComboBox* box : {dayStart_, monthStart_, yearStart_}) box->setToolTip(start.isEmpty() ? LangLine(TextId::Start) : start);
+    for (QComboBox* box : {dayEnd_, monthEnd_, yearEnd_}) box->setToolTip(end.isEmpty() ? LangLine(TextId::End) : end);
 }
 
 void DateSelection::Restore(const DownloadChoices& remembered, bool remember) {

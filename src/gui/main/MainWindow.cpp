@@ -61,14 +61,6 @@
 namespace tv::gui {
 namespace {
 
-// Language table lines of the main window.
-enum Line : int {
-    kDate = 0, kOneFund = 1, kCompleteList = 2, kHistorical = 3, kLatest = 4, kDownload = 5,
-    kEditList = 9, kExit = 10, kHelp = 11, kSettings = 12, kStop = 13, kConnected = 14,
-    kDisconnected = 15, kStartDownloading = 16, kSelectList = 23, kVisitWebsite = 24,
-    kOutputFormatError = 32, kDownloading = 79,
-};
-
 QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -91,8 +83,9 @@ void SetCaption(QAbstractButton* button, const QString& caption) {
 }
 
 ErrorHandlerTexts HandlerTexts() {
-    return {LangLine(74).toStdString(), LangLine(41).toStdString(), LangLine(260).toStdString(),
-            LangLine(261).toStdString(), LangLine(256).toStdString(), LangLine(257).toStdString()};
+    return {LangLine(TextId::ErrorLogWritten).toStdString(), LangLine(TextId::OpenLogFolder).toStdString(),
+            LangLine(TextId::MailErrorQuestion).toStdString(), LangLine(TextId::MailErrorTitle).toStdString(),
+            LangLine(TextId::Yes).toStdString(), LangLine(TextId::No).toStdString()};
 }
 
 std::string ApiKeyOf(const Settings& s, DownloadSource source) {
@@ -383,28 +376,28 @@ void MainWindow::Relabel() {
                        .arg(TALLYVANE_VERSION_MAJOR)
                        .arg(TALLYVANE_VERSION_MINOR)
                        .arg(TALLYVANE_VERSION_PATCH));
-    framDatum_->setTitle(LangLine(kDate));
-    framDatum_->setAccessibleName(LangLine(kDate));
-    SetCaption(optVandaag_, LangLine(kLatest));
-    SetCaption(optHist_, LangLine(kHistorical));
-    SetCaption(optCompleet_, LangLine(kCompleteList));
-    SetCaption(optFonds_, LangLine(kOneFund));
-    lblDownload_->setText(LangLine(kDownload));
-    cboDownloadList_->setToolTip(LangLine(kSelectList));
-    cboDownloadList_->setAccessibleName(LangLine(kSelectList));
+    framDatum_->setTitle(LangLine(TextId::Date));
+    framDatum_->setAccessibleName(LangLine(TextId::Date));
+    SetCaption(optVandaag_, LangLine(TextId::LatestQuotes));
+    SetCaption(optHist_, LangLine(TextId::HistoricalQuotes));
+    SetCaption(optCompleet_, LangLine(TextId::CompleteList));
+    SetCaption(optFonds_, LangLine(TextId::OneFund));
+    lblDownload_->setText(LangLine(TextId::Download));
+    cboDownloadList_->setToolTip(LangLine(TextId::SelectDownloadList));
+    cboDownloadList_->setAccessibleName(LangLine(TextId::SelectDownloadList));
     cboFonds_->setAccessibleName(OwnTextQ("MainWindow.FundSelector"));
     if (cboFonds_->currentIndex() < 0) cboFonds_->setToolTip(OwnTextQ("MainWindow.FundSelector"));
-    imgConnected_->setToolTip(LangLine(kConnected));
-    imgConnected_->setAccessibleName(LangLine(kConnected));
-    imgDisConnected_->setToolTip(LangLine(kDisconnected));
-    imgDisConnected_->setAccessibleName(LangLine(kDisconnected));
-    SetPictureText(cmdSettings_, LangLine(kSettings));
-    SetPictureText(cmdEditList_, LangLine(kEditList));
-    SetPictureText(cmdGO_, LangLine(kStartDownloading));
-    SetPictureText(cmdStop_, LangLine(kStop));
-    SetPictureText(cmdHelp_, LangLine(kHelp));
-    SetPictureText(cmdExit_, LangLine(kExit));
-    SetPictureText(picWeb_, LangLine(kVisitWebsite));
+    imgConnected_->setToolTip(LangLine(TextId::InternetConnectionPresent));
+    imgConnected_->setAccessibleName(LangLine(TextId::InternetConnectionPresent));
+    imgDisConnected_->setToolTip(LangLine(TextId::NoInternetConnection));
+    imgDisConnected_->setAccessibleName(LangLine(TextId::NoInternetConnection));
+    SetPictureText(cmdSettings_, LangLine(TextId::Settings));
+    SetPictureText(cmdEditList_, LangLine(TextId::EditDownloadList));
+    SetPictureText(cmdGO_, LangLine(TextId::StartDownloadingQuotes));
+    SetPictureText(cmdStop_, LangLine(TextId::Stop));
+    SetPictureText(cmdHelp_, LangLine(TextId::Help));
+    SetPictureText(cmdExit_, LangLine(TextId::Exit));
+    SetPictureText(picWeb_, LangLine(TextId::VisitWebsite));
     SetPictureText(picMail_, QString::fromStdString(links_.mail));
     SetCaption(chkSchedule_, OwnTextQ("MainWindow.Schedule"));
     cmdChart_->setText(OwnTextQ("MainWindow.Chart"));
@@ -485,7 +478,7 @@ void MainWindow::StartUp(const std::string& programFolder) {
     cboFonds_->setEnabled(!request_.bList);
 
     if (!OutputFormatReadable()) {
-        ui_.ShowMessage(LangLine(kOutputFormatError).toStdString(), {});
+        ui_.ShowMessage(LangLine(TextId::OutputFormatError).toStdString(), {});
         OpenSettingsDialog(kOutputFormatPage);
     }
     CleanUpErrorLog(folders_.sDocumentsFolder, *errors_);
@@ -723,7 +716,7 @@ void MainWindow::cmdGo_Click() {
         connect(worker_.get(), &DownloadWorker::finished, this, &MainWindow::OnRunFinished);
     }
     SetRunDisplay(true);
-    lblActivity_->setText(LangLine(kDownloading));
+    lblActivity_->setText(LangLine(TextId::Downloading));
     lblActivity_->setVisible(true);
     // Files written from now on are the run's (a second's margin for coarse file times).
     runStartedAt_ = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);

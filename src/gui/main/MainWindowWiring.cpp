@@ -31,8 +31,6 @@
 namespace tv::gui {
 namespace {
 
-constexpr int kNothingDownloaded = 78;  // language table line "Nothing downloaded."
-
 std::pair<QString, QString> CodeAndName(const QString& fundLine) {
     const QStringList parts = fundLine.split(u',');
     return {parts.value(0).trimmed(), parts.value(1).trimmed()};
@@ -142,7 +140,7 @@ bool MainWindow::RunScheduleWindow() {
     const ScheduleResult result = scheduleWindowHook ? scheduleWindowHook(*this, setup) : RunSchedule(this, setup);
     if (result.outcome == ScheduleOutcome::DontRun) {
         chkSchedule_->setChecked(false);
-        ui_.ShowMessage(LangLine(kNothingDownloaded).toStdString(), {});
+        ui_.ShowMessage(LangLine(TextId::NothingDownloaded).toStdString(), {});
         return false;
     }
     bExitTallyvane_ = result.bExitTallyvane;

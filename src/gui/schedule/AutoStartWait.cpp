@@ -26,14 +26,14 @@ bool AutoStartWait::Begin(const std::string& sDLtime, bool bAutoStart, bool bFix
     countdown_.emplace(CountdownUntil(clock_, ParseDownloadTime(sDLtime)));
     emit waitStarted();
     emit progressChanged(0, static_cast<int>(countdown_->ProgressMaximum()));
-    emit activityChanged(LangLine(81));
+    emit activityChanged(LangLine(TextId::WaitingForStart));
     if (bCmdLine) {
         // An unattended run never waits: it starts as soon as the window is up.
         countdown_.reset();
         QTimer::singleShot(0, this, [this] { emit startRun(); });
         return true;
     }
-    inhibitor_->Acquire(LangLine(81));
+    inhibitor_->Acquire(LangLine(TextId::WaitingForStart));
     tick_->start();
     // A time reached within this minute starts the run at the first look.
     QTimer::singleShot(0, this, &AutoStartWait::CheckClock);
@@ -45,7 +45,7 @@ void AutoStartWait::CheckClock() {
     const long remaining = countdown_->RemainingSeconds();
     emit progressChanged(static_cast<int>(countdown_->ProgressValue()), static_cast<int>(countdown_->ProgressMaximum()));
     if (remaining > 0) {
-        emit activityChanged(LangLine(36) + QString::number(remaining) + LangLine(37));
+        emit activityChanged(LangLine(TextId::TimeToWaitCountdown) + QString::number(remaining) + LangLine(TextId::SecondsCountdownEnd));
         return;
     }
     End();

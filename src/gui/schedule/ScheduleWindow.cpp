@@ -231,34 +231,34 @@ void ScheduleWindow::BuildControls() {
 }
 
 void ScheduleWindow::Relabel() {
-    setWindowTitle(LangLine(280));
-    SetCaption(optStart_, LangLine(281));
-    SetCaption(lblStartTime_, LangLine(286));
-    SetCaption(optWait_, LangLine(285));
-    SetCaption(lblWait_, LangLine(277));
-    SetCaption(lblHours_, LangLine(276));
-    SetCaption(lblMinutes_, LangLine(275));
-    txtStartUur_->setAccessibleName(WithoutMnemonic(LangLine(286)) + ' ' + LangLine(276));
-    txtStartMin_->setAccessibleName(WithoutMnemonic(LangLine(286)) + ' ' + LangLine(275));
-    txtUur_->setAccessibleName(WithoutMnemonic(LangLine(277)) + ' ' + LangLine(276));
-    txtMinuut_->setAccessibleName(WithoutMnemonic(LangLine(277)) + ' ' + LangLine(275));
-    SetCaption(cmdActivate_, LangLine(274));
-    SetCaption(cmdSkip_, LangLine(270));
-    cmdSkip_->setToolTip(LangLine(271));
-    SetCaption(cmdStop_, LangLine(272));
-    cmdStop_->setToolTip(LangLine(273));
+    setWindowTitle(LangLine(TextId::ScheduleCaption));
+    SetCaption(optStart_, LangLine(TextId::StartTimeOption));
+    SetCaption(lblStartTime_, LangLine(TextId::StartTime));
+    SetCaption(optWait_, LangLine(TextId::WaitTimeOption));
+    SetCaption(lblWait_, LangLine(TextId::TimeToWait));
+    SetCaption(lblHours_, LangLine(TextId::Hours));
+    SetCaption(lblMinutes_, LangLine(TextId::Minutes));
+    txtStartUur_->setAccessibleName(WithoutMnemonic(LangLine(TextId::StartTime)) + ' ' + LangLine(TextId::Hours));
+    txtStartMin_->setAccessibleName(WithoutMnemonic(LangLine(TextId::StartTime)) + ' ' + LangLine(TextId::Minutes));
+    txtUur_->setAccessibleName(WithoutMnemonic(LangLine(TextId::TimeToWait)) + ' ' + LangLine(TextId::Hours));
+    txtMinuut_->setAccessibleName(WithoutMnemonic(LangLine(TextId::TimeToWait)) + ' ' + LangLine(TextId::Minutes));
+    SetCaption(cmdActivate_, LangLine(TextId::Activate));
+    SetCaption(cmdSkip_, LangLine(TextId::Skip));
+    cmdSkip_->setToolTip(LangLine(TextId::SkipTip));
+    SetCaption(cmdStop_, LangLine(TextId::ScheduleStop));
+    cmdStop_->setToolTip(LangLine(TextId::ScheduleStopTip));
     cmdHelp_->setToolTip(OwnTextQ("Schedule.Help"));
     cmdHelp_->setAccessibleName(OwnTextQ("Schedule.Help"));
-    SetCaption(lblTime_, LangLine(279));
-    SetCaption(lblDownload_, LangLine(278));
-    SetCaption(chkCloseAfterDL_, LangLine(268));
-    SetCaption(chkShutDown_, LangLine(269));
+    SetCaption(lblTime_, LangLine(TextId::CurrentTime));
+    SetCaption(lblDownload_, LangLine(TextId::StartDownloadAt));
+    SetCaption(chkCloseAfterDL_, LangLine(TextId::CloseAfterDownload));
+    SetCaption(chkShutDown_, LangLine(TextId::ShutDownAfterDownload));
     SetCaption(chkEveryWeekday_, OwnTextQ("Schedule.EveryWeekday"));
-    lblTimeNow_->setAccessibleName(WithoutMnemonic(LangLine(279)));
-    lblDownloadTime_->setAccessibleName(WithoutMnemonic(LangLine(278)));
-    lblWaiting_->setAccessibleName(LangLine(282));
+    lblTimeNow_->setAccessibleName(WithoutMnemonic(LangLine(TextId::CurrentTime)));
+    lblDownloadTime_->setAccessibleName(WithoutMnemonic(LangLine(TextId::StartDownloadAt)));
+    lblWaiting_->setAccessibleName(LangLine(TextId::ScheduleWaitingForStart));
     if (countdown_) CheckClock();
-    else lblWaiting_->setText(LangLine(282));
+    else lblWaiting_->setText(LangLine(TextId::ScheduleWaitingForStart));
     ShowDailyDownloadState();
 }
 
@@ -356,9 +356,9 @@ void ScheduleWindow::Activate() {
     ApplyOptionRules(optStart_->isChecked());
     progBar_->setRange(0, static_cast<int>(countdown_->ProgressMaximum()));
     progBar_->setValue(0);
-    lblWaiting_->setText(LangLine(282));
+    lblWaiting_->setText(LangLine(TextId::ScheduleWaitingForStart));
     lblWaiting_->setVisible(true);
-    if (inhibitor_ != nullptr) inhibitor_->Acquire(LangLine(282));
+    if (inhibitor_ != nullptr) inhibitor_->Acquire(LangLine(TextId::ScheduleWaitingForStart));
 }
 
 void ScheduleWindow::CheckClock() {
@@ -369,7 +369,8 @@ void ScheduleWindow::CheckClock() {
     lblTimeNow_->setText(ClockText(LocalClock(clock_())));
     const long remaining = countdown_->RemainingSeconds();
     progBar_->setValue(static_cast<int>(countdown_->ProgressValue()));
-    lblWaiting_->setText(LangLine(283) + QString::number(remaining) + LangLine(284));
+    lblWaiting_->setText(LangLine(TextId::ScheduleTimeToWaitCountdown) + QString::number(remaining) +
+                         LangLine(TextId::ScheduleSecondsCountdownEnd));
     if (remaining <= 0) Finish(ScheduleOutcome::RunNow);
 }
 

@@ -190,31 +190,31 @@ void AccountsPage::Relabel(const DialogTexts& t) {
     for (int f = 0; f < 5; ++f) {
         framAPI_[f]->setTitle(t.Own(frames[f]));
         SetName(keys[f], t.Own(frames[f]));
-        rateLabels_[f]->setText(t.Line(46));
+        rateLabels_[f]->setText(t.Line(TextId::RateLimit));
         SetTip(showKey_[f], t.Own("Settings.ShowSecret"), true);
     }
-    SetTip(txtAPIkeyAV_, t.Line(174));
-    framAPI_[kAlphaVantage]->setToolTip(t.Line(175));
+    SetTip(txtAPIkeyAV_, t.Line(TextId::AlphaVantageKeyTip));
+    framAPI_[kAlphaVantage]->setToolTip(t.Line(TextId::AlphaVantageFrameTip));
     const std::pair<QLineEdit*, int> limits[] = {{txtRateLimitAV_, kAlphaVantage}, {txtRateLimitEodHd_, kEodhd},
                                                  {txtRateLimitMarketData_, kMarketData},
                                                  {txtRateLimitMarketStack_, kMarketStack},
                                                  {txtRateLimitTiingo0_, kTiingo}, {txtRateLimitTiingo1_, kTiingo}};
-    for (const auto& [box, frame] : limits) SetName(box, t.Own(frames[frame]) + u' ' + t.Line(46));
+    for (const auto& [box, frame] : limits) SetName(box, t.Own(frames[frame]) + u' ' + t.Line(TextId::RateLimit));
 
-    perMinute_ = t.Line(47);
-    perDay_ = t.Line(55);
+    perMinute_ = t.Line(TextId::RequestsPerMinute);
+    perDay_ = t.Line(TextId::RequestsPerDay);
     // Market Data counts its limit per minute, whatever the Alpha Vantage plan.
     lblUnitMarketData_->setText(perMinute_);
     lblUnitEodHd_->setText(perDay_);
-    lblUnitMarketStack_->setText(t.Line(54));
-    lblUnitTiingo0_->setText(t.Line(56));
+    lblUnitMarketStack_->setText(t.Line(TextId::RequestsPerMonth));
+    lblUnitTiingo0_->setText(t.Line(TextId::RequestsPerHour));
     lblUnitTiingo1_->setText(perDay_);
     SetCaption(optFree0_, t.Own("Settings.PlanFree"));
     SetCaption(optFree1_, t.Own("Settings.PlanPaid"));
-    SetCaption(cmdToTheWebsite_[0], t.Line(48));
-    SetCaption(cmdToTheWebsite_[1], t.Line(49));
-    SetCaption(cmdToTheWebsite_[2], t.Line(50));
-    SetCaption(cmdToTheWebsite_[3], t.Line(51));
+    SetCaption(cmdToTheWebsite_[0], t.Line(TextId::ToAlphaVantageWebsite));
+    SetCaption(cmdToTheWebsite_[1], t.Line(TextId::ToTiingoWebsite));
+    SetCaption(cmdToTheWebsite_[2], t.Line(TextId::ToMarketDataWebsite));
+    SetCaption(cmdToTheWebsite_[3], t.Line(TextId::ToMarketStackWebsite));
     SetCaption(cmdToTheWebsite_[4], t.Own("Settings.ToEodhdWebsite"));
     ShowPlanUnit();
 }

@@ -17,7 +17,7 @@ const LanguageTable& TableFor(const std::string& language) {
 
 }  // namespace
 
-QString DialogTexts::Line(int number) const { return QString::fromStdString(TableFor(language_).Line(number)); }
+QString DialogTexts::Line(TextId id) const { return QString::fromStdString(TableFor(language_).Line(id)); }
 
 QString DialogTexts::Own(const char* id) const { return QString::fromStdString(OwnText(id, language_)); }
 

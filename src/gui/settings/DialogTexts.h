@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "i18n/TextIds.h"
+
 class QAbstractButton;
 class QWidget;
 
@@ -17,7 +19,7 @@ class DialogTexts {
 public:
     explicit DialogTexts(std::string language) : language_(std::move(language)) {}
     const std::string& language() const { return language_; }
-    QString Line(int number) const;       // numbered language table
+    QString Line(TextId id) const;        // language table
     QString Own(const char* id) const;    // our own texts
 
 private:

@@ -28,22 +28,22 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 struct FieldControls {
     const char* box;
     const char* column;
-    int captionLine;
+    TextId caption;
     const char* initialColumn;
 };
 
 // In the order of LayoutField.
 constexpr std::array<FieldControls, kLayoutFieldCount> kFields = {{
-    {"chkNaam", "txtColNaam", 105, "1"},
-    {"chkCode", "txtColCode", 104, "2"},
-    {"chkTekst", "txtColTekst", 103, "2"},
-    {"chkDatum", "txtColDatum", 107, "3"},
-    {"chkOpen", "txtColOpen", 112, "4"},
-    {"chkHoog", "txtColHoog", 111, "5"},
-    {"chkLaag", "txtColLaag", 110, "6"},
-    {"chkSlot", "txtColSlot", 109, "7"},
-    {"chkVolume", "txtColVolume", 108, "8"},
-    {"chkOI", "txtColOI", 106, "9"},
+    {"chkNaam", "txtColNaam", TextId::FieldName, "1"},
+    {"chkCode", "txtColCode", TextId::FieldCode, "2"},
+    {"chkTekst", "txtColTekst", TextId::FieldText, "2"},
+    {"chkDatum", "txtColDatum", TextId::FieldDate, "3"},
+    {"chkOpen", "txtColOpen", TextId::FieldOpen, "4"},
+    {"chkHoog", "txtColHoog", TextId::FieldHigh, "5"},
+    {"chkLaag", "txtColLaag", TextId::FieldLow, "6"},
+    {"chkSlot", "txtColSlot", TextId::FieldClose, "7"},
+    {"chkVolume", "txtColVolume", TextId::FieldVolume, "8"},
+    {"chkOI", "txtColOI", TextId::FieldOpenInterest, "9"},
 }};
 
 // Which program reads each preset, and how.
@@ -237,32 +237,32 @@ void OutputFormatPage::LayoutEdited() {
 
 void OutputFormatPage::Relabel(const DialogTexts& t) {
     texts_ = &t;
-    framPreselect_->setTitle(t.Line(116));
-    SetName(cboTAprog_, t.Line(116));
-    framOutputFormat_->setTitle(t.Line(102));
+    framPreselect_->setTitle(t.Line(TextId::Preselect));
+    SetName(cboTAprog_, t.Line(TextId::Preselect));
+    framOutputFormat_->setTitle(t.Line(TextId::OutputFormatFrame));
     const QString columnOf = t.Own("Settings.ColumnOf");
     for (int i = 0; i < kLayoutFieldCount; ++i) {
-        SetCaption(fieldBoxes_[i], t.Line(kFields[i].captionLine));
+        SetCaption(fieldBoxes_[i], t.Line(kFields[i].caption));
         SetName(columnBoxes_[i], columnOf + fieldBoxes_[i]->accessibleName());
     }
-    SetTip(fieldBoxes_[static_cast<int>(LayoutField::Code)], t.Line(130));
+    SetTip(fieldBoxes_[static_cast<int>(LayoutField::Code)], t.Line(TextId::TickerOrSymbol));
     SetName(txtTekstVeld_, t.Own("Settings.FixedText"));
-    lblDatumFormat_->setText(t.Line(115));
-    SetName(cboDatumFormat_, t.Line(115));
-    SetTip(cboDatumFormat_, t.Line(128));
-    lblDelimiter_->setText(t.Line(114));
-    SetName(cboDelimiter_, t.Line(114));
-    SetTip(cboDelimiter_, t.Line(129));
+    lblDatumFormat_->setText(t.Line(TextId::DateFormat));
+    SetName(cboDatumFormat_, t.Line(TextId::DateFormat));
+    SetTip(cboDatumFormat_, t.Line(TextId::SelectDateFormat));
+    lblDelimiter_->setText(t.Line(TextId::Delimiter));
+    SetName(cboDelimiter_, t.Line(TextId::Delimiter));
+    SetTip(cboDelimiter_, t.Line(TextId::SelectDelimiter));
     lblDecimal_->setText(t.Own("Settings.Decimal"));
     SetName(cboDecimal_, t.Own("Settings.Decimal"));
-    SetCaption(chkLandCode_, t.Line(113));
-    SetTip(chkLandCode_, t.Line(131));
-    SetCaption(chkAddHeader_, t.Line(117));
-    SetTip(chkAddHeader_, t.Line(151));
-    headerPrefix_ = t.Line(152);
-    SetName(txtHeaderInput_, t.Line(152));
-    outputFormatPrefix_ = t.Line(184);
-    notValid_ = t.Line(185);
+    SetCaption(chkLandCode_, t.Line(TextId::RemoveCodeExtension));
+    SetTip(chkLandCode_, t.Line(TextId::CodeExtensionExample));
+    SetCaption(chkAddHeader_, t.Line(TextId::AddHeader));
+    SetTip(chkAddHeader_, t.Line(TextId::AddHeaderTip));
+    headerPrefix_ = t.Line(TextId::HeaderPrefix);
+    SetName(txtHeaderInput_, t.Line(TextId::HeaderPrefix));
+    outputFormatPrefix_ = t.Line(TextId::OutputFormatExample);
+    notValid_ = t.Line(TextId::NotValid);
     lblPreviewTitle_->setText(t.Own("Settings.PreviewTitle"));
     SetName(lblPreview_, t.Own("Settings.PreviewTitle"));
     ShowSettings();

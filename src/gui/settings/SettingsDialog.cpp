@@ -138,16 +138,16 @@ void SettingsDialog::Build() {
 void SettingsDialog::Relabel(const std::string& language) {
     texts_ = std::make_unique<DialogTexts>(language);
     const DialogTexts& t = *texts_;
-    setWindowTitle(t.Line(120));
-    SetCaption(cmdGeneral_, t.Line(145));
-    SetCaption(cmdOutputFormat_, t.Line(146));
+    setWindowTitle(t.Line(TextId::SettingsCaption));
+    SetCaption(cmdGeneral_, t.Line(TextId::GeneralPage));
+    SetCaption(cmdOutputFormat_, t.Line(TextId::OutputFormatPage));
     SetCaption(cmdAccounts_, t.Own("Settings.Accounts"));
-    SetTip(cmdOK_, t.Line(122), true);
-    SetTip(cmdCancel_, t.Line(123), true);
-    SetTip(cmdHelp_, t.Line(124), true);
-    framLanguage_->setTitle(t.Line(198));
-    SetTip(cboTaal_, t.Line(127));
-    SetName(cboTaal_, t.Line(198));
+    SetTip(cmdOK_, t.Line(TextId::Ok), true);
+    SetTip(cmdCancel_, t.Line(TextId::Cancel), true);
+    SetTip(cmdHelp_, t.Line(TextId::SettingsHelp), true);
+    framLanguage_->setTitle(t.Line(TextId::LanguageFrame));
+    SetTip(cboTaal_, t.Line(TextId::SelectLanguage));
+    SetName(cboTaal_, t.Line(TextId::LanguageFrame));
     lblRelease_->setText(t.Own("Settings.Release") + QStringLiteral("%1.%2.%3")
                                                          .arg(TALLYVANE_VERSION_MAJOR)
                                                          .arg(TALLYVANE_VERSION_MINOR)
@@ -194,8 +194,8 @@ bool SettingsDialog::ReportFault(const EditFault& fault) {
         // The column detail follows the notifications setting in force.
         if (original_.bShowNotif) ShowMessage(this, QString::fromStdString(EditFaultText(fault, language)));
         Question question;
-        question.prompt = texts_->Line(263).toStdString();
-        question.title = texts_->Line(264).toStdString();
+        question.prompt = texts_->Line(TextId::ColumnNumbersIncorrect).toStdString();
+        question.title = texts_->Line(TextId::InvalidFormatTitle).toStdString();
         question.icon = MsgIcon::Warning;
         question.buttons = {"OK"};
         MsgCstm(this, question);

@@ -46,7 +46,7 @@ TEST(UsageCounters, LabelsPerSource) {
         Settings counters;
         counters.iTiingoCount = 12;
         EXPECT_EQ(ShowUsage(With(&DownloadRequest::bTiingo), counters, LanguageTable("Nederlands")),
-                  LanguageTable("Nederlands").Line(101) + " 12x deze sessie)");
+                  LanguageTable("Nederlands").Line(TextId::UsedCount) + " 12x deze sessie)");
     }
 }
 

@@ -13,9 +13,9 @@ TEST(LanguageTable, BothTablesHaveAllLinesWithBlanksKept) {
         SCOPED_TRACE(language);
         const LanguageTable table(language);
         EXPECT_EQ(table.size(), static_cast<std::size_t>(kLanguageTableLines));
-        EXPECT_EQ(table.Line(5), " Download ");
-        EXPECT_EQ(table.Line(58), "'");
-        EXPECT_EQ(table.Line(293), "");
+        EXPECT_EQ(table.Line(TextId{5}), " Download ");
+        EXPECT_EQ(table.Line(TextId{58}), "'");
+        EXPECT_EQ(table.Line(TextId{293}), "");
         EXPECT_TRUE(LoadLanguageTable(language).ends_with("\r\n"));
     }
 }
@@ -32,11 +32,11 @@ TEST(LanguageTable, KnownLinesInBothLanguages) {
     };
     const LanguageTable english("English"), dutch("Nederlands");
     for (const auto& c : cases) {
-        EXPECT_EQ(english.Line(c.line), c.english) << c.line;
-        EXPECT_EQ(dutch.Line(c.line), c.dutch) << c.line;
+        EXPECT_EQ(english.Line(TextId{c.line}), c.english) << c.line;
+        EXPECT_EQ(dutch.Line(TextId{c.line}), c.dutch) << c.line;
     }
-    EXPECT_EQ(english.Line(294), "");
-    EXPECT_EQ(english.Line(-1), "");
+    EXPECT_EQ(english.Line(TextId{294}), "");
+    EXPECT_EQ(english.Line(TextId{-1}), "");
 }
 
 TEST(LanguageTable, AnythingButNederlandsIsEnglish) {

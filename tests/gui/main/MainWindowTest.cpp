@@ -366,7 +366,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 2, 30000);
         w.findChild<QToolButton*>("cmdStop")->click();
         WaitForRunEnd(w);
-        QVERIFY(std::find(MessageHooks().shown.begin(), MessageHooks().shown.end(), tv::gui::LangLine(254)) !=
+        QVERIFY(std::find(MessageHooks().shown.begin(), MessageHooks().shown.end(), tv::gui::LangLine(tv::TextId::SaveWhatDownloaded)) !=
                 MessageHooks().shown.end());
         const std::size_t files = FilesIn(w.settings().strOpslagPad);
         if (converts) {
@@ -487,8 +487,8 @@ private slots:
         report.procedure = "MainBas.CountDelimters";
         w.errors().HandleError(report);
         QCOMPARE(MessageHooks().shown.at(MessageHooks().shown.size() - 2),
-                 tv::gui::SplitInTwoLines(tv::gui::LangLine(74)));
-        QCOMPARE(MessageHooks().shown.back(), tv::gui::LangLine(260));
+                 tv::gui::SplitInTwoLines(tv::gui::LangLine(tv::TextId::ErrorLogWritten)));
+        QCOMPARE(MessageHooks().shown.back(), tv::gui::LangLine(tv::TextId::MailErrorQuestion));
         QCOMPARE(platform_->urls.size(), std::size_t{1});
         const std::string& link = platform_->urls.front();
         QVERIFY(link.rfind("mailto:", 0) == 0);

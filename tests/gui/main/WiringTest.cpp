@@ -185,7 +185,7 @@ private slots:
         auto* tiingo = Find<QRadioButton>(&w, "optTiingo");
         if (change == "language") {
             QCOMPARE(tv::gui::InterfaceLanguage(), std::string("Nederlands"));
-            QCOMPARE(go->toolTip(), tv::gui::LangLine(16));
+            QCOMPARE(go->toolTip(), tv::gui::LangLine(tv::TextId::StartDownloadingQuotes));
             QVERIFY(go->toolTip() != QStringLiteral("Start downloading of quotes"));
         } else if (change == "tiingo") {
             QVERIFY(tiingo->isEnabled());
@@ -244,7 +244,7 @@ private slots:
         window_->StartUp((home_->dir.path() / "bin").string());
         QCOMPARE(page, opens ? MainWindow::kOutputFormatPage : -1);
         const auto& shown = MessageHooks().shown;
-        QCOMPARE(std::find(shown.begin(), shown.end(), tv::gui::LangLine(32)) != shown.end(), opens);
+        QCOMPARE(std::find(shown.begin(), shown.end(), tv::gui::LangLine(tv::TextId::OutputFormatError)) != shown.end(), opens);
     }
 
     // ------------------------------------------------------------ list editor
@@ -320,8 +320,8 @@ private slots:
         w.cmdGo_Click();
         QVERIFY(!w.IsRunning());
         QVERIFY(!schedule->isChecked());
-        QCOMPARE(MessageHooks().shown.back(), tv::gui::LangLine(78));  // "Nothing downloaded."
-        QCOMPARE(tv::gui::LangLine(78), QStringLiteral("Nothing downloaded."));
+        QCOMPARE(MessageHooks().shown.back(), tv::gui::LangLine(tv::TextId::NothingDownloaded));
+        QCOMPARE(tv::gui::LangLine(tv::TextId::NothingDownloaded), QStringLiteral("Nothing downloaded."));
     }
 
     // ------------------------------------------------------------ after a run
