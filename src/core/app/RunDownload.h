@@ -17,7 +17,7 @@
 #include "download/HttpClient.h"
 #include "download/ServiceErrors.h"
 #include "download/SourceHosts.h"
-#include "download/SourceTable.h"
+#include "model/DownloadSource.h"
 #include "report/RunReport.h"
 
 namespace tv {
