@@ -151,7 +151,7 @@ struct Run {
         settings.bOneFilePerStock = layout == Layout::PerStock;
         settings.bAllInOne = layout == Layout::AllInOne;
         settings.bDLlistFN = layout == Layout::AllInOne;
-        request.bTiingo = true;
+        request.source = tv::DownloadSource::Tiingo;
         request.bList = true;
         request.lStartDate = FirstDay();
         request.lEndDate = FirstDay() + 4000;

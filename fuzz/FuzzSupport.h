@@ -58,11 +58,10 @@ inline void ConvertRawDownload(Source source, const std::uint8_t* data, std::siz
     const std::uint8_t options = data[0];
 
     tv::DownloadRequest request;
-    request.bTiingo = source == Source::Tiingo;
-    request.bAV = source == Source::AV;
-    request.bMktData = source == Source::MktData;
-    request.bMktStack = source == Source::MktStack;
-    request.bEodHd = source == Source::EodHd;
+    constexpr tv::DownloadSource kSources[] = {tv::DownloadSource::Tiingo, tv::DownloadSource::AlphaVantage,
+                                               tv::DownloadSource::MarketData, tv::DownloadSource::MarketStack,
+                                               tv::DownloadSource::EodHd};
+    request.source = kSources[static_cast<int>(source)];
     request.bVandaag = (options & 1) != 0;
     request.bHist = !request.bVandaag;
     request.bList = (options & 16) == 0;

@@ -22,6 +22,7 @@
 #include "base/ErrorLogFiles.h"
 #include "download/HttpTransfer.h"
 #include "app/RunDownload.h"
+#include "download/ServiceProfiles.h"
 #include "download/SourceHosts.h"
 #include "i18n/Language.h"
 #include "i18n/OwnTexts.h"
@@ -137,6 +138,7 @@ int RunProgram(int argc, char** argv) {
 
     SettingsContext context{folders, settings, request, ui, errors};
     const SettingsReadOutcome outcome = ReadAndCorrectSettings(context);
+    SelectSourceBySettingValue(settings.sDlSource, request);
     // Leftovers of runs that were killed; the instance mark lives as long as the program.
     const LeftoverOutcome leftovers = RemoveLeftoversAtStart(settings);
     errors.SetTexts(HandlerTexts(settings.strTaal));

@@ -8,7 +8,7 @@
 #include "base/HelpText.h"
 #include "app/ParameterFile.h"
 #include "base/TextLines.h"
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "model/DownloadListCheck.h"
 #include "model/FundSelector.h"
 #include "model/ListFiles.h"
@@ -177,7 +177,7 @@ std::optional<std::string> FindRefusedPiece(const std::vector<std::string>& aCmd
     for (const auto& part : aCmdParts) {
         const CommandPiece piece = ParseCommandPiece(part);
         if (piece.keyword == "src") {
-            const SourceInfo* info = FindSourceByCommandLineCode(FirstArgument(piece));
+            const ServiceProfile* info = FindProfileByCommandLineCode(FirstArgument(piece));
             if (info == nullptr)
                 return fmt::format(
                     "\"/{}\" names no download source. Choose /src,tiingo, /src,av, /src,mktdata, /src,mktstack or "
@@ -215,9 +215,9 @@ std::string ExplainIncompleteCommandLine(const CommandLineFindings& found) {
 }
 
 bool SelectSourceByCode(std::string_view code, DownloadRequest& request) {
-    const SourceInfo* info = FindSourceByCommandLineCode(code);
+    const ServiceProfile* info = FindProfileByCommandLineCode(code);
     if (info == nullptr || !info->offered) return false;
-    SetSource(request, info->source);
+    request.source = info->source;
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/TradingDayRequest.h"
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "base/LanguageLine.h"
 
 namespace tv {
@@ -74,8 +74,7 @@ CommandLineOutcome ParseCommandLineRequest(const std::vector<std::string>& args,
         return Invalid(request, effects.refusal.empty() ? ExplainIncompleteCommandLine(findings)
                                                         : effects.refusal + " Nothing is downloaded.");
     }
-    const SourceInfo* source = FindSource(SelectedSource(request));
-    if (source == nullptr || !source->offered)
+    if (OfferedProfileOf(request.source) == nullptr)
         return Invalid(request, "No download source is selected; give one with /src. Nothing is downloaded.");
     return CommandLineOutcome{CommandLineOutcomeKind::UnattendedRun, {}, {}};
 }

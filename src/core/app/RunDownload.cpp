@@ -15,7 +15,7 @@
 #include "download/AnswerLayout.h"
 #include "download/HttpTransfer.h"
 #include "download/RawDownloadFile.h"
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "report/RunReportBuilder.h"
 #include "download/UrlList.h"
 #include "download/UsageCounters.h"
@@ -52,23 +52,10 @@ private:
     HttpHeaders headers_;
 };
 
-bool AnyApiKey(const Settings& s) {
-    return !(s.sAvAPIkey.empty() && s.sTiingoAPIkey.empty() && s.sMktDataAPIkey.empty() &&
-             s.sMktStackAPIkey.empty() && s.sEodHdAPIkey.empty());
-}
-
-std::vector<std::string> Secrets(const Settings& s) {
-    return {s.sAvAPIkey, s.sTiingoAPIkey, s.sMktDataAPIkey, s.sMktStackAPIkey, s.sEodHdAPIkey, s.strPassword};
-}
-
-PacingLimits LimitsFor(DownloadSource source, const Settings& s) {
+PacingLimits LimitsFor(const ServiceProfile& profile, const Settings& s) {
     PacingLimits limits;
-    switch (source) {
-        case DownloadSource::Tiingo: limits.perHour = static_cast<int>(s.lTiingoHourLimit); break;
-        case DownloadSource::AlphaVantage: limits.perMinute = static_cast<int>(s.lAlphaVantageRateLimit); break;
-        case DownloadSource::MarketData: limits.perMinute = static_cast<int>(s.lMarketDataRateLimit); break;
-        default: break;
-    }
+    if (profile.perHourLimit != nullptr) limits.perHour = static_cast<int>(s.*profile.perHourLimit);
+    if (profile.perMinuteLimit != nullptr) limits.perMinute = static_cast<int>(s.*profile.perMinuteLimit);
     limits.perHour = std::max(0, limits.perHour);
     limits.perMinute = std::max(0, limits.perMinute);
     return limits;
@@ -101,22 +88,12 @@ std::string UsedUpMessage(const std::string& language, std::size_t notRequested)
     return text;
 }
 
-// The setting that holds the limit a run waits for.
-std::string_view LimitSettingName(DownloadSource source) {
-    switch (source) {
-        case DownloadSource::Tiingo: return "Tiingo Hour Limit";
-        case DownloadSource::AlphaVantage: return "Alpha Vantage Rate Limit";
-        case DownloadSource::MarketData: return "Market Data Rate Limit";
-        default: return "";
-    }
-}
-
-std::string LimitWaitMessage(const LimitWait& wait, DownloadSource source, const Clock& now,
+std::string LimitWaitMessage(const LimitWait& wait, const ServiceProfile& profile, const Clock& now,
                              const std::string& language) {
     const LocalDateTime resume = ToLocal(now() + wait.wait);
     const std::string time = fmt::format("{:02}:{:02}:{:02}", resume.hour, resume.minute, resume.second);
     return Own(wait.window == LimitWait::Window::Hour ? "LimitWaitHour" : "LimitWaitMinute", language, wait.limit,
-               LimitSettingName(source), time);
+               profile.limitSettingName, time);
 }
 
 // What the user and the logs are told about a fund that brought no quotes:
@@ -211,15 +188,13 @@ double RetryAfterSeconds(std::string_view headers) {
 }
 
 bool AllowanceUsedUp(const FetchResult& result, DownloadSource source) {
-    // EODHD answers 402 when the day's requests are used up; Market Data
-    // answers 402 when the plan does not cover one request (data older than
-    // the plan allows), which says nothing about the funds still to come.
-    if (result.status == 402 && source == DownloadSource::EodHd) return true;
+    const ServiceProfile* profile = OfferedProfileOf(source);
+    if (profile == nullptr) return false;
+    if (profile->usedUpStatus != 0 && result.status == profile->usedUpStatus) return true;
     // Lowered once: an answer may be megabytes.
     const std::string body = LowerAscii(result.body);
-    for (const std::string_view words : {"requests per day", "request allocation", "usage_limit_reached",
-                                         "daily request limit", "daily api requests limit", "monthly usage limit"})
-        if (body.find(words) != std::string::npos) return true;
+    for (const std::string_view words : profile->usedUpWords)
+        if (!words.empty() && body.find(words) != std::string::npos) return true;
     return false;
 }
 
@@ -241,15 +216,22 @@ FetcherFactory CurlFetcherFactory(const HttpOptions& options, const std::string&
 
 RunChanges RunChangesOf(const Settings& settings, const MissingQuotes& missing) {
     RunChanges changes;
-    changes.iTiingoCount = settings.iTiingoCount;
-    changes.iAvCount = settings.iAvCount;
-    changes.iEodHdCount = settings.iEodHdCount;
-    changes.sMktDataRateLimitRemaining = settings.sMktDataRateLimitRemaining;
-    changes.sMktStackRemaining = settings.sMktStackRemaining;
+    for (const auto& profile : ServiceProfiles()) {
+        if (profile.usage.counter != nullptr)
+            changes.counters.emplace_back(profile.usage.counter, settings.*profile.usage.counter);
+        if (profile.usage.remaining != nullptr)
+            changes.remaining.emplace_back(profile.usage.remaining, settings.*profile.usage.remaining);
+    }
     changes.sTiingoTimeCounter = settings.sTiingoTimeCounter;
     changes.bDontShowFailures = missing.bDontShowFailures;
     changes.bDontShowNoQuotes = missing.bDontShowNoQuotes;
     return changes;
+}
+
+void RunChanges::ApplyTo(Settings& settings) const {
+    for (const auto& [field, value] : counters) settings.*field = value;
+    for (const auto& [field, value] : remaining) settings.*field = value;
+    settings.sTiingoTimeCounter = sTiingoTimeCounter;
 }
 
 namespace {
@@ -297,9 +279,9 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
         return result;
     }
 
-    const DownloadSource source = SelectedSource(request);
-    const SourceInfo* info = FindSource(source);
-    if (info == nullptr || !info->offered) {
+    const DownloadSource source = request.source;
+    const ServiceProfile* profile = OfferedProfileOf(source);
+    if (profile == nullptr) {
         ui.ShowMessage(OwnText("NoSourceSelected", settings.strTaal));
         result.cancelled = true;
         return result;
@@ -341,11 +323,11 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     // the run was being prepared ends it here, before the first request.
     std::atomic<bool>& stopFetching = run.stop.FetchingFlag();
     ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
-    const std::vector<std::string> secrets = Secrets(settings);
-    const bool expectsCsv = source != DownloadSource::MarketStack && !(source == DownloadSource::EodHd && request.bVandaag);
+    const std::vector<std::string> secrets = SettingsSecrets(settings);
+    const bool expectsCsv = ExpectsCsv(*profile, request.bVandaag);
     RunOptions options;
     options.workers = static_cast<int>(settings.iParallelDownloads);
-    options.limits = LimitsFor(source, settings);
+    options.limits = LimitsFor(*profile, settings);
     options.firstBackoff = run.firstBackoff;
     // A service that trickles its answer still ends at the request's deadline.
     HttpOptions http = run.http;
@@ -361,7 +343,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
         reportBuilder.report().started = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", started.year,
                                                      started.month, started.day, started.hour, started.minute,
                                                      started.second);
-        reportBuilder.report().source = std::string(info->displayName);
+        reportBuilder.report().source = std::string(profile->displayName);
     }
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
@@ -447,7 +429,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
                 }
             },
             [&](const LimitWait& wait) {
-                ui.SetActivity(LimitWaitMessage(wait, source, run.now, settings.strTaal));
+                ui.SetActivity(LimitWaitMessage(wait, *profile, run.now, settings.strTaal));
                 RunProgress event;
                 event.phase = RunProgress::Phase::WaitingForLimit;
                 event.funds = jobs.size();
@@ -520,10 +502,8 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     result.report = std::move(reportBuilder.report());
     result.report.stopped = result.endedEarly || result.stopped;
     result.report.usage = result.usage;
-    if (source == DownloadSource::MarketData)
-        result.report.remaining.emplace_back("Market Data Credits", settings.sMktDataRateLimitRemaining);
-    if (source == DownloadSource::MarketStack)
-        result.report.remaining.emplace_back("Market Stack Used", settings.sMktStackRemaining);
+    if (profile->usage.remaining != nullptr)
+        result.report.remaining.emplace_back(profile->usage.reportName, settings.*profile->usage.remaining);
     RunProgress finished;
     finished.phase = RunProgress::Phase::Finished;
     finished.fund = handled;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Clock.h"
 #include "model/DownloadRequest.h"
@@ -18,7 +20,7 @@
 #include "download/HttpClient.h"
 #include "download/ServiceErrors.h"
 #include "download/SourceHosts.h"
-#include "download/SourceTable.h"
+#include "model/DownloadSource.h"
 #include "report/RunReport.h"
 
 namespace tv {
@@ -49,14 +51,17 @@ enum class SettingsToCorrect { None, Accounts, StorageFolder };
 // questions. A window takes these over into its own settings; nothing else
 // of the run's copy goes back.
 struct RunChanges {
-    long iTiingoCount = 0;
-    long iAvCount = 0;
-    long iEodHdCount = 0;
-    std::string sMktDataRateLimitRemaining;
-    std::string sMktStackRemaining;
+    // The services' own request counters and the remaining figures they
+    // report, by the settings field that keeps them (one per service that
+    // has one).
+    std::vector<std::pair<long Settings::*, long>> counters;
+    std::vector<std::pair<std::string Settings::*, std::string>> remaining;
     std::string sTiingoTimeCounter;
     bool bDontShowFailures = false;
     bool bDontShowNoQuotes = false;
+
+    // Writes the counters, remaining figures and counter time into settings.
+    void ApplyTo(Settings& settings) const;
 };
 
 struct RunResult {

@@ -6,7 +6,7 @@
 
 #include "base/DayNumber.h"
 #include "model/TradingDay.h"
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "download/UrlTemplates.h"
 
 namespace tv {
@@ -53,7 +53,7 @@ CivilDate RememberedDate(long dayIndex, long monthIndex, long yearIndex, int lat
 }  // namespace
 
 void ApplyRememberedChoices(const Settings& settings, DownloadRequest& request) {
-    SelectSourceBySettingName(settings.sDlSource, request);
+    SelectSourceBySettingValue(settings.sDlSource, request);
     request.bVandaag = settings.choices.today;
     request.bHist = !settings.choices.today;
     request.bYesterday = false;
@@ -117,7 +117,7 @@ bool MakeDatums(const Settings& settings, const ProgramFolders& folders, Downloa
             const long day = LastTradingDayBeforeTodayNumber(today);
             const std::string text = FormatIsoDate(day);
             FillDatesIntoUrls(text, text, request);
-            ChooseAlphaVantageCompactTemplate(settings, request);
+            ChooseShortRangeTemplate(settings, request);
             request.bHist = true;
             request.lStartDate = request.lEndDate = day;
             SetParts(CivilFromDayNumber(day), request.sStartYear, request.sStartMonth, request.sStartDay);
@@ -130,7 +130,7 @@ bool MakeDatums(const Settings& settings, const ProgramFolders& folders, Downloa
         request.bHist = true;
         request.lStartDate = DayNumberOfParts(request.sStartYear, request.sStartMonth, request.sStartDay);
         request.lEndDate = DayNumberOfParts(request.sEndYear, request.sEndMonth, request.sEndDay);
-        ChooseAlphaVantageTemplate(request.lStartDate, today, settings, request);
+        ChooseTemplateByRange(request.lStartDate, today, settings, request);
         FillDatesIntoUrls(request.sStartYear + "-" + request.sStartMonth + "-" + request.sStartDay,
                           request.sEndYear + "-" + request.sEndMonth + "-" + request.sEndDay, request);
         return true;

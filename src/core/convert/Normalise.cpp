@@ -9,19 +9,23 @@ bool ConvertToStandardFormat(std::string& text, const Settings& settings, const 
     // The converters read lines whatever their line ends and write CR LF, so
     // the raw text needs no copy with normalised line ends first. Text that
     // passes unchanged (MarketWatch, no source) still gets them.
-    const bool converted = request.bAV || request.bTiingo || request.bMktData || request.bMktStack ||
-                           (request.bEodHd && !request.bMktWatch);
-    if (!converted && !Unix2DOS(text, errors)) return false;
-    if (request.bAV) ConvertAV(text, settings, request, errors);
-    else if (request.bTiingo) ConvertTiingo(text, settings, request, errors);
-    else if (request.bMktData) ConvertMktData(text, settings, request, errors);
-    else if (request.bMktStack) {
-        if (request.bVandaag) ConvertMktStackToday(text, settings, request, errors);
-        else ConvertMktStackFromJson(text, settings, request, errors);
-    } else if (request.bMktWatch) ConvertMktWatch(text);
-    else if (request.bEodHd) {
-        if (request.bVandaag) ConvertEODHDLive(text, settings, request, errors);
-        else ConvertEODHDHist(text, settings, request, errors);
+    switch (request.source) {
+        case DownloadSource::AlphaVantage: ConvertAV(text, settings, request, errors); break;
+        case DownloadSource::Tiingo: ConvertTiingo(text, settings, request, errors); break;
+        case DownloadSource::MarketData: ConvertMktData(text, settings, request, errors); break;
+        case DownloadSource::MarketStack:
+            if (request.bVandaag) ConvertMktStackToday(text, settings, request, errors);
+            else ConvertMktStackFromJson(text, settings, request, errors);
+            break;
+        case DownloadSource::EodHd:
+            if (request.bVandaag) ConvertEODHDLive(text, settings, request, errors);
+            else ConvertEODHDHist(text, settings, request, errors);
+            break;
+        case DownloadSource::MarketWatch:
+        case DownloadSource::None:
+            if (!Unix2DOS(text, errors)) return false;
+            if (request.source == DownloadSource::MarketWatch) ConvertMktWatch(text);
+            break;
     }
     return true;
 }

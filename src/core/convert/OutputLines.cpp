@@ -123,7 +123,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
         long i = 0;
         trap.checkpoint = 10;
         for (; reader.Next(line); ++i) {
-            if (IsFundHeader(line, request.bAV)) {
+            if (IsFundHeader(line, request.source == DownloadSource::AlphaVantage)) {
                 SplitFields(line, ',', fields);
                 name.assign(FieldAt(fields, 0));
                 code.assign(FieldAt(fields, 1));

@@ -3,25 +3,10 @@
 #include <array>
 
 #include "base/TextLines.h"
+#include "download/ServiceProfiles.h"
 
 namespace tv {
 namespace {
-
-// What each source's answer must hold: a column title that its CSV title
-// line carries, and the key its JSON answers carry.
-struct LayoutMarks {
-    DownloadSource source;
-    std::array<std::string_view, 2> csvTitles;  // any one of them; "" ends the list
-    std::string_view jsonKey;
-};
-
-constexpr std::array<LayoutMarks, 5> kMarks = {{
-    {DownloadSource::AlphaVantage, {"timestamp", ""}, ""},
-    {DownloadSource::Tiingo, {"date", "askPrice"}, ""},   // daily prices; IEX latest quotes
-    {DownloadSource::MarketData, {"date", ""}, ""},
-    {DownloadSource::MarketStack, {"", ""}, "data"},
-    {DownloadSource::EodHd, {"date", "timestamp"}, "timestamp"},  // end of day; real time
-}};
 
 std::string_view SkipLeadingBlanks(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte order mark
@@ -35,7 +20,7 @@ std::string_view TrimField(std::string_view field) {
     return field;
 }
 
-bool FirstLineHasTitle(std::string_view answer, const LayoutMarks& marks) {
+bool FirstLineHasTitle(std::string_view answer, const ServiceProfile& profile) {
     const std::string_view line = answer.substr(0, answer.find('\n'));
     if (line.find(',') == std::string_view::npos) return false;  // a table has columns
     std::size_t start = 0;
@@ -43,7 +28,7 @@ bool FirstLineHasTitle(std::string_view answer, const LayoutMarks& marks) {
         auto end = line.find(',', start);
         if (end == std::string_view::npos) end = line.size();
         const std::string field = LowerAscii(TrimField(line.substr(start, end - start)));
-        for (const auto title : marks.csvTitles)
+        for (const auto title : profile.csvTitles)
             if (!title.empty() && field == LowerAscii(title)) return true;
         start = end + 1;
     }
@@ -71,13 +56,11 @@ bool LooksLikeJson(std::string_view answer) {
 }
 
 bool HasExpectedLayout(std::string_view answer, DownloadSource source, bool expectsCsv) {
-    for (const auto& marks : kMarks) {
-        if (marks.source != source) continue;
-        const std::string_view text = SkipLeadingBlanks(answer);
-        if (expectsCsv) return marks.csvTitles[0].empty() ? false : FirstLineHasTitle(text, marks);
-        return marks.jsonKey.empty() ? false : HasJsonKey(text, marks.jsonKey);
-    }
-    return true;  // a source without known layouts (MarketWatch) is not judged here
+    const ServiceProfile* profile = OfferedProfileOf(source);
+    if (profile == nullptr) return true;  // a source without known layouts (MarketWatch) is not judged here
+    const std::string_view text = SkipLeadingBlanks(answer);
+    if (expectsCsv) return profile->csvTitles[0].empty() ? false : FirstLineHasTitle(text, *profile);
+    return profile->jsonKey.empty() ? false : HasJsonKey(text, profile->jsonKey);
 }
 
 }  // namespace tv

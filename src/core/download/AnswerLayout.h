@@ -6,12 +6,13 @@
 
 #include <string_view>
 
-#include "download/SourceTable.h"
+#include "model/DownloadSource.h"
 
 namespace tv {
 
 // True when the answer's first line is the source's CSV title line
-// (expectsCsv), or the answer is a JSON value holding the source's key.
+// (expectsCsv), or the answer is a JSON value holding the source's key (the
+// marks of its service profile).
 bool HasExpectedLayout(std::string_view answer, DownloadSource source, bool expectsCsv);
 
 // True when the answer starts like a JSON object or array.

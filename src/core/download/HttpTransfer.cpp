@@ -6,6 +6,7 @@
 
 #include "base/TextLines.h"
 #include "base/MaskSecrets.h"
+#include "download/ServiceProfiles.h"
 
 namespace tv {
 namespace {
@@ -66,20 +67,11 @@ bool IsGoodResponse(std::string_view answer, long status) {
 }
 
 void ReadRateLimitHeaders(std::string_view headers, const DownloadRequest& request, Settings& settings) {
-    std::string_view wanted;
-    std::string* store = nullptr;
-    if (request.bMktData) {
-        wanted = "x-api-ratelimit-remaining";
-        store = &settings.sMktDataRateLimitRemaining;
-    } else if (request.bMktStack) {
-        wanted = "x-quota-remaining";
-        store = &settings.sMktStackRemaining;
-    } else {
-        return;
-    }
+    const ServiceProfile* profile = OfferedProfileOf(request.source);
+    if (profile == nullptr || profile->usage.remaining == nullptr) return;
     for (const auto& line : SplitLines(headers)) {
-        if (LowerAscii(line).find(wanted) != std::string::npos) {
-            *store = line;
+        if (LowerAscii(line).find(profile->usage.remainingHeader) != std::string::npos) {
+            settings.*profile->usage.remaining = line;
             return;
         }
     }

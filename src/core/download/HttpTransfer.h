@@ -33,9 +33,10 @@ HttpHeaders MakeRequestHeaders(const std::string& sUserAgent);
 // services' error words, and no empty "data" array closing a JSON object.
 bool IsGoodResponse(std::string_view answer, long status);
 
-// Keeps the remaining-request header line of Market Data
-// ("x-api-ratelimit-remaining") or Market Stack ("x-quota-remaining"),
-// whole, in the settings' usage counters. Other sources: nothing.
+// Keeps the remaining-request header line of a service that reports what is
+// left (Market Data's "x-api-ratelimit-remaining", Market Stack's
+// "x-quota-remaining"), whole, in the settings' usage counters. Other
+// sources: nothing.
 void ReadRateLimitHeaders(std::string_view headers, const DownloadRequest& request, Settings& settings);
 
 // Fetches the URL (blanks removed) with the program's request headers and

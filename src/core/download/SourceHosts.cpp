@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/TextLines.h"
+#include "download/ServiceProfiles.h"
 
 namespace tv {
 namespace {
@@ -66,30 +67,20 @@ bool IsValidAuthority(std::string_view authority) {
 
 }  // namespace
 
+ServiceBases::ServiceBases() {
+    for (const auto& profile : ServiceProfiles())
+        if (profile.offered) bases_.emplace_back(profile.source, std::string(profile.defaultBase));
+}
+
 std::string ServiceBases::BaseFor(DownloadSource source) const {
-    switch (source) {
-        case DownloadSource::AlphaVantage: return alphaVantage;
-        case DownloadSource::Tiingo: return tiingo;
-        case DownloadSource::MarketData: return marketData;
-        case DownloadSource::MarketStack: return marketStack;
-        case DownloadSource::EodHd: return eodHd;
-        case DownloadSource::MarketWatch:
-        case DownloadSource::None: break;
-    }
+    for (const auto& [known, base] : bases_)
+        if (known == source) return base;
     return {};
 }
 
-std::string_view HostVariableFor(DownloadSource source) {
-    switch (source) {
-        case DownloadSource::AlphaVantage: return "TALLYVANE_ALPHAVANTAGE_URL";
-        case DownloadSource::Tiingo: return "TALLYVANE_TIINGO_URL";
-        case DownloadSource::MarketData: return "TALLYVANE_MARKETDATA_URL";
-        case DownloadSource::MarketStack: return "TALLYVANE_MARKETSTACK_URL";
-        case DownloadSource::EodHd: return "TALLYVANE_EODHD_URL";
-        case DownloadSource::MarketWatch:
-        case DownloadSource::None: break;
-    }
-    return {};
+void ServiceBases::SetBase(DownloadSource source, std::string base) {
+    for (auto& [known, current] : bases_)
+        if (known == source) current = std::move(base);
 }
 
 std::optional<std::string> NormaliseServiceBase(std::string_view value) {
@@ -111,26 +102,19 @@ std::optional<std::string> NormaliseServiceBase(std::string_view value) {
 ServiceBases ServiceBasesFromEnvironment(const EnvironmentLookup& environment, std::vector<std::string>& notices) {
     ServiceBases bases;
     if (!environment) return bases;
-    const struct {
-        DownloadSource source;
-        std::string* base;
-    } targets[] = {
-        {DownloadSource::AlphaVantage, &bases.alphaVantage}, {DownloadSource::Tiingo, &bases.tiingo},
-        {DownloadSource::MarketData, &bases.marketData},     {DownloadSource::MarketStack, &bases.marketStack},
-        {DownloadSource::EodHd, &bases.eodHd},
-    };
-    for (const auto& target : targets) {
-        const std::string variable(HostVariableFor(target.source));
+    for (const auto& profile : ServiceProfiles()) {
+        if (!profile.offered) continue;
+        const std::string variable(profile.hostVariable);
         const char* value = environment(variable.c_str());
         if (value == nullptr) continue;
         if (auto base = NormaliseServiceBase(value)) {
-            *target.base = std::move(*base);
+            bases.SetBase(profile.source, std::move(*base));
             continue;
         }
         notices.push_back(fmt::format(
             "The environment variable {} is ignored: it must hold an http or https address with a host and "
             "an optional port and nothing else, for example http://127.0.0.1:8081. {} is reached at {}.",
-            variable, FindSource(target.source)->displayName, *target.base));
+            variable, profile.displayName, bases.BaseFor(profile.source)));
     }
     return bases;
 }

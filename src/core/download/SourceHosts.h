@@ -7,27 +7,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Environment.h"
-#include "download/SourceTable.h"
+#include "model/DownloadSource.h"
 
 namespace tv {
 
-struct ServiceBases {
-    std::string alphaVantage = "https://www.alphavantage.co";
-    std::string tiingo = "https://api.tiingo.com";
-    std::string marketData = "https://api.marketdata.app";
-    std::string marketStack = "https://api.marketstack.com";
-    std::string eodHd = "https://eodhd.com";
+// The base of every offered source: the profile's default, or what its
+// environment variable says.
+class ServiceBases {
+public:
+    ServiceBases();
 
-    // The base of a source; empty for None and MarketWatch.
+    // The base of a source; empty for None and sources not offered.
     std::string BaseFor(DownloadSource source) const;
-};
+    // Replaces the base of an offered source; others are ignored.
+    void SetBase(DownloadSource source, std::string base);
 
-// The environment variable that replaces the base of a source
-// ("TALLYVANE_TIINGO_URL" ...); empty for None and MarketWatch.
-std::string_view HostVariableFor(DownloadSource source);
+private:
+    std::vector<std::pair<DownloadSource, std::string>> bases_;
+};
 
 // "http://host[:port]" or "https://host[:port]" with the scheme in lower
 // case and a single trailing "/" dropped; nothing for anything else (another

@@ -23,12 +23,12 @@ bool FillArrayWithCodes(DownloadRequest& request, ErrorSink& errors);
 bool MaakUrls(const std::string& urlTemplate, std::vector<std::string>& urls, DownloadRequest& request,
               ErrorSink& errors);
 
-// MaakUrls with the selected source's template and URL list. False when no
+// MaakUrls with the run's template into the run's URL list. False when no
 // offered source is selected (MarketWatch gets no URL list).
 bool MakeUrlsForSource(DownloadRequest& request, ErrorSink& errors);
 
-// For the selected source (in test order): its base, a copy of its URL list
-// and the list's highest index. False, outputs untouched, when no offered
+// For the selected source: its base, a copy of the URL list and the list's
+// highest index. False, outputs untouched, when no offered
 // source is selected.
 bool GetSourceBase(const DownloadRequest& request, const ServiceBases& bases, long& lastIndex, std::string& base,
                    std::vector<std::string>& urls);

@@ -1,12 +1,20 @@
 #include "download/UrlTemplates.h"
 
 #include "base/UrlEncoding.h"
+#include "download/ServiceProfiles.h"
 
 namespace tv {
 namespace {
 
-void FillKey(std::string& url, std::string_view placeholder, const std::string& key) {
-    ReplaceAllText(url, placeholder, EncodeUrlValue(key));
+void FillKey(std::string& url, const ServiceProfile& profile, const Settings& settings) {
+    ReplaceAllText(url, profile.keyPlaceholder, EncodeUrlValue(ApiKeyOf(profile, settings)));
+}
+
+void ChooseByRange(bool fullSeries, const Settings& settings, DownloadRequest& request) {
+    const ServiceProfile* profile = OfferedProfileOf(request.source);
+    if (profile == nullptr || profile->historicalTemplateByRange == nullptr) return;
+    request.sUrlTemplate = profile->historicalTemplateByRange(fullSeries, settings.bAlphaVpaid);
+    FillKey(request.sUrlTemplate, *profile, settings);
 }
 
 }  // namespace
@@ -17,23 +25,11 @@ std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid) {
 }
 
 void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request) {
-    if (request.bVandaag) {
-        request.sUrlAV = kUrlAvLatest;
-        request.sUrlTiingo = kUrlTiingoLatest;
-        request.sUrlMktData = kUrlMktDataLatest;
-        request.sUrlMktStack = kUrlMktStackLatest;
-        request.sUrlEodHd = kUrlEodHdLatest;
-    } else {
-        request.sUrlTiingo = kUrlTiingoHist;
-        request.sUrlMktData = kUrlMktDataHist;
-        request.sUrlMktStack = kUrlMktStackHist;
-        request.sUrlEodHd = kUrlEodHdHist;
-    }
-    FillKey(request.sUrlAV, kAvKeyPlaceholder, settings.sAvAPIkey);
-    FillKey(request.sUrlMktData, kMktDataKeyPlaceholder, settings.sMktDataAPIkey);
-    FillKey(request.sUrlMktStack, kMktStackKeyPlaceholder, settings.sMktStackAPIkey);
-    FillKey(request.sUrlTiingo, kTiingoKeyPlaceholder, settings.sTiingoAPIkey);
-    FillKey(request.sUrlEodHd, kEodHdKeyPlaceholder, settings.sEodHdAPIkey);
+    request.sUrlTemplate.clear();
+    const ServiceProfile* profile = OfferedProfileOf(request.source);
+    if (profile == nullptr) return;
+    request.sUrlTemplate = request.bVandaag ? profile->latestTemplate : profile->historicalTemplate;
+    FillKey(request.sUrlTemplate, *profile, settings);
 }
 
 bool AlphaVantageNeedsFullSeries(long firstDate, long today) {
@@ -42,21 +38,17 @@ bool AlphaVantageNeedsFullSeries(long firstDate, long today) {
     return days * 5 >= 700;
 }
 
-void ChooseAlphaVantageTemplate(long firstDate, long today, const Settings& settings, DownloadRequest& request) {
-    request.sUrlAV = AlphaVantageDailyTemplate(AlphaVantageNeedsFullSeries(firstDate, today), settings.bAlphaVpaid);
-    FillKey(request.sUrlAV, kAvKeyPlaceholder, settings.sAvAPIkey);
+void ChooseTemplateByRange(long firstDate, long today, const Settings& settings, DownloadRequest& request) {
+    ChooseByRange(AlphaVantageNeedsFullSeries(firstDate, today), settings, request);
 }
 
-void ChooseAlphaVantageCompactTemplate(const Settings& settings, DownloadRequest& request) {
-    request.sUrlAV = AlphaVantageDailyTemplate(false, settings.bAlphaVpaid);
-    FillKey(request.sUrlAV, kAvKeyPlaceholder, settings.sAvAPIkey);
+void ChooseShortRangeTemplate(const Settings& settings, DownloadRequest& request) {
+    ChooseByRange(false, settings, request);
 }
 
 void FillDatesIntoUrls(std::string_view startDate, std::string_view endDate, DownloadRequest& request) {
-    for (std::string* url : {&request.sUrlTiingo, &request.sUrlMktData, &request.sUrlMktStack, &request.sUrlEodHd}) {
-        ReplaceAllText(*url, kStartDatePlaceholder, EncodeUrlComponent(startDate));
-        ReplaceAllText(*url, kEndDatePlaceholder, EncodeUrlComponent(endDate));
-    }
+    ReplaceAllText(request.sUrlTemplate, kStartDatePlaceholder, EncodeUrlComponent(startDate));
+    ReplaceAllText(request.sUrlTemplate, kEndDatePlaceholder, EncodeUrlComponent(endDate));
 }
 
 }  // namespace tv

@@ -1,8 +1,9 @@
 #pragma once
 // The request URL templates of the five services (path and query, appended
-// to the service's base address) and how a run fills them in: first the
-// template choice and the API keys, then the dates (historical quotes), then,
-// per fund, the code (see UrlList.h).
+// to the service's base address; the service profiles say which is whose)
+// and how a run fills in its source's template: first the template choice
+// and the API key, then the dates (historical quotes), then, per fund, the
+// code (see UrlList.h).
 
 #include <string>
 #include <string_view>
@@ -56,9 +57,10 @@ inline constexpr std::string_view kUrlAvAdjustedFull =
 // adjusted for a premium account.
 std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid);
 
-// Sets the templates for latest quotes (all five) or historical quotes
-// (Tiingo, Market Data, Market Stack, EODHD; Alpha Vantage is chosen by
-// range later) and fills in the five API keys.
+// Sets the selected source's template for latest or historical quotes with
+// its API key filled in. A historical template that depends on the range
+// (Alpha Vantage) is left empty until ChooseTemplateByRange; no source
+// selected leaves it empty.
 void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request);
 
 // True when a historical range starting at firstDate (a day number) asks
@@ -66,16 +68,18 @@ void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request);
 // trading days of 100 or more.
 bool AlphaVantageNeedsFullSeries(long firstDate, long today);
 
-// Sets sUrlAV by the range from firstDate to today and the account, with the
-// API key filled in.
-void ChooseAlphaVantageTemplate(long firstDate, long today, const Settings& settings, DownloadRequest& request);
+// For a source whose historical template depends on the range: sets it by
+// the range from firstDate to today and the account, with the API key.
+// Other sources keep their template.
+void ChooseTemplateByRange(long firstDate, long today, const Settings& settings, DownloadRequest& request);
 
-// Sets sUrlAV to the compact daily template (adjusted for a premium account)
-// with the API key, as for the last trading day before today.
-void ChooseAlphaVantageCompactTemplate(const Settings& settings, DownloadRequest& request);
+// For a source whose historical template depends on the range: the short
+// one (adjusted for a premium account) with the API key, as for the last
+// trading day before today. Other sources keep their template.
+void ChooseShortRangeTemplate(const Settings& settings, DownloadRequest& request);
 
-// Replaces "startDTM" and "sEndDTM" in the Tiingo, Market Data, Market Stack
-// and EODHD templates. The dates are "yyyy-mm-dd" text.
+// Replaces "startDTM" and "sEndDTM" in the template. The dates are
+// "yyyy-mm-dd" text.
 void FillDatesIntoUrls(std::string_view startDate, std::string_view endDate, DownloadRequest& request);
 
 }  // namespace tv

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/DownloadSource.h"
+
 namespace tv {
 
 struct DownloadRequest {
@@ -14,13 +16,7 @@ struct DownloadRequest {
     bool bYesterday = false;   // historical quotes of the last trading day before today
     bool bList = true;         // whole list (true) or one fund (false)
 
-    // The selected source; at most one is true.
-    bool bTiingo = false;
-    bool bAV = false;
-    bool bMktData = false;
-    bool bMktStack = false;
-    bool bEodHd = false;
-    bool bMktWatch = false;
+    DownloadSource source = DownloadSource::None;  // the selected source
 
     // Date parts as text (years four digits, months and days two digits).
     std::string sStartYear, sStartMonth, sStartDay;
@@ -47,12 +43,12 @@ struct DownloadRequest {
     std::vector<std::string> fundSelectorItems;
     long fundSelectorIndex = -1;
 
-    // Request URL templates of this run, chosen afresh at every run.
-    std::string sUrlAV, sUrlTiingo, sUrlMktData, sUrlMktStack, sUrlEodHd;
-    // Fund lines the URL lists are built from, and one URL (path and query,
+    // The request URL template of the selected source, chosen afresh at every run.
+    std::string sUrlTemplate;
+    // Fund lines the URL list is built from, and one URL (path and query,
     // empty for a line without a code) per fund line, index for index.
     std::vector<std::string> aFundLines;
-    std::vector<std::string> aUrlsAV, aUrlsTiingo, aUrlsMktData, aUrlsMktStack, aUrlsEodHd, aUrlsMktWatch;
+    std::vector<std::string> aUrls;
 };
 
 }  // namespace tv

@@ -42,11 +42,11 @@ ErrorContext MakeErrorContext(const Settings& settings, const DownloadRequest& r
     context.listCount = CountFunds(request.strAlleCodes);
     context.selectedFund = request.sFund;
 
-    context.bTiingo = request.bTiingo;
-    context.bMktData = request.bMktData;
-    context.bAV = request.bAV;
-    context.bMktStack = request.bMktStack;
-    context.bEodHd = request.bEodHd;
+    context.bTiingo = request.source == DownloadSource::Tiingo;
+    context.bMktData = request.source == DownloadSource::MarketData;
+    context.bAV = request.source == DownloadSource::AlphaVantage;
+    context.bMktStack = request.source == DownloadSource::MarketStack;
+    context.bEodHd = request.source == DownloadSource::EodHd;
     context.bCmdLine = request.bCmdLine;
 
     for (const std::string* secret : {&settings.sAvAPIkey, &settings.sTiingoAPIkey, &settings.sMktDataAPIkey,

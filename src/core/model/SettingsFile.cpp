@@ -23,23 +23,6 @@ namespace {
 
 constexpr std::size_t kSettingsReadLimit = 1 << 20;
 
-void SelectSource(DownloadRequest& request, std::string_view name) {
-    request.bTiingo = name == "Tiingo";
-    request.bMktData = name == "MarketData";
-    request.bAV = name == "AlphaV";
-    request.bMktStack = name == "MarketStack";
-    request.bEodHd = name == "EodHd";
-    request.bMktWatch = false;
-}
-
-std::string SourceName(const DownloadRequest& request) {
-    if (request.bTiingo) return "Tiingo";
-    if (request.bMktData) return "MarketData";
-    if (request.bMktStack) return "MarketStack";
-    if (request.bEodHd) return "EodHd";
-    return "AlphaV";
-}
-
 std::optional<std::string> LookUp(const std::vector<std::string>& lines, std::string_view key) {
     std::string value;
     if (!ReadSettings(lines, key, value)) return std::nullopt;
@@ -78,7 +61,6 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
     request.bVandaag = s.choices.today;
     request.bHist = !s.choices.today;
     request.bList = s.choices.completeList;
-    SelectSource(request, s.sDlSource);
 }
 
 // The whole file text: every key of the table in its order. Keys the
@@ -290,7 +272,6 @@ void SaveDownloadChoices(SettingsContext& context) {
         Settings current = context.settings;
         current.choices.today = request.bVandaag;
         current.choices.completeList = request.bList;
-        current.sDlSource = SourceName(request);
         SettingsWriteState state{current, true, CounterTimeText(context.now()), context.window.minimised};
 
         for (const SettingsKey& key : SettingsKeys()) {

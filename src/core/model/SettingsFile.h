@@ -73,6 +73,8 @@ bool WriteDefaultSettings(SettingsContext& context);
 
 // Reads settings.ini into the settings, writing the default file when there
 // is no usable file. An unreadable file is moved aside, never overwritten.
+// The download source stays in sDlSource as text: the service profiles
+// select it in the request (SelectSourceBySettingValue).
 SettingsReadOutcome ReadSettingsFile(SettingsContext& context);
 
 // The start-up read: reads, tells the user about corrected or default settings.
@@ -80,7 +82,8 @@ SettingsReadOutcome ReadAndCorrectSettings(SettingsContext& context);
 
 // Stores the last download choices and the usage counters in settings.ini at
 // exit; nothing happens when "Remember last download" is off or the run came
-// from the command line.
+// from the command line. The source is written as sDlSource holds it; the
+// caller sets it from the request (RememberedSettingValue).
 void SaveDownloadChoices(SettingsContext& context);
 
 // The lines of a settings text, whatever its line ends.

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 
 namespace tv {
 namespace {
@@ -97,7 +97,7 @@ std::optional<std::vector<std::string>> UnattendedArguments(const ScheduledDownl
     const std::string& list = download.listName;
     if (list.empty() || HasControlCharacter(list) || list.find_first_of("/,") != std::string::npos) return std::nullopt;
     if (list.find_first_not_of(' ') == std::string::npos) return std::nullopt;
-    const SourceInfo* source = FindSourceByCommandLineCode(download.sourceCode);
+    const ServiceProfile* source = FindProfileByCommandLineCode(download.sourceCode);
     if (source == nullptr || !source->offered) return std::nullopt;
     const std::string& program = download.programPath;
     if (program.empty() || program.front() != '/' || HasControlCharacter(program)) return std::nullopt;

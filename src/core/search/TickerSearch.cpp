@@ -7,6 +7,8 @@
 #include "base/TextLines.h"
 #include "download/HttpTransfer.h"
 #include "base/UrlEncoding.h"
+#include "download/ServiceProfiles.h"
+#include "download/UsageCounters.h"
 #include "i18n/OwnTexts.h"
 #include "search/SearchAnswerReading.h"
 
@@ -138,14 +140,16 @@ std::string ReplacePlaceholders(std::string text, std::string_view first, std::s
 
 }  // namespace
 
-std::string_view SearchServiceName(SearchService service) {
+DownloadSource SourceOfSearch(SearchService service) {
     switch (service) {
-        case SearchService::AlphaVantage: return "Alpha Vantage";
-        case SearchService::EodHd: return "EODHD";
+        case SearchService::AlphaVantage: return DownloadSource::AlphaVantage;
+        case SearchService::EodHd: return DownloadSource::EodHd;
         case SearchService::Tiingo: break;
     }
-    return "Tiingo";
+    return DownloadSource::Tiingo;
 }
+
+std::string_view SearchServiceName(SearchService service) { return ProfileOf(SourceOfSearch(service))->displayName; }
 
 SearchService SearchServiceFromIndex(int index) {
     if (index == 1) return SearchService::AlphaVantage;
@@ -173,21 +177,11 @@ std::string MakeSearchUrl(SearchService service, std::string_view text, std::str
 }
 
 const std::string& SearchKey(SearchService service, const Settings& settings) {
-    switch (service) {
-        case SearchService::AlphaVantage: return settings.sAvAPIkey;
-        case SearchService::EodHd: return settings.sEodHdAPIkey;
-        case SearchService::Tiingo: break;
-    }
-    return settings.sTiingoAPIkey;
+    return ApiKeyOf(*ProfileOf(SourceOfSearch(service)), settings);
 }
 
-const std::string& SearchBase(SearchService service, const ServiceBases& bases) {
-    switch (service) {
-        case SearchService::AlphaVantage: return bases.alphaVantage;
-        case SearchService::EodHd: return bases.eodHd;
-        case SearchService::Tiingo: break;
-    }
-    return bases.tiingo;
+std::string SearchBase(SearchService service, const ServiceBases& bases) {
+    return bases.BaseFor(SourceOfSearch(service));
 }
 
 SearchAnswer ReadSearchAnswer(SearchService service, long status, std::string_view body) {
@@ -236,11 +230,9 @@ std::string SearchFailureMessage(const SearchAnswer& answer, SearchService servi
 }
 
 void CountSearchRequest(SearchService service, Settings& counters) {
-    switch (service) {
-        case SearchService::Tiingo: ++counters.iTiingoCount; break;
-        case SearchService::AlphaVantage: ++counters.iAvCount; break;
-        case SearchService::EodHd: ++counters.iEodHdCount; break;
-    }
+    DownloadRequest request;
+    request.source = SourceOfSearch(service);
+    CountRequest(request, counters);
 }
 
 SearchRequest MakeSearchRequest(SearchService service, std::string_view text, bool bondsOnly, const Settings& settings,

@@ -21,6 +21,9 @@ namespace tv {
 // option buttons.
 enum class SearchService { Tiingo = 0, AlphaVantage = 1, EodHd = 2 };
 
+// The download source whose profile (name, key, base, counter) a search uses.
+DownloadSource SourceOfSearch(SearchService service);
+
 // "Tiingo", "Alpha Vantage", "EODHD".
 std::string_view SearchServiceName(SearchService service);
 
@@ -71,7 +74,7 @@ std::string MakeSearchUrl(SearchService service, std::string_view text, std::str
 const std::string& SearchKey(SearchService service, const Settings& settings);
 
 // The base address ("https://api.tiingo.com") of the service.
-const std::string& SearchBase(SearchService service, const ServiceBases& bases);
+std::string SearchBase(SearchService service, const ServiceBases& bases);
 
 // Reads an answer of the service: Tiingo and Alpha Vantage send CSV with a
 // title line (columns are found by their titles), EODHD sends a JSON array

@@ -1,17 +1,14 @@
 #include "settingsedit/ServicePages.h"
 
+#include "download/ServiceProfiles.h"
+
 namespace tv {
 
-std::string ServiceWebPage(ServiceSite site, bool alphaVantagePaid) {
-    switch (site) {
-        case ServiceSite::AlphaVantage:
-            return alphaVantagePaid ? "https://www.alphavantage.co/premium/" : "https://www.alphavantage.co/";
-        case ServiceSite::Tiingo: return "https://www.tiingo.com/";
-        case ServiceSite::MarketData: return "https://www.marketdata.app/";
-        case ServiceSite::MarketStack: return "https://marketstack.com/";
-        case ServiceSite::Eodhd: return "https://eodhd.com/";
-    }
-    return {};
+std::string ServiceWebPage(DownloadSource source, bool paidPlan) {
+    const ServiceProfile* profile = OfferedProfileOf(source);
+    if (profile == nullptr) return {};
+    if (paidPlan && !profile->paidPlanWebPage.empty()) return std::string(profile->paidPlanWebPage);
+    return std::string(profile->webPage);
 }
 
 }  // namespace tv

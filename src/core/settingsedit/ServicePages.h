@@ -1,14 +1,15 @@
 #pragma once
-// The web sites of the five data services, where the user opens an account
-// and finds the API key.
+// The web sites of the data services, where the user opens an account and
+// finds the API key.
 
 #include <string>
 
+#include "model/DownloadSource.h"
+
 namespace tv {
 
-enum class ServiceSite { AlphaVantage, Tiingo, MarketData, MarketStack, Eodhd };
-
-// The service's home page; for Alpha Vantage with a paid plan its premium page.
-std::string ServiceWebPage(ServiceSite site, bool alphaVantagePaid);
+// The service's home page; with a paid plan its page for paid plans where it
+// has one. Empty for a source not offered.
+std::string ServiceWebPage(DownloadSource source, bool paidPlan);
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "download/ServiceProfiles.h"
 #include "i18n/Language.h"
 #include "i18n/OwnTexts.h"
 
@@ -27,16 +28,17 @@ bool IsKeyBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 // Every free text the dialog stores, with the page it is edited on.
 std::vector<std::pair<std::string_view, SettingsPage>> StoredTexts(const Settings& s, const std::string& delimiter) {
     using P = SettingsPage;
-    return {
+    std::vector<std::pair<std::string_view, SettingsPage>> texts = {
         {s.strOpslagPad, P::General},       {s.strTempPad, P::General},
         {s.strUsername, P::General},        {s.strPassword, P::General},
         {s.strFixedFilename, P::General},   {s.strFileExtension, P::General},
         {s.sDLtime, P::General},            {s.strOutputFormat, P::OutputFormat},
         {s.strOutputDateFormat, P::OutputFormat}, {delimiter, P::OutputFormat},
-        {s.strHeaderText, P::OutputFormat}, {s.sAvAPIkey, P::Accounts},
-        {s.sTiingoAPIkey, P::Accounts},     {s.sMktDataAPIkey, P::Accounts},
-        {s.sMktStackAPIkey, P::Accounts},   {s.sEodHdAPIkey, P::Accounts},
+        {s.strHeaderText, P::OutputFormat},
     };
+    for (const auto& profile : ServiceProfiles())
+        if (profile.apiKey != nullptr) texts.emplace_back(s.*profile.apiKey, P::Accounts);
+    return texts;
 }
 
 }  // namespace

@@ -88,15 +88,9 @@ ErrorHandlerTexts HandlerTexts() {
             LangLine(TextId::Yes).toStdString(), LangLine(TextId::No).toStdString()};
 }
 
-std::string ApiKeyOf(const Settings& s, DownloadSource source) {
-    switch (source) {
-        case DownloadSource::AlphaVantage: return s.sAvAPIkey;
-        case DownloadSource::Tiingo: return s.sTiingoAPIkey;
-        case DownloadSource::MarketData: return s.sMktDataAPIkey;
-        case DownloadSource::MarketStack: return s.sMktStackAPIkey;
-        case DownloadSource::EodHd: return s.sEodHdAPIkey;
-        default: return {};
-    }
+bool HasApiKey(const Settings& s, DownloadSource source) {
+    const ServiceProfile* profile = OfferedProfileOf(source);
+    return profile != nullptr && !ApiKeyOf(*profile, s).empty();
 }
 
 }  // namespace
@@ -231,15 +225,13 @@ void MainWindow::BuildControls() {
 
     // Right: the download source and its usage.
     auto* right = new QVBoxLayout;
-    const std::pair<const char*, DownloadSource> sources[] = {
-        {"optAlphaV", DownloadSource::AlphaVantage}, {"optEodHd", DownloadSource::EodHd},
-        {"optMktData", DownloadSource::MarketData},  {"optMktStack", DownloadSource::MarketStack},
-        {"optTiingo", DownloadSource::Tiingo}};
-    for (const auto& [name, source] : sources) {
-        auto* button = new QRadioButton(QString::fromUtf8(FindSource(source)->displayName.data(),
-                                                          static_cast<qsizetype>(FindSource(source)->displayName.size())),
-                                        framDatum_);
-        button->setObjectName(QLatin1String(name));
+    for (const ServiceProfile* profile : OfferedProfilesByName()) {
+        const DownloadSource source = profile->source;
+        auto* button = new QRadioButton(
+            QString::fromUtf8(profile->displayName.data(), static_cast<qsizetype>(profile->displayName.size())),
+            framDatum_);
+        button->setObjectName(QString::fromLatin1(profile->optionButton.data(),
+                                                  static_cast<qsizetype>(profile->optionButton.size())));
         button->setAutoExclusive(false);  // exclusive by hand: a source without a key is unticked
         button->setAccessibleName(button->text());
         right->addWidget(button);
@@ -622,9 +614,9 @@ DownloadSource MainWindow::ButtonSource() const {
 }
 
 void MainWindow::ApplySourceToButtons() {
-    const DownloadSource selected = SelectedSource(request_);
+    const DownloadSource selected = request_.source;
     for (auto& [button, source] : sourceButtons_) {
-        const bool hasKey = !ApiKeyOf(settings_, source).empty();
+        const bool hasKey = HasApiKey(settings_, source);
         button->setEnabled(hasKey);
         button->setChecked(hasKey && source == selected);
     }
@@ -633,11 +625,11 @@ void MainWindow::ApplySourceToButtons() {
 void MainWindow::UpdateSourceChoice() {
     // A source without an API key cannot stay selected.
     for (auto& [button, source] : sourceButtons_) {
-        const bool hasKey = !ApiKeyOf(settings_, source).empty();
+        const bool hasKey = HasApiKey(settings_, source);
         if (!hasKey) button->setChecked(false);
         button->setEnabled(hasKey && !IsRunning());
     }
-    SetSource(request_, ButtonSource());
+    request_.source = ButtonSource();
     progBar_->setValue(0);
     ShowUsageLabel();
     EnableDisableCmdGo();
@@ -651,9 +643,7 @@ void MainWindow::ShowUsageLabel() {
 }
 
 void MainWindow::EnableDisableCmdGo() {
-    bAnyApiKey_ = !(settings_.sTiingoAPIkey + settings_.sMktDataAPIkey + settings_.sAvAPIkey +
-                    settings_.sMktStackAPIkey + settings_.sEodHdAPIkey)
-                       .empty();
+    bAnyApiKey_ = tv::AnyApiKey(settings_);
 }
 
 // ---------------------------------------------------------------- the run
@@ -666,14 +656,12 @@ void MainWindow::CollectChoices(Settings& into) const {
     into.choices.completeList = optCompleet_->isChecked();
     into.choices.fund = cboFonds_->currentIndex();
     into.choices.lastUsedList = std::to_string(std::max(0, cboDownloadList_->currentIndex()));
-    const DownloadSource source = ButtonSource();
-    if (const SourceInfo* info = FindSource(source); info != nullptr && !info->settingName.empty())
-        into.sDlSource = std::string(info->settingName);
+    if (const ServiceProfile* profile = OfferedProfileOf(ButtonSource())) into.sDlSource = std::string(profile->settingValue);
 }
 
 void MainWindow::cmdGo_Click() {
     if (IsRunning() || closeRequested_) return;
-    SetSource(request_, ButtonSource());
+    request_.source = ButtonSource();
     request_.bHist = optHist_->isChecked();
     request_.bVandaag = !request_.bHist;
     request_.bList = optCompleet_->isChecked();
@@ -683,8 +671,7 @@ void MainWindow::cmdGo_Click() {
     // With keys, but the chosen (or remembered) source has none: say so
     // instead of running. Without any key the run itself asks for an account.
     if (bAnyApiKey_) {
-        const DownloadSource source = SelectedSource(request_);
-        if (source == DownloadSource::None || ApiKeyOf(settings_, source).empty()) {
+        if (!HasApiKey(settings_, request_.source)) {
             ui_.ShowMessage(OwnTextQ("MainWindow.SourceWithoutKey").toStdString(), {});
             return;
         }
@@ -760,7 +747,7 @@ void MainWindow::SetRunDisplay(bool running) {
     cboDownloadList_->setEnabled(!running && optCompleet_->isChecked());
     cboFonds_->setEnabled(!running && optFonds_->isChecked());
     for (auto& [button, source] : sourceButtons_)
-        button->setEnabled(!running && !ApiKeyOf(settings_, source).empty());
+        button->setEnabled(!running && HasApiKey(settings_, source));
 }
 
 void MainWindow::OnRunFinished() {
@@ -771,13 +758,10 @@ void MainWindow::OnRunFinished() {
     // "don't ask again" choices of its questions.
     // Ticker searches made in the list editor while the run went count too.
     const RunChanges& changed = result.changes;
-    settings_.iTiingoCount = changed.iTiingoCount + searchesDuringRun_[static_cast<int>(SearchService::Tiingo)];
-    settings_.iAvCount = changed.iAvCount + searchesDuringRun_[static_cast<int>(SearchService::AlphaVantage)];
-    settings_.iEodHdCount = changed.iEodHdCount + searchesDuringRun_[static_cast<int>(SearchService::EodHd)];
+    changed.ApplyTo(settings_);
+    for (const auto service : {SearchService::Tiingo, SearchService::AlphaVantage, SearchService::EodHd})
+        settings_.*ProfileOf(SourceOfSearch(service))->usage.counter += searchesDuringRun_[static_cast<int>(service)];
     std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
-    settings_.sMktDataRateLimitRemaining = changed.sMktDataRateLimitRemaining;
-    settings_.sMktStackRemaining = changed.sMktStackRemaining;
-    settings_.sTiingoTimeCounter = changed.sTiingoTimeCounter;
     missing_.bDontShowFailures = changed.bDontShowFailures;
     missing_.bDontShowNoQuotes = changed.bDontShowNoQuotes;
 
@@ -841,6 +825,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::SaveDownloadChoicesNow() {
     if (!started_) return;
     CollectChoices(settings_);
+    settings_.sDlSource = std::string(RememberedSettingValue(request_.source));
     settings_.sWindowX = NumberText(static_cast<long>(x()) * kTwipsPerPixel);
     settings_.sWindowY = NumberText(static_cast<long>(y()) * kTwipsPerPixel);
     SettingsContext context{folders_, settings_, request_, ui_, *errors_};

@@ -18,7 +18,7 @@
 #include "model/Settings.h"
 #include "base/ErrorHandler.h"
 #include "download/ServiceErrors.h"
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "gui/main/GuiUserInterface.h"
 #include "gui/schedule/ScheduleWindow.h"
 #include "report/RunReport.h"

@@ -12,7 +12,7 @@
 
 #include "model/SettingsFile.h"
 #include "convert/OutputFormat.h"
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/lists/ListEditor.h"
@@ -79,11 +79,10 @@ void MainWindow::ApplySettings(const Settings& saved) {
     const Settings counters = settings_;
     settings_ = saved;
     settings_.choices = choices;
-    settings_.iTiingoCount = counters.iTiingoCount;
-    settings_.iAvCount = counters.iAvCount;
-    settings_.iEodHdCount = counters.iEodHdCount;
-    settings_.sMktDataRateLimitRemaining = counters.sMktDataRateLimitRemaining;
-    settings_.sMktStackRemaining = counters.sMktStackRemaining;
+    for (const auto& profile : ServiceProfiles()) {
+        if (profile.usage.counter != nullptr) settings_.*profile.usage.counter = counters.*profile.usage.counter;
+        if (profile.usage.remaining != nullptr) settings_.*profile.usage.remaining = counters.*profile.usage.remaining;
+    }
     settings_.sTiingoTimeCounter = counters.sTiingoTimeCounter;
     if (InterfaceLanguage() != settings_.strTaal) SetInterfaceLanguage(settings_.strTaal);  // relabels every window
     UpdateSourceChoice();  // sources follow their keys, the usage label its source
@@ -134,7 +133,7 @@ bool MainWindow::RunScheduleWindow() {
     setup.bFixedDLtime = settings_.bFixedDLtime;
     setup.bShutSystemDown = settings_.bShutSystemDown && settings_.bFixedDLtime;
     setup.listName = ListNameOf(SelectedListFile().toStdString());
-    if (const SourceInfo* source = FindSource(SelectedSource(request_)); source != nullptr)
+    if (const ServiceProfile* source = ProfileOf(request_.source); source != nullptr)
         setup.sourceCode = std::string(source->commandLineCode);
     setup.latestQuotes = request_.bVandaag;
     const ScheduleResult result = scheduleWindowHook ? scheduleWindowHook(*this, setup) : RunSchedule(this, setup);

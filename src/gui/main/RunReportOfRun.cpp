@@ -1,6 +1,6 @@
 #include "gui/main/RunReportOfRun.h"
 
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "report/ReportFromFiles.h"
 
 namespace tv::gui {
@@ -41,7 +41,7 @@ RunReport RunReportOf(const RunSnapshot& run, const RunResult& result, std::file
     // A run that kept none (it ended before its first fund): what the files say.
     RunReport report = result.report;
     if (report.source.empty())
-        if (const SourceInfo* source = FindSource(SelectedSource(run.request)); source != nullptr)
+        if (const ServiceProfile* source = ProfileOf(run.request.source); source != nullptr)
             report.source = std::string(source->displayName);
     if (report.started.empty()) report.started = startedText;
     report.stopped = report.stopped || result.endedEarly || result.stopped;

@@ -21,6 +21,7 @@
 #include "gui/settings/SettingsHooks.h"
 #include "gui/settings/SettingsModel.h"
 #include "gui/settings/WidgetMaking.h"
+#include "download/ServiceProfiles.h"
 #include "settingsedit/ServicePages.h"
 #include "settingsedit/SettingsCheck.h"
 
@@ -29,8 +30,11 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// The frames, top to bottom.
+// The frames, top to bottom: one per offered service, in the order of their
+// names (OfferedProfilesByName).
 enum Frame { kAlphaVantage, kEodhd, kMarketData, kMarketStack, kTiingo };
+
+const ServiceProfile& FrameProfile(int frame) { return *OfferedProfilesByName().at(static_cast<std::size_t>(frame)); }
 
 QLineEdit* LimitBox(QWidget* parent, const char* name) {
     auto* box = Named<QLineEdit>(parent, name);
@@ -45,6 +49,10 @@ long LimitOf(const QString& text, long fallback) {
     const long value = text.toLong(&ok);
     return ok ? value : fallback;
 }
+
+// Web buttons keep the program's numbering: 0 Alpha Vantage, 1 Tiingo,
+// 2 Market Data, 3 Market Stack, 4 EODHD.
+constexpr int kWebIndex[] = {0, 4, 2, 3, 1};
 
 }  // namespace
 
@@ -70,9 +78,6 @@ void AccountsPage::Build() {
                                "cmdShowKeyTiingo"};
     const char* keyNames[] = {"txtAPIkeyAV", "txtAPIkeyEodHd", "txtAPIkeyMktData", "txtAPIkeyMktStack",
                               "txtAPIkeyTiingo"};
-    // Web buttons keep the program's numbering: 0 Alpha Vantage, 1 Tiingo,
-    // 2 Market Data, 3 Market Stack, 4 EODHD.
-    const int webIndex[] = {0, 4, 2, 3, 1};
     std::array<QLineEdit*, 5> keys{};
     std::array<QGridLayout*, 5> grids{};
     for (int f = 0; f < 5; ++f) {
@@ -85,8 +90,8 @@ void AccountsPage::Build() {
         grids[f]->addLayout(keyRow, 0, 0, 1, 4);
         rateLabels_[f] = new QLabel(framAPI_[f]);
         grids[f]->addWidget(rateLabels_[f], 1, 0);
-        const QString webName = QStringLiteral("cmdToTheWebsite%1").arg(webIndex[f]);
-        cmdToTheWebsite_[webIndex[f]] = Named<QPushButton>(framAPI_[f], webName.toLatin1().constData());
+        const QString webName = QStringLiteral("cmdToTheWebsite%1").arg(kWebIndex[f]);
+        cmdToTheWebsite_[kWebIndex[f]] = Named<QPushButton>(framAPI_[f], webName.toLatin1().constData());
         stack->addWidget(framAPI_[f]);
     }
     txtAPIkeyAV_ = keys[kAlphaVantage];
@@ -133,7 +138,7 @@ void AccountsPage::Build() {
     limitRow(kTiingo, txtRateLimitTiingo1_, lblUnitTiingo1_, 2);
 
     for (int f = 0; f < 5; ++f) {
-        grids[f]->addWidget(cmdToTheWebsite_[webIndex[f]], 1, 3, Qt::AlignRight);
+        grids[f]->addWidget(cmdToTheWebsite_[kWebIndex[f]], 1, 3, Qt::AlignRight);
         grids[f]->setColumnStretch(2, 1);
     }
     stack->addStretch();
@@ -149,12 +154,10 @@ void AccountsPage::Build() {
 
 void AccountsPage::Connect() {
     Settings& s = model_.settings();
-    const std::pair<QLineEdit*, std::string*> keys[] = {
-        {txtAPIkeyAV_, &s.sAvAPIkey}, {txtAPIkeyEodHd_, &s.sEodHdAPIkey}, {txtAPIkeyMktData_, &s.sMktDataAPIkey},
-        {txtAPIkeyMktStack_, &s.sMktStackAPIkey}, {txtAPIkeyTiingo_, &s.sTiingoAPIkey}};
     // Keys are often pasted with a blank or a line end around them.
-    for (const auto& [box, key] : keys)
-        connect(box, &QLineEdit::textEdited, this, [key = key](const QString& text) { *key = TrimKey(text.toStdString()); });
+    for (int f = 0; f < 5; ++f)
+        connect(KeyBox(f), &QLineEdit::textEdited, this,
+                [key = &(s.*FrameProfile(f).apiKey)](const QString& text) { *key = TrimKey(text.toStdString()); });
 
     const std::tuple<QLineEdit*, long*, long> limits[] = {
         {txtRateLimitAV_, &s.lAlphaVantageRateLimit, 25},  {txtRateLimitEodHd_, &s.lEodHdRateLimit, 20},
@@ -173,11 +176,9 @@ void AccountsPage::Connect() {
         model_.Changed();
     });
 
-    const ServiceSite sites[] = {ServiceSite::AlphaVantage, ServiceSite::Tiingo, ServiceSite::MarketData,
-                                 ServiceSite::MarketStack, ServiceSite::Eodhd};
-    for (int i = 0; i < 5; ++i)
-        connect(cmdToTheWebsite_[i], &QPushButton::clicked, this, [this, site = sites[i]] {
-            const std::string page = ServiceWebPage(site, model_.settings().bAlphaVpaid);
+    for (int f = 0; f < 5; ++f)
+        connect(cmdToTheWebsite_[kWebIndex[f]], &QPushButton::clicked, this, [this, source = FrameProfile(f).source] {
+            const std::string page = ServiceWebPage(source, model_.settings().bAlphaVpaid);
             SettingsHooks().openUrl(QUrl(QString::fromStdString(page)));
         });
 }
@@ -185,11 +186,9 @@ void AccountsPage::Connect() {
 void AccountsPage::Relabel(const DialogTexts& t) {
     const char* frames[] = {"Settings.FrameAlphaVantage", "Settings.FrameEodhd", "Settings.FrameMarketData",
                             "Settings.FrameMarketStack", "Settings.FrameTiingo"};
-    const std::array<QLineEdit*, 5> keys = {txtAPIkeyAV_, txtAPIkeyEodHd_, txtAPIkeyMktData_, txtAPIkeyMktStack_,
-                                            txtAPIkeyTiingo_};
     for (int f = 0; f < 5; ++f) {
         framAPI_[f]->setTitle(t.Own(frames[f]));
-        SetName(keys[f], t.Own(frames[f]));
+        SetName(KeyBox(f), t.Own(frames[f]));
         rateLabels_[f]->setText(t.Line(TextId::RateLimit));
         SetTip(showKey_[f], t.Own("Settings.ShowSecret"), true);
     }
@@ -219,15 +218,17 @@ void AccountsPage::Relabel(const DialogTexts& t) {
     ShowPlanUnit();
 }
 
+QLineEdit* AccountsPage::KeyBox(int frame) const {
+    const std::array<QLineEdit*, 5> keys = {txtAPIkeyAV_, txtAPIkeyEodHd_, txtAPIkeyMktData_, txtAPIkeyMktStack_,
+                                            txtAPIkeyTiingo_};
+    return keys.at(static_cast<std::size_t>(frame));
+}
+
 void AccountsPage::ShowPlanUnit() { lblUnitAV_->setText(model_.settings().bAlphaVpaid ? perMinute_ : perDay_); }
 
 void AccountsPage::ShowSettings() {
     const Settings& s = model_.settings();
-    SetTextKeepingCursor(txtAPIkeyAV_, Q(s.sAvAPIkey));
-    SetTextKeepingCursor(txtAPIkeyEodHd_, Q(s.sEodHdAPIkey));
-    SetTextKeepingCursor(txtAPIkeyMktData_, Q(s.sMktDataAPIkey));
-    SetTextKeepingCursor(txtAPIkeyMktStack_, Q(s.sMktStackAPIkey));
-    SetTextKeepingCursor(txtAPIkeyTiingo_, Q(s.sTiingoAPIkey));
+    for (int f = 0; f < 5; ++f) SetTextKeepingCursor(KeyBox(f), Q(ApiKeyOf(FrameProfile(f), s)));
     SetTextKeepingCursor(txtRateLimitAV_, QString::number(s.lAlphaVantageRateLimit));
     SetTextKeepingCursor(txtRateLimitEodHd_, QString::number(s.lEodHdRateLimit));
     SetTextKeepingCursor(txtRateLimitMarketData_, QString::number(s.lMarketDataRateLimit));

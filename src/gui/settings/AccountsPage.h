@@ -31,6 +31,7 @@ private:
     void Build();
     void Connect();
     void ShowPlanUnit();
+    QLineEdit* KeyBox(int frame) const;  // the API key box of a frame
 
     SettingsModel& model_;
     QString perMinute_, perDay_;

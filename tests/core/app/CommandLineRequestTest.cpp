@@ -9,7 +9,7 @@
 #include "app/TradingDayRequest.h"
 #include "support/RecordingUserInterface.h"
 #include "download/SourceHosts.h"
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "download/UrlList.h"
 #include "support/RecordingErrorSink.h"
 #include "support/ScratchDir.h"
@@ -63,7 +63,7 @@ TEST_F(CommandLineRequestTest, YesterdayForAListFromMarketData) {
     const auto outcome = Parse({"/yst", "/lst,CAC", "40", "/src,mktdata"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
     EXPECT_TRUE(request.bCmdLine);
-    EXPECT_TRUE(request.bMktData);
+    EXPECT_EQ(request.source, DownloadSource::MarketData);
     EXPECT_TRUE(request.bYesterday);
     EXPECT_TRUE(request.bHist);
     EXPECT_FALSE(request.bVandaag);
@@ -90,7 +90,7 @@ TEST_F(CommandLineRequestTest, DatesAsTypedForATiingoList) {
     const auto outcome =
         Parse({"/date1,2019-01-21", "/date2,2019-01-29", "/src,tiingo", "/lst,NASDAQ-100"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
-    EXPECT_TRUE(request.bTiingo);
+    EXPECT_EQ(request.source, DownloadSource::Tiingo);
     EXPECT_TRUE(request.bHist);
     EXPECT_EQ(request.lStartDate, DayNumberFromCivil(2019, 1, 21));
     EXPECT_EQ(request.lEndDate, DayNumberFromCivil(2019, 1, 29));
@@ -120,7 +120,7 @@ TEST_F(CommandLineRequestTest, LatestQuotesWithTd) {
 TEST_F(CommandLineRequestTest, EodhdCountsAsASource) {
     const auto outcome = Parse({"/src,eodhd", "/lst,CAC 40", "/yst"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
-    EXPECT_TRUE(request.bEodHd);
+    EXPECT_EQ(request.source, DownloadSource::EodHd);
     EXPECT_EQ(Url(0), "https://eodhd.com/api/eod/AI.PA?from=2024-03-01&to=2024-03-01&period=d&api_token=EODKEY&fmt=csv");
 }
 
@@ -137,7 +137,7 @@ TEST_F(CommandLineRequestTest, MarketWatchIsRefused) {
     EXPECT_NE(outcome.text.find("MarketWatch"), std::string::npos);
     EXPECT_NE(outcome.text.find("not available"), std::string::npos);
     EXPECT_FALSE(request.bCmdLine);
-    EXPECT_FALSE(request.bMktWatch);
+    EXPECT_NE(request.source, DownloadSource::MarketWatch);
 }
 
 TEST_F(CommandLineRequestTest, DatesThatAreNotRealAreRefusedAndNeverReachAUrl) {
@@ -148,7 +148,7 @@ TEST_F(CommandLineRequestTest, DatesThatAreNotRealAreRefusedAndNeverReachAUrl) {
         EXPECT_EQ(outcome.kind, Kind::Invalid);
         EXPECT_NE(outcome.text.find("yyyy-mm-dd"), std::string::npos);
         EXPECT_FALSE(request.bCmdLine);
-        EXPECT_TRUE(request.sUrlTiingo.empty());
+        EXPECT_TRUE(request.sUrlTemplate.empty());
         EXPECT_TRUE(request.sStartYear.empty());
     }
 }
@@ -183,7 +183,7 @@ TEST_F(CommandLineRequestTest, OneFundFromTheCommandLine) {
     ASSERT_GE(request.fundSelectorIndex, 0);
     EXPECT_EQ(request.fundSelectorItems[request.fundSelectorIndex], "BRK B,BERKSHIRE HATHAWAY");
     MakeUrlsForSource(request, errors);
-    EXPECT_NE(request.aUrlsTiingo[request.fundSelectorIndex].find("/daily/BRKB/"), std::string::npos);
+    EXPECT_NE(request.aUrls[request.fundSelectorIndex].find("/daily/BRKB/"), std::string::npos);
 }
 
 TEST_F(CommandLineRequestTest, EveryRunOfTheSameStartBuildsTheSameRequest) {
@@ -199,7 +199,7 @@ TEST_F(CommandLineRequestTest, EveryRunOfTheSameStartBuildsTheSameRequest) {
         EXPECT_TRUE(request.bCmdLine);
         EXPECT_EQ(request.fundSelectorItems, first.fundSelectorItems);
         EXPECT_EQ(request.fundSelectorIndex, first.fundSelectorIndex);
-        EXPECT_EQ(request.sUrlTiingo, first.sUrlTiingo);
+        EXPECT_EQ(request.sUrlTemplate, first.sUrlTemplate);
         EXPECT_EQ(request.lStartDate, first.lStartDate);
     }
 }
@@ -267,9 +267,9 @@ TEST_F(CommandLineRequestTest, AlphaVantageTemplateByTheRangeOfTheDates) {
         SCOPED_TRACE(c.first);
         request = DownloadRequest{};
         ASSERT_EQ(Parse({c.first, "/date2,2024-03-01", "/src,av", "/lst,NASDAQ-100"}).kind, Kind::UnattendedRun);
-        EXPECT_NE(request.sUrlAV.find(c.size), std::string::npos) << request.sUrlAV;
-        EXPECT_NE(request.sUrlAV.find("function=TIME_SERIES_DAILY&"), std::string::npos);
-        EXPECT_NE(request.sUrlAV.find("apikey=AVKEY"), std::string::npos);
+        EXPECT_NE(request.sUrlTemplate.find(c.size), std::string::npos) << request.sUrlTemplate;
+        EXPECT_NE(request.sUrlTemplate.find("function=TIME_SERIES_DAILY&"), std::string::npos);
+        EXPECT_NE(request.sUrlTemplate.find("apikey=AVKEY"), std::string::npos);
     }
     request = DownloadRequest{};
     settings.bAlphaVpaid = true;

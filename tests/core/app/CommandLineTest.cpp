@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "download/SourceTable.h"
+#include "download/ServiceProfiles.h"
 #include "support/RecordingErrorSink.h"
 
 namespace tv {
@@ -87,10 +87,10 @@ TEST(CommandLineTest, SourceCodesSelectTheSource) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         DownloadRequest request;
-        request.bEodHd = true;
+        request.source = DownloadSource::EodHd;
         EXPECT_EQ(SelectSourceByCode(c.code, request), c.selected);
-        EXPECT_EQ(SelectedSource(request), c.source);
-        EXPECT_FALSE(request.bMktWatch);
+        EXPECT_EQ(request.source, c.source);
+        EXPECT_NE(request.source, DownloadSource::MarketWatch);
     }
 }
 

@@ -142,10 +142,10 @@ protected:
         settings.bShowNotif = false;
         settings.bOneFilePerStock = true;
         settings.iTiingoCount = 40;
-        request.bTiingo = true;
+        request.source = DownloadSource::Tiingo;
         request.bHist = true;
         request.bList = true;
-        request.sUrlTiingo = "/daily/SYMBOL?token=SECRETKEY";
+        request.sUrlTemplate = "/daily/SYMBOL?token=SECRETKEY";
         request.sStartYear = "2024", request.sStartMonth = "01", request.sStartDay = "01";
         request.sEndYear = "2024", request.sEndMonth = "01", request.sEndDay = "31";
         request.lStartDate = 45292;  // 2024-01-01
@@ -161,7 +161,7 @@ protected:
         RunResult result;
         std::thread worker([&] {
             RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-            run.bases.tiingo = "http://tiingo.invalid";
+            run.bases.SetBase(DownloadSource::Tiingo, "http://tiingo.invalid");
             run.makeFetcher = [&](const std::atomic<bool>&) { return makeFetcher(); };
             run.firstBackoff = 1ms;
             result = RunDownload(run);
@@ -221,8 +221,9 @@ TEST_F(RunContract, ResultCarriesWhatTheRunChanged) {
     missing.bDontShowFailures = false;
     const auto result = RunOnWorker([] { return std::make_unique<QuoteFetcher>(); });
     // Seven good answers on top of the forty counted before.
-    EXPECT_EQ(result.changes.iTiingoCount, 47);
-    EXPECT_EQ(result.changes.iTiingoCount, settings.iTiingoCount);
+    Settings window;
+    result.changes.ApplyTo(window);
+    EXPECT_EQ(window.iTiingoCount, 47);
     EXPECT_NE(result.usage.find("47"), std::string::npos) << result.usage;
     EXPECT_EQ(result.settingsToCorrect, SettingsToCorrect::None);
 }
@@ -240,7 +241,9 @@ TEST_F(RunContract, StopBeforeTheFirstRequestIsKept) {
     EXPECT_TRUE(result.endedEarly);
     EXPECT_FALSE(result.converted);
     EXPECT_EQ(FilesWritten(), 0u);
-    EXPECT_EQ(result.changes.iTiingoCount, 40);
+    Settings window;
+    result.changes.ApplyTo(window);
+    EXPECT_EQ(window.iTiingoCount, 40);
 }
 
 // Stop during the fourth transfer: the question is answered on the other

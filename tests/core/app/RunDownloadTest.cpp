@@ -98,18 +98,18 @@ protected:
         settings.sTiingoAPIkey = "SECRETKEY";
         settings.iParallelDownloads = 1;
         settings.bShowNoQuotes = false;
-        request.bTiingo = true;
+        request.source = DownloadSource::Tiingo;
         request.bHist = true;
         request.bList = true;
         request.strAlleCodes = "AAA,Fund A";
         request.fundSelectorItems = {"AAA,Fund A", "BBB,Fund B", "CCC,Fund C"};
-        request.sUrlTiingo = "/daily/SYMBOL?token=SECRETKEY";
+        request.sUrlTemplate = "/daily/SYMBOL?token=SECRETKEY";
         ui.unattended = true;
     }
 
     RunResult RunWith(const FetcherFactory& factory) {
         RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-        run.bases.tiingo = "http://tiingo.invalid";
+        run.bases.SetBase(DownloadSource::Tiingo, "http://tiingo.invalid");
         run.makeFetcher = factory;
         return RunDownload(run);
     }

@@ -77,28 +77,36 @@ TEST_F(WindowDatesTest, NoLatestDateIsError1006) {
 }
 
 TEST_F(WindowDatesTest, MakeDatumsBuildsAHistoricalRequestFromTheWindow) {
-    Remember(20, 0, 18, 28, 1, 18);
-    request.bTiingo = true;
-    CommandLineEffects effects;
-    ASSERT_TRUE(MakeDatums(settings, folders, request, ui, errors, today, effects));
-    EXPECT_EQ(request.lStartDate, DayNumberFromCivil(2024, 1, 21));
-    EXPECT_EQ(request.lEndDate, DayNumberFromCivil(2024, 2, 29));
-    EXPECT_EQ(request.sUrlTiingo,
-              "/tiingo/daily/SYMBOL/prices?startDate=2024-01-21&endDate=2024-02-29&format=csv&token=TIKEY");
-    EXPECT_EQ(request.sUrlAV,
-              "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey=AVKEY&datatype=csv");
+    struct Case { DownloadSource source; const char* url; };
+    const Case cases[] = {
+        {DownloadSource::Tiingo,
+         "/tiingo/daily/SYMBOL/prices?startDate=2024-01-21&endDate=2024-02-29&format=csv&token=TIKEY"},
+        {DownloadSource::AlphaVantage,
+         "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey=AVKEY&datatype=csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Remember(20, 0, 18, 28, 1, 18);
+        request.source = c.source;
+        CommandLineEffects effects;
+        ASSERT_TRUE(MakeDatums(settings, folders, request, ui, errors, today, effects));
+        EXPECT_EQ(request.lStartDate, DayNumberFromCivil(2024, 1, 21));
+        EXPECT_EQ(request.lEndDate, DayNumberFromCivil(2024, 2, 29));
+        EXPECT_EQ(request.sUrlTemplate, c.url);
+    }
 }
 
 TEST_F(WindowDatesTest, MakeDatumsForLatestQuotesOnASaturday) {
     const long saturday = DayNumberFromCivil(2024, 3, 9);
     request.bVandaag = true;
+    request.source = DownloadSource::Tiingo;
     CommandLineEffects effects;
     ASSERT_TRUE(MakeDatums(settings, folders, request, ui, errors, saturday, effects));
     EXPECT_EQ(request.dLastTradingDay, DayNumberFromCivil(2024, 3, 8));
     EXPECT_EQ(request.lStartDate, request.dLastTradingDay);
     EXPECT_EQ(request.lEndDate, request.dLastTradingDay);
     EXPECT_EQ(request.sComboDay, "07");
-    EXPECT_EQ(request.sUrlTiingo, "/iex/?tickers=SYMBOL&format=csv&token=TIKEY");
+    EXPECT_EQ(request.sUrlTemplate, "/iex/?tickers=SYMBOL&format=csv&token=TIKEY");
 }
 
 }  // namespace

@@ -15,11 +15,10 @@ enum class Source { Tiingo, AV, MktData, MktStack, EodHd };
 DownloadRequest RequestFor(Source source, bool latest, const char* start = "2024-01-01",
                            const char* end = "2024-12-31") {
     DownloadRequest r;
-    r.bTiingo = source == Source::Tiingo;
-    r.bAV = source == Source::AV;
-    r.bMktData = source == Source::MktData;
-    r.bMktStack = source == Source::MktStack;
-    r.bEodHd = source == Source::EodHd;
+    constexpr DownloadSource kSources[] = {DownloadSource::Tiingo, DownloadSource::AlphaVantage,
+                                           DownloadSource::MarketData, DownloadSource::MarketStack,
+                                           DownloadSource::EodHd};
+    r.source = kSources[static_cast<int>(source)];
     r.bVandaag = latest;
     r.bHist = !latest;
     r.lStartDate = *DayNumberOfIsoDate(start);

@@ -32,7 +32,7 @@ struct FilesRun {
         settings.bOverWriteFiles = true;
         settings.bOneFilePerStock = true;
         settings.bAllInOne = false;
-        request.bTiingo = true;
+        request.source = DownloadSource::Tiingo;
         request.bList = true;
         request.lStartDate = *DayNumberOfIsoDate("2024-01-01");
         request.lEndDate = *DayNumberOfIsoDate("2024-12-31");

@@ -22,7 +22,7 @@ struct ConversionRun {
     ConversionRun() {
         settings.bOneFilePerStock = true;
         settings.bAllInOne = false;
-        request.bTiingo = true;
+        request.source = DownloadSource::Tiingo;
         request.bList = true;
         request.lStartDate = *DayNumberOfIsoDate("2024-03-01");
         request.lEndDate = *DayNumberOfIsoDate("2024-03-31");
@@ -197,8 +197,7 @@ TEST(ConvertHist, StopEndsConversion) {
 
 TEST(ConvertHist, AlphaVantageHeadersAreRecognised) {
     ConversionRun run;
-    run.request.bTiingo = false;
-    run.request.bAV = true;
+    run.request.source = DownloadSource::AlphaVantage;
     run.settings.strOutputFormat = "Code,0,Close,1,";
     ASSERT_TRUE(run.Convert("Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n2024-03-07,1,2,3,4,4,5"));
     EXPECT_EQ(run.output.text, "ScheidingAAPL,4");

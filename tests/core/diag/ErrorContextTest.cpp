@@ -16,7 +16,7 @@ TEST(MakeErrorContext, TakesChoicesSourcesAndSecretsFromTheState) {
     request.bHist = true;
     request.bList = true;
     request.strAlleCodes = "AAPL,Apple Inc\r\n\r\nMSFT,Microsoft\nIBM,IBM";
-    request.bMktStack = true;
+    request.source = DownloadSource::MarketStack;
     request.bCmdLine = true;
     ProgramFolders folders;
     folders.sDocumentsFolder = "/home/u/Documents/";

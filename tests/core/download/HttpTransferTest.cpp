@@ -43,17 +43,16 @@ TEST(IsGoodResponse, JudgesByStatusCodeAndErrorWords) {
 TEST(ReadRateLimitHeaders, KeepsTheWholeLineOfTheSelectedSource) {
     const std::string headers =
         "Content-Type: text/csv\r\nX-Api-Ratelimit-Remaining: 95\r\nx-quota-remaining: 880\r\n";
-    struct Case { bool mktData, mktStack; std::string dataLine, stackLine; };
+    struct Case { DownloadSource source; std::string dataLine, stackLine; };
     const std::vector<Case> cases = {
-        {true, false, "X-Api-Ratelimit-Remaining: 95", "100"},
-        {false, true, "100", "x-quota-remaining: 880"},
-        {false, false, "100", "100"},
+        {DownloadSource::MarketData, "X-Api-Ratelimit-Remaining: 95", "100"},
+        {DownloadSource::MarketStack, "100", "x-quota-remaining: 880"},
+        {DownloadSource::Tiingo, "100", "100"},
     };
     for (const auto& c : cases) {
         Settings settings;
         DownloadRequest request;
-        request.bMktData = c.mktData;
-        request.bMktStack = c.mktStack;
+        request.source = c.source;
         ReadRateLimitHeaders(headers, request, settings);
         EXPECT_EQ(settings.sMktDataRateLimitRemaining, c.dataLine);
         EXPECT_EQ(settings.sMktStackRemaining, c.stackLine);
@@ -82,7 +81,7 @@ TEST_F(GetHistTest, GoodAnswerWithoutBlanksInTheUrlAndRateLimitRead) {
     });
     server.Start();
     HttpClient client;  // closed before the server, which waits for open connections
-    request.bMktData = true;
+    request.source = DownloadSource::MarketData;
     std::string answer;
     EXPECT_TRUE(GetHist(client, server.Url("/v1/stocks/candles/D/BRK B?token=K"), "tallyvane0.1 ", request, settings,
                         answer, errors));

@@ -34,7 +34,7 @@ protected:
     UrlListTest() {
         settings.sTiingoAPIkey = "TIKEY";
         settings.sEodHdAPIkey = "EODKEY";
-        bases.tiingo = "http://127.0.0.1:8081";
+        bases.SetBase(DownloadSource::Tiingo, "http://127.0.0.1:8081");
     }
     void UseList(const std::string& text) {
         request.strAlleCodes = text;
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(UrlListTest, HistoricalTiingoRequestForOneFund) {
-    request.bTiingo = true;
+    request.source = DownloadSource::Tiingo;
     UseList("AAPL,Apple Inc");
     Historical("2019-01-21", "2019-01-29");
     ASSERT_TRUE(MakeUrlsForSource(request, errors));
@@ -67,15 +67,15 @@ TEST_F(UrlListTest, HistoricalTiingoRequestForOneFund) {
 }
 
 TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
-    request.bTiingo = true;
+    request.source = DownloadSource::Tiingo;
     UseList("AT&T,AT&T Inc\r\nBRK B,Berkshire Hathaway\r\nX?Y#Z,Odd Inc\r\nA/B,Slash Co\r\n..,Dots");
     request.bVandaag = true;
     ChooseUrlTemplates(settings, request);
     ASSERT_TRUE(MakeUrlsForSource(request, errors));
     // Selector order: "..", A/B, AT&T, BRK B, X?Y#Z.
-    ASSERT_EQ(request.aUrlsTiingo.size(), 5u);
+    ASSERT_EQ(request.aUrls.size(), 5u);
     std::map<std::string, std::string> tickers;
-    for (const auto& url : request.aUrlsTiingo) {
+    for (const auto& url : request.aUrls) {
         const auto parts = Split(url);
         EXPECT_EQ(parts.size(), 4u) << url;  // path, tickers, format, token: nothing added
         EXPECT_EQ(parts.find("format")->second, "csv") << url;
@@ -90,35 +90,35 @@ TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
 }
 
 TEST_F(UrlListTest, CodesInAPathStayOneSegment) {
-    request.bEodHd = true;
+    request.source = DownloadSource::EodHd;
     UseList("A/B,Slash Co\r\n..,Dots\r\nBRK B,Berkshire Hathaway");
     Historical("2019-01-21", "2019-01-29");
     ASSERT_TRUE(MakeUrlsForSource(request, errors));
-    EXPECT_EQ(request.aUrlsEodHd[0], "/api/eod/%2E%2E?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
-    EXPECT_EQ(request.aUrlsEodHd[1], "/api/eod/A%2FB?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
-    EXPECT_EQ(request.aUrlsEodHd[2], "/api/eod/BRKB?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
+    EXPECT_EQ(request.aUrls[0], "/api/eod/%2E%2E?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
+    EXPECT_EQ(request.aUrls[1], "/api/eod/A%2FB?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
+    EXPECT_EQ(request.aUrls[2], "/api/eod/BRKB?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
 }
 
 TEST_F(UrlListTest, LinesWithoutACodeGiveEmptyUrls) {
-    request.bTiingo = true;
+    request.source = DownloadSource::Tiingo;
     UseList("AAPL,Apple Inc\r\n,No code\r\n ,Blank code\r\nVOD.L");
     Historical("2019-01-21", "2019-01-29");
     ASSERT_TRUE(MakeUrlsForSource(request, errors));
     ASSERT_EQ(request.aFundLines, (std::vector<std::string>{" ,Blank code", ",No code", "AAPL,Apple Inc", "VOD.L"}));
-    EXPECT_EQ(request.aUrlsTiingo[0], "");
-    EXPECT_EQ(request.aUrlsTiingo[1], "");
-    EXPECT_NE(request.aUrlsTiingo[2].find("/daily/AAPL/"), std::string::npos);
-    EXPECT_NE(request.aUrlsTiingo[3].find("/daily/VOD.L/"), std::string::npos);  // no comma: the line is the code
+    EXPECT_EQ(request.aUrls[0], "");
+    EXPECT_EQ(request.aUrls[1], "");
+    EXPECT_NE(request.aUrls[2].find("/daily/AAPL/"), std::string::npos);
+    EXPECT_NE(request.aUrls[3].find("/daily/VOD.L/"), std::string::npos);  // no comma: the line is the code
 }
 
 TEST_F(UrlListTest, EmptyListGivesOneEmptyFundLine) {
-    request.bTiingo = true;
+    request.source = DownloadSource::Tiingo;
     UseList("");
     ASSERT_TRUE(FillArrayWithCodes(request, errors));
     EXPECT_EQ(request.aFundLines, std::vector<std::string>{""});
     ChooseUrlTemplates(settings, request);
     ASSERT_TRUE(MakeUrlsForSource(request, errors));
-    EXPECT_EQ(request.aUrlsTiingo, std::vector<std::string>{""});
+    EXPECT_EQ(request.aUrls, std::vector<std::string>{""});
 }
 
 TEST_F(UrlListTest, NoSourceOrMarketWatchGivesNothing) {
@@ -128,7 +128,7 @@ TEST_F(UrlListTest, NoSourceOrMarketWatchGivesNothing) {
     std::vector<std::string> urls{"kept"};
     EXPECT_FALSE(MakeUrlsForSource(request, errors));
     EXPECT_FALSE(GetSourceBase(request, bases, last, base, urls));
-    request.bMktWatch = true;
+    request.source = DownloadSource::MarketWatch;
     EXPECT_FALSE(MakeUrlsForSource(request, errors));
     EXPECT_FALSE(GetSourceBase(request, bases, last, base, urls));
     EXPECT_EQ(last, 7);

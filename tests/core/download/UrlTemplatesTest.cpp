@@ -15,33 +15,42 @@ Settings KeyedSettings() {
     return settings;
 }
 
-TEST(UrlTemplatesTest, LatestQuotesTemplatesWithKeys) {
-    DownloadRequest request;
-    request.bVandaag = true;
-    ChooseUrlTemplates(KeyedSettings(), request);
-    EXPECT_EQ(request.sUrlAV,
-              "/query?function=TIME_SERIES_INTRADAY&symbol=SYMBOL&interval=15min&apikey=AVKEY&datatype=csv");
-    EXPECT_EQ(request.sUrlTiingo, "/iex/?tickers=SYMBOL&format=csv&token=TIKEY");
-    EXPECT_EQ(request.sUrlMktData,
-              "/v1/stocks/candles/D/SYMBOL/?format=csv&adjustsplits=true&adjustdividends=true&dateformat=timestamp"
-              "&human=true&token=MDKEY");
-    EXPECT_EQ(request.sUrlMktStack, "/v2/intraday?access_key=MSKEY&symbols=SYMBOL&limit=16&interval=30min");
-    EXPECT_EQ(request.sUrlEodHd, "/api/real-time/SYMBOL?api_token=EODKEY&format=csv");
-}
-
-TEST(UrlTemplatesTest, HistoricalTemplatesWithKeysAndDates) {
-    DownloadRequest request;
-    request.bVandaag = false;
-    ChooseUrlTemplates(KeyedSettings(), request);
-    FillDatesIntoUrls("2019-01-21", "2019-01-29", request);
-    EXPECT_EQ(request.sUrlTiingo,
-              "/tiingo/daily/SYMBOL/prices?startDate=2019-01-21&endDate=2019-01-29&format=csv&token=TIKEY");
-    EXPECT_EQ(request.sUrlMktData,
-              "/v1/stocks/candles/D/SYMBOL/?format=csv&from=2019-01-21&to=2019-01-29&adjustsplits=true"
-              "&adjustdividends=true&dateformat=timestamp&human=true&token=MDKEY");
-    EXPECT_EQ(request.sUrlMktStack,
-              "/v2/eod?access_key=MSKEY&limit=1000&symbols=SYMBOL&date_from=2019-01-21&date_to=2019-01-29");
-    EXPECT_EQ(request.sUrlEodHd, "/api/eod/SYMBOL?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
+// The template of the selected source, with its key and, for historical
+// quotes, the dates; Alpha Vantage's historical template waits for the range.
+TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyAndDates) {
+    struct Case { DownloadSource source; bool latest; const char* url; };
+    const Case cases[] = {
+        {DownloadSource::AlphaVantage, true,
+         "/query?function=TIME_SERIES_INTRADAY&symbol=SYMBOL&interval=15min&apikey=AVKEY&datatype=csv"},
+        {DownloadSource::Tiingo, true, "/iex/?tickers=SYMBOL&format=csv&token=TIKEY"},
+        {DownloadSource::MarketData, true,
+         "/v1/stocks/candles/D/SYMBOL/?format=csv&adjustsplits=true&adjustdividends=true&dateformat=timestamp"
+         "&human=true&token=MDKEY"},
+        {DownloadSource::MarketStack, true, "/v2/intraday?access_key=MSKEY&symbols=SYMBOL&limit=16&interval=30min"},
+        {DownloadSource::EodHd, true, "/api/real-time/SYMBOL?api_token=EODKEY&format=csv"},
+        {DownloadSource::AlphaVantage, false, ""},
+        {DownloadSource::Tiingo, false,
+         "/tiingo/daily/SYMBOL/prices?startDate=2019-01-21&endDate=2019-01-29&format=csv&token=TIKEY"},
+        {DownloadSource::MarketData, false,
+         "/v1/stocks/candles/D/SYMBOL/?format=csv&from=2019-01-21&to=2019-01-29&adjustsplits=true"
+         "&adjustdividends=true&dateformat=timestamp&human=true&token=MDKEY"},
+        {DownloadSource::MarketStack, false,
+         "/v2/eod?access_key=MSKEY&limit=1000&symbols=SYMBOL&date_from=2019-01-21&date_to=2019-01-29"},
+        {DownloadSource::EodHd, false,
+         "/api/eod/SYMBOL?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv"},
+        {DownloadSource::MarketWatch, true, ""},
+        {DownloadSource::None, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        DownloadRequest request;
+        request.source = c.source;
+        request.sUrlTemplate = "left from an earlier run";
+        request.bVandaag = c.latest;
+        ChooseUrlTemplates(KeyedSettings(), request);
+        if (!c.latest) FillDatesIntoUrls("2019-01-21", "2019-01-29", request);
+        EXPECT_EQ(request.sUrlTemplate, c.url);
+    }
 }
 
 TEST(UrlTemplatesTest, AlphaVantageTemplateByRangeAndAccount) {
@@ -62,32 +71,45 @@ TEST(UrlTemplatesTest, AlphaVantageTemplateByRangeAndAccount) {
         Settings settings = KeyedSettings();
         settings.bAlphaVpaid = c.paid;
         DownloadRequest request;
-        ChooseAlphaVantageTemplate(today - c.daysBack, today, settings, request);
-        EXPECT_EQ(request.sUrlAV, c.url);
+        request.source = DownloadSource::AlphaVantage;
+        ChooseTemplateByRange(today - c.daysBack, today, settings, request);
+        EXPECT_EQ(request.sUrlTemplate, c.url);
     }
 }
 
 TEST(UrlTemplatesTest, DatesNeverEnterTheAlphaVantageTemplate) {
     DownloadRequest request;
+    request.source = DownloadSource::AlphaVantage;
     ChooseUrlTemplates(KeyedSettings(), request);
-    ChooseAlphaVantageTemplate(45000 - 10, 45000, KeyedSettings(), request);
-    const std::string before = request.sUrlAV;
+    ChooseTemplateByRange(45000 - 10, 45000, KeyedSettings(), request);
+    const std::string before = request.sUrlTemplate;
     FillDatesIntoUrls("2019-01-21", "2019-01-29", request);
-    EXPECT_EQ(request.sUrlAV, before);
+    EXPECT_EQ(request.sUrlTemplate, before);
+}
+
+TEST(UrlTemplatesTest, TheRangeChoiceLeavesOtherSourcesAlone) {
+    DownloadRequest request;
+    request.source = DownloadSource::Tiingo;
+    ChooseUrlTemplates(KeyedSettings(), request);
+    const std::string tiingo = request.sUrlTemplate;
+    ChooseTemplateByRange(45000 - 500, 45000, KeyedSettings(), request);
+    ChooseShortRangeTemplate(KeyedSettings(), request);
+    EXPECT_EQ(request.sUrlTemplate, tiingo);
 }
 
 TEST(UrlTemplatesTest, TemplatesAreChosenAfreshAtEveryRun) {
     const Settings settings = KeyedSettings();
     DownloadRequest request;
+    request.source = DownloadSource::EodHd;
     request.bVandaag = true;
     ChooseUrlTemplates(settings, request);
     request.bVandaag = false;
     ChooseUrlTemplates(settings, request);
     FillDatesIntoUrls("2020-03-02", "2020-03-06", request);
-    EXPECT_EQ(request.sUrlEodHd, "/api/eod/SYMBOL?from=2020-03-02&to=2020-03-06&period=d&api_token=EODKEY&fmt=csv");
+    EXPECT_EQ(request.sUrlTemplate, "/api/eod/SYMBOL?from=2020-03-02&to=2020-03-06&period=d&api_token=EODKEY&fmt=csv");
     request.bVandaag = true;
     ChooseUrlTemplates(settings, request);
-    EXPECT_EQ(request.sUrlEodHd, "/api/real-time/SYMBOL?api_token=EODKEY&format=csv");
+    EXPECT_EQ(request.sUrlTemplate, "/api/real-time/SYMBOL?api_token=EODKEY&format=csv");
 }
 
 TEST(UrlTemplatesTest, KeysAreEncodedAndAnEmptyKeyLeavesNothing) {
@@ -95,9 +117,12 @@ TEST(UrlTemplatesTest, KeysAreEncodedAndAnEmptyKeyLeavesNothing) {
     settings.sTiingoAPIkey = "ab&c=d#e";
     DownloadRequest request;
     request.bVandaag = true;
+    request.source = DownloadSource::Tiingo;
     ChooseUrlTemplates(settings, request);
-    EXPECT_EQ(request.sUrlTiingo, "/iex/?tickers=SYMBOL&format=csv&token=ab%26c%3Dd%23e");
-    EXPECT_EQ(request.sUrlEodHd, "/api/real-time/SYMBOL?api_token=&format=csv");
+    EXPECT_EQ(request.sUrlTemplate, "/iex/?tickers=SYMBOL&format=csv&token=ab%26c%3Dd%23e");
+    request.source = DownloadSource::EodHd;
+    ChooseUrlTemplates(settings, request);
+    EXPECT_EQ(request.sUrlTemplate, "/api/real-time/SYMBOL?api_token=&format=csv");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 namespace tv {
 namespace {
 
-DownloadRequest With(bool DownloadRequest::*source) {
+DownloadRequest With(DownloadSource source) {
     DownloadRequest request;
-    request.*source = true;
+    request.source = source;
     return request;
 }
 
@@ -17,35 +17,35 @@ TEST(UsageCounters, LabelsPerSource) {
     const LanguageTable english("English");
     {
         Settings counters;
-        StoreRemainingHeader(With(&DownloadRequest::bMktData), "x-api-ratelimit-remaining: 95", counters);
-        EXPECT_EQ(ShowUsage(With(&DownloadRequest::bMktData), counters, english), "(Credits remaining:  95)");
+        StoreRemainingHeader(With(DownloadSource::MarketData), "x-api-ratelimit-remaining: 95", counters);
+        EXPECT_EQ(ShowUsage(With(DownloadSource::MarketData), counters, english), "(Credits remaining:  95)");
         EXPECT_EQ(counters.sMktDataRateLimitRemaining, " 95");
         // No header on the next answer: the reduced value stays.
-        StoreRemainingHeader(With(&DownloadRequest::bMktData), "", counters);
-        EXPECT_EQ(ShowUsage(With(&DownloadRequest::bMktData), counters, english), "(Credits remaining:  95)");
+        StoreRemainingHeader(With(DownloadSource::MarketData), "", counters);
+        EXPECT_EQ(ShowUsage(With(DownloadSource::MarketData), counters, english), "(Credits remaining:  95)");
     }
     {
         Settings counters;
-        StoreRemainingHeader(With(&DownloadRequest::bMktStack), "x-quota-remaining: 87", counters);
-        EXPECT_EQ(ShowUsage(With(&DownloadRequest::bMktStack), counters, english), "(Credits remaining: 87)");
+        StoreRemainingHeader(With(DownloadSource::MarketStack), "x-quota-remaining: 87", counters);
+        EXPECT_EQ(ShowUsage(With(DownloadSource::MarketStack), counters, english), "(Credits remaining: 87)");
     }
     {
         Settings counters;
         counters.iEodHdCount = 10;
-        for (int i = 0; i < 3; ++i) CountRequest(With(&DownloadRequest::bEodHd), counters);
-        EXPECT_EQ(ShowUsage(With(&DownloadRequest::bEodHd), counters, english), "(Used:  13x this session)");
+        for (int i = 0; i < 3; ++i) CountRequest(With(DownloadSource::EodHd), counters);
+        EXPECT_EQ(ShowUsage(With(DownloadSource::EodHd), counters, english), "(Used:  13x this session)");
     }
     {
         Settings counters;
         counters.iAvCount = 11;
-        CountRequest(With(&DownloadRequest::bAV), counters);
-        EXPECT_EQ(ShowUsage(With(&DownloadRequest::bAV), counters, english), "(Used: 12x this session)");
+        CountRequest(With(DownloadSource::AlphaVantage), counters);
+        EXPECT_EQ(ShowUsage(With(DownloadSource::AlphaVantage), counters, english), "(Used: 12x this session)");
         EXPECT_EQ(counters.iTiingoCount, 0);
     }
     {
         Settings counters;
         counters.iTiingoCount = 12;
-        EXPECT_EQ(ShowUsage(With(&DownloadRequest::bTiingo), counters, LanguageTable("Nederlands")),
+        EXPECT_EQ(ShowUsage(With(DownloadSource::Tiingo), counters, LanguageTable("Nederlands")),
                   LanguageTable("Nederlands").Line(TextId::UsedCount) + " 12x deze sessie)");
     }
 }
@@ -53,8 +53,8 @@ TEST(UsageCounters, LabelsPerSource) {
 TEST(UsageCounters, RemainingAtStart) {
     const LanguageTable english("English");
     Settings counters;  // "Market Stack Used" missing reads as 100
-    EXPECT_EQ(ShowRemainingAtStart(With(&DownloadRequest::bMktStack), counters, english), "(Credits remaining: 100)");
-    EXPECT_EQ(ShowRemainingAtStart(With(&DownloadRequest::bTiingo), counters, english), "");
+    EXPECT_EQ(ShowRemainingAtStart(With(DownloadSource::MarketStack), counters, english), "(Credits remaining: 100)");
+    EXPECT_EQ(ShowRemainingAtStart(With(DownloadSource::Tiingo), counters, english), "");
 }
 
 TEST(UsageCounters, TiingoCounterExpiresAfterAnHour) {

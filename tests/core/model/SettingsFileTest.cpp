@@ -104,7 +104,7 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     EXPECT_EQ(ui.settingsDialogs, 1);
     // The in-memory settings are those of the file.
     EXPECT_TRUE(settings.bOneFilePerStock);
-    EXPECT_TRUE(request.bTiingo);
+    EXPECT_EQ(settings.sDlSource, "Tiingo");
     EXPECT_TRUE(request.bHist);
     // Remembered dates: end day is today's day less one, start five before.
     EXPECT_EQ(settings.choices.dayEnd, 12);
@@ -172,11 +172,9 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
         {"text as a number reads 0", {{"Tiingo Day Limit", "Tiingo Day Limit=lots"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.lTiingoDayLimit, 0); }},
         {"source EodHd", {{"DlSource", "DlSource=EodHd"}},
-         [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.bEodHd); EXPECT_FALSE(r.bTiingo); }},
-        {"unknown source selects none", {{"DlSource", "DlSource=Yahoo"}},
-         [](const Settings&, const DownloadRequest& r) {
-             EXPECT_FALSE(r.bTiingo || r.bAV || r.bMktData || r.bMktStack || r.bEodHd);
-         }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDlSource, "EodHd"); }},
+        {"unknown source is kept as it stands", {{"DlSource", "DlSource=Yahoo"}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDlSource, "Yahoo"); }},
         {"one fund", {{"CompleteList", "CompleteList=0"}},
          [](const Settings&, const DownloadRequest& r) { EXPECT_FALSE(r.bList); }},
         {"Market Stack Used empty is 0", {{"Market Stack Used", "Market Stack Used="}},
@@ -280,8 +278,7 @@ TEST_F(SaveDownloadChoicesTest, FreshFileGetsPlaceholdersWithCurrentValues) {
     settings.sMktDataRateLimitRemaining = "Credits: 42";
     request.bVandaag = true;
     request.bList = false;
-    request.bTiingo = false;
-    request.bMktStack = true;
+    settings.sDlSource = "MarketStack";
     auto context = Context();
     SaveDownloadChoices(context);
     const std::string text = ReadAll(folders.sSettingsPath);

@@ -48,7 +48,7 @@ std::vector<std::vector<std::string>> ExpectedLines(const Settings& settings) {
 // delimiter and decimal sign applied, the header first when asked for.
 std::string WrittenText(const Settings& settings) {
     DownloadRequest request;
-    request.bTiingo = true;
+    request.source = DownloadSource::Tiingo;
     request.bList = true;
     request.lStartDate = DateSerial(2024, 1, 1);
     request.lEndDate = DateSerial(2024, 3, 31);

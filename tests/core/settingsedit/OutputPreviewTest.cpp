@@ -72,9 +72,9 @@ TEST(FileNameExample, PartsInFileNameOrder) {
 }
 
 TEST(ServicePages, AlphaVantagePlanChoosesThePage) {
-    EXPECT_EQ(ServiceWebPage(ServiceSite::AlphaVantage, false), "https://www.alphavantage.co/");
-    EXPECT_EQ(ServiceWebPage(ServiceSite::AlphaVantage, true), "https://www.alphavantage.co/premium/");
-    EXPECT_EQ(ServiceWebPage(ServiceSite::Tiingo, true), "https://www.tiingo.com/");
+    EXPECT_EQ(ServiceWebPage(DownloadSource::AlphaVantage, false), "https://www.alphavantage.co/");
+    EXPECT_EQ(ServiceWebPage(DownloadSource::AlphaVantage, true), "https://www.alphavantage.co/premium/");
+    EXPECT_EQ(ServiceWebPage(DownloadSource::Tiingo, true), "https://www.tiingo.com/");
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ private slots:
         alpha->setChecked(true);  // even when ticked by code it does not stay
         w.UpdateSourceChoice();
         QVERIFY(!alpha->isChecked());
-        QVERIFY(!w.request().bAV);
+        QVERIFY(w.request().source != tv::DownloadSource::AlphaVantage);
         QCOMPARE(usage->text(), label);
         QVERIFY(w.AnyApiKey());
     }
@@ -258,7 +258,7 @@ private slots:
     void goRefusesASourceWithoutKey() {
         MainWindow& w = Start();
         w.settings().sAvAPIkey = "";
-        w.request().bAV = true;  // remembered, but without a key nothing is ticked
+        w.request().source = tv::DownloadSource::AlphaVantage;  // remembered, but without a key nothing is ticked
         w.UpdateSourceChoice();
         w.cmdGo_Click();
         QVERIFY(!w.IsRunning());

@@ -77,7 +77,7 @@ bool WriteFunds(const tv::Settings& settings) {
     std::string standard;
     for (const auto& fund : kGenerated) standard += StandardFund(fund);
     tv::DownloadRequest request;
-    request.bTiingo = true;
+    request.source = tv::DownloadSource::Tiingo;
     request.bList = true;
     request.lStartDate = tv::DateSerial(2023, 1, 1);
     request.lEndDate = tv::DateSerial(2024, 12, 31);

@@ -1,0 +1,123 @@
+#pragma once
+// Everything the program knows about each data service, one row per service:
+// how it is named and chosen, which settings hold its key and its limits,
+// where it is reached, which requests it takes, what its answers look like
+// and what they mean, and how the use of its allowance is known. The rest of
+// the program reads these rows instead of asking which service it is.
+// MarketWatch is known (its command-line code is answered with "not
+// available") but not offered.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/DownloadRequest.h"
+#include "model/DownloadSource.h"
+#include "model/Settings.h"
+
+namespace tv {
+
+enum class AnswerFormat { Csv, Json };
+
+// How the use of a service's allowance is known and shown.
+struct UsageRule {
+    // The program counts its own good requests in this counter; nullptr when
+    // the service reports what is left instead.
+    long Settings::*counter = nullptr;
+    bool countWithBlank = false;  // the label shows the count with a leading blank for non-negative values
+    // The service reports what is left in an answer header: the header's
+    // name (lower case), the setting that keeps it, and the name of that
+    // figure in the run report.
+    std::string_view remainingHeader{};
+    std::string Settings::*remaining = nullptr;
+    bool trimRemaining = false;  // blanks around the header's value are dropped
+    std::string_view reportName{};
+};
+
+struct ServiceProfile {
+    DownloadSource source;
+    bool offered;  // false: known, but not available in this program
+
+    // Names.
+    std::string_view displayName;      // "Alpha Vantage"
+    std::string_view settingValue;     // value of DlSource; empty when not offered
+    std::string_view commandLineCode;  // "av" in /src,av
+    std::string_view optionButton;     // "optAlphaV"
+
+    // The account.
+    std::string Settings::*apiKey;    // nullptr when not offered
+    std::string_view keyPlaceholder;  // stands for the key in the URL templates
+    std::string_view webPage;         // where an account is opened
+    std::string_view paidPlanWebPage;  // for a paid plan; empty: the same page
+
+    // Where it is reached: the built-in base and the environment variable
+    // that replaces it.
+    std::string_view defaultBase;
+    std::string_view hostVariable;
+
+    // The requests: path and query after the base, with SYMBOL, the key
+    // placeholder and (historical) startDTM and sEndDTM.
+    std::string_view latestTemplate;
+    std::string_view historicalTemplate;  // empty when chosen by the range (below)
+    // The historical template by the range asked for (full series or the
+    // latest points) and the plan; nullptr for a service with one template.
+    std::string_view (*historicalTemplateByRange)(bool fullSeries, bool paidPlan);
+    AnswerFormat latestFormat;
+    AnswerFormat historicalFormat;
+
+    // What a usable answer holds: a CSV title line with one of these column
+    // titles ("" ends the list), or JSON with this key (empty: none expected).
+    std::array<std::string_view, 2> csvTitles;
+    std::string_view jsonKey;
+
+    // Answers that say the account's allowance is used up: this status (0:
+    // none) or any of these words (lower case, "" ends the list).
+    long usedUpStatus;
+    std::array<std::string_view, 2> usedUpWords;
+
+    // The limit a run paces itself by: a settings field per minute or per
+    // hour (nullptr: none) and the settings key that holds it.
+    long Settings::*perMinuteLimit;
+    long Settings::*perHourLimit;
+    std::string_view limitSettingName;
+
+    UsageRule usage;
+};
+
+// Every row, in the order the program tests the sources.
+std::span<const ServiceProfile> ServiceProfiles();
+
+// The offered rows in the order of their names, as the windows list them.
+std::vector<const ServiceProfile*> OfferedProfilesByName();
+
+// The row of a source; nullptr for None.
+const ServiceProfile* ProfileOf(DownloadSource source);
+// The row of an offered source; nullptr for None and sources not offered.
+const ServiceProfile* OfferedProfileOf(DownloadSource source);
+// By command-line code (trimmed, any case); also a source not offered.
+const ServiceProfile* FindProfileByCommandLineCode(std::string_view code);
+// By DlSource value (exact); offered sources only.
+const ServiceProfile* FindProfileBySettingValue(std::string_view value);
+
+// Selects the source named by the DlSource setting; any other value selects
+// nothing and leaves the request alone. True when a source was selected.
+bool SelectSourceBySettingValue(std::string_view value, DownloadRequest& request);
+
+// The DlSource value remembered for a selected source; the first offered
+// source's value when none (or one not offered) is selected.
+std::string_view RememberedSettingValue(DownloadSource source);
+
+// The API key of a row from the settings; empty for a row without one.
+const std::string& ApiKeyOf(const ServiceProfile& profile, const Settings& settings);
+// True when any offered service has a key.
+bool AnyApiKey(const Settings& settings);
+// The secrets of the settings that never appear in logs or messages: every
+// API key and the proxy password.
+std::vector<std::string> SettingsSecrets(const Settings& settings);
+
+// Whether the source answers the request in CSV (else JSON).
+bool ExpectsCsv(const ServiceProfile& profile, bool latestQuotes);
+
+}  // namespace tv
