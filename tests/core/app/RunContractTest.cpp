@@ -16,6 +16,7 @@
 
 #include "support/RecordingErrorSink.h"
 #include "support/ScratchDir.h"
+#include "core/app/TiingoRunSetup.h"
 
 namespace tv {
 namespace {
@@ -130,30 +131,17 @@ private:
 class RunContract : public ::testing::Test {
 protected:
     void SetUp() override {
-        folders.sDocumentsFolder = dir.folder();
-        settings.strTempPad = dir.folder() + "tmp/";
-        settings.strOpslagPad = dir.folder() + "out/";
-        fs::create_directories(settings.strTempPad);
-        fs::create_directories(settings.strOpslagPad);
-        settings.strTaal = "English";
-        settings.sTiingoAPIkey = "SECRETKEY";
+        for (int i = 0; i < 8; ++i) codes.push_back("C" + std::to_string(10 + i) + ",Fund " + std::to_string(i));
+        codes[5] = "NONE5,Fund 5";
+        test::SetUpTiingoRun(dir, codes, folders, settings, request);
         settings.iParallelDownloads = 3;
-        settings.bShowNoQuotes = false;
         settings.bShowNotif = false;
         settings.bOneFilePerStock = true;
         settings.iTiingoCount = 40;
-        request.source = DownloadSource::Tiingo;
-        request.bHist = true;
-        request.bList = true;
-        request.sUrlTemplate = "/daily/SYMBOL?token=SECRETKEY";
         request.sStartYear = "2024", request.sStartMonth = "01", request.sStartDay = "01";
         request.sEndYear = "2024", request.sEndMonth = "01", request.sEndDay = "31";
         request.lStartDate = 45292;  // 2024-01-01
         request.lEndDate = 45322;
-        for (int i = 0; i < 8; ++i) codes.push_back("C" + std::to_string(10 + i) + ",Fund " + std::to_string(i));
-        codes[5] = "NONE5,Fund 5";
-        request.fundSelectorItems = codes;
-        for (const auto& line : codes) request.strAlleCodes += line + "\r\n";
     }
 
     // Runs on a worker thread, as the window does.

@@ -17,6 +17,7 @@
 #include "support/RecordingErrorSink.h"
 #include "support/RecordingUserInterface.h"
 #include "support/ScratchDir.h"
+#include "core/app/TiingoRunSetup.h"
 
 namespace tv {
 namespace {
@@ -89,21 +90,8 @@ private:
 class RunDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folders.sDocumentsFolder = dir.folder();
-        settings.strTempPad = dir.folder() + "tmp/";
-        settings.strOpslagPad = dir.folder() + "out/";
-        fs::create_directories(settings.strTempPad);
-        fs::create_directories(settings.strOpslagPad);
-        settings.strTaal = "English";
-        settings.sTiingoAPIkey = "SECRETKEY";
+        test::SetUpTiingoRun(dir, {"AAA,Fund A", "BBB,Fund B", "CCC,Fund C"}, folders, settings, request);
         settings.iParallelDownloads = 1;
-        settings.bShowNoQuotes = false;
-        request.source = DownloadSource::Tiingo;
-        request.bHist = true;
-        request.bList = true;
-        request.strAlleCodes = "AAA,Fund A";
-        request.fundSelectorItems = {"AAA,Fund A", "BBB,Fund B", "CCC,Fund C"};
-        request.sUrlTemplate = "/daily/SYMBOL?token=SECRETKEY";
         ui.unattended = true;
     }
 

@@ -1,0 +1,36 @@
+#pragma once
+// A historical Tiingo run of a list in a scratch folder, for tests that
+// drive RunDownload with a stand-in for the service: storage and temporary
+// folders made, a key, the URL template and the list's fund lines.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/DownloadRequest.h"
+#include "model/Folders.h"
+#include "model/Settings.h"
+#include "support/ScratchDir.h"
+
+namespace tv::test {
+
+inline void SetUpTiingoRun(const ScratchDir& dir, const std::vector<std::string>& fundLines, ProgramFolders& folders,
+                           Settings& settings, DownloadRequest& request) {
+    folders.sDocumentsFolder = dir.folder();
+    settings.strTempPad = dir.folder() + "tmp/";
+    settings.strOpslagPad = dir.folder() + "out/";
+    std::filesystem::create_directories(settings.strTempPad);
+    std::filesystem::create_directories(settings.strOpslagPad);
+    settings.strTaal = "English";
+    settings.sTiingoAPIkey = "SECRETKEY";
+    settings.bShowNoQuotes = false;
+    request.source = DownloadSource::Tiingo;
+    request.bHist = true;
+    request.bList = true;
+    request.sUrlTemplate = "/daily/SYMBOL?token=SECRETKEY";
+    request.fundSelectorItems = fundLines;
+    request.strAlleCodes.clear();
+    for (const auto& line : fundLines) request.strAlleCodes += line + "\r\n";
+}
+
+}  // namespace tv::test
