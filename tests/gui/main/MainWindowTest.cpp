@@ -331,6 +331,7 @@ private slots:
         MainWindow& w = Start();
         w.findChild<QRadioButton*>("optTiingo")->click();
         QSignalSpy progress(&w.ui(), &tv::gui::GuiUserInterface::progressChanged);
+        QSignalSpy fundEvents(&w.ui(), &tv::gui::GuiUserInterface::runProgress);
         QSignalSpy finished(&w, &MainWindow::runFinished);
         w.cmdGo_Click();
         QVERIFY(w.IsRunning());
@@ -341,6 +342,10 @@ private slots:
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(FilesIn(w.settings().strOpslagPad), std::size_t{5});
         QVERIFY(progress.count() >= 5);  // one step per fund at least
+        // The typed events reach the window's thread, the last one saying the run ended.
+        QVERIFY(fundEvents.count() >= 6);
+        QCOMPARE(fundEvents.first().at(0).value<tv::RunProgress>().fund, std::size_t{1});
+        QVERIFY(fundEvents.last().at(0).value<tv::RunProgress>().phase == tv::RunProgress::Phase::Finished);
         QCOMPARE(w.findChild<QLabel*>("lblMsgRemaining")->text(), QStringLiteral("(Used:  5x this session)"));
         QCOMPARE(w.settings().iTiingoCount, 5L);
         QVERIFY(w.findChild<QWidget*>("cmdGO")->isEnabled());
