@@ -12,6 +12,7 @@
 #include "convert/OutputFiles.h"
 #include "convert/TextSteps.h"
 #include "base/MaskSecrets.h"
+#include "convert/ConversionPipeline.h"
 #include "download/AnswerLayout.h"
 #include "download/HttpTransfer.h"
 #include "download/RawDownloadFile.h"
@@ -345,6 +346,9 @@ RunResult RunDownload(RunEnvironment& run) {
         reportBuilder.report().source = std::string(info->displayName);
     }
 
+    // The files are prepared as the answers come and written when the run is saved.
+    ConversionPipeline pipeline(settings, request, run.listName, TodayText(run.now), ui, run.errors, &run.bStop);
+
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {
         result.fetched = FetchFunds(
@@ -361,6 +365,8 @@ RunResult RunDownload(RunEnvironment& run) {
                 switch (outcome.status) {
                     case FundStatus::Good:
                         if (raw.AppendRecord(job.fundText, fetched.body, run.errors)) {
+                            // Converted while the next answers download.
+                            pipeline.Add(job.fundText, fetched.body);
                             CountRequest(request, settings);
                             reportBuilder.SetOutcome(index, FundResult::Written);
                         } else {
@@ -439,13 +445,12 @@ RunResult RunDownload(RunEnvironment& run) {
     }
 
     OutputFilesReport written;
+    if (result.stopped) pipeline.Discard();  // not saved: no file of the run is written
     if (!result.stopped && result.fetched.good > 0) {
         ui.SetActivity(texts.Line(kLineConverting));
-        OutputFilesContext context{settings, request, ui, run.errors, &run.bStop, run.listName, TodayText(run.now),
-                                   &written};
         Trap convertTrap{"frmTallyvane.cmdGo_Click"};
         result.converted = Guarded(run.errors, convertTrap, false, [&] {
-            return Convert2TaFiles(raw.path(), "Hist", context);
+            return pipeline.Finish(raw.sRawFileName(), "Hist", written);
         });
         result.filesNotWritten = written.notWritten;
         if (written.stoppedBy != OutputFilesReport::Stop::None || run.bStop.load()) result.endedEarly = true;
