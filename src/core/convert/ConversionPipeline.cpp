@@ -112,6 +112,7 @@ OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report) {
 }
 
 void ConversionPipeline::Work() {
+    std::unordered_map<std::string, std::string> shownDates;  // this worker's dates in the output format
     for (;;) {
         Slot* slot = nullptr;
         std::string record;
@@ -123,7 +124,7 @@ void ConversionPipeline::Work() {
             record = std::move(slot->record);
         }
         Prepared prepared;
-        if (!cancel_.load()) Convert(record, prepared);
+        if (!cancel_.load()) Convert(std::move(record), prepared, shownDates);
         record = std::string();
         {
             std::lock_guard lock(mutex_);
@@ -134,11 +135,11 @@ void ConversionPipeline::Work() {
     }
 }
 
-void ConversionPipeline::Convert(const std::string& record, Prepared& prepared) const {
+void ConversionPipeline::Convert(std::string text, Prepared& prepared,
+                                 std::unordered_map<std::string, std::string>& shownDates) const {
     Recorder recorder(unattended_, noQuotesText_);
     Trap trap{"ConvertBas.Convert2TaFiles"};
     GuardedVoid(recorder, trap, [&] {
-        std::string text = record;
         trap.checkpoint = 5;
         ConvertToStandardFormat(text, settings_, request_, recorder);
         TrimBlankLines(text, true, false);
@@ -148,7 +149,8 @@ void ConversionPipeline::Convert(const std::string& record, Prepared& prepared) 
         }
         trap.checkpoint = 10;
         OutputText output;
-        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_}, output)) return;
+        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &shownDates}, output))
+            return;
         prepared.quotesLeft = true;
         text = std::string();
         const std::vector<std::string_view> views = SplitOutputPieceViews(output.text, settings_);

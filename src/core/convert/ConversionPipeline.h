@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Guarded.h"
@@ -68,7 +69,8 @@ private:
     struct Slot;
 
     void Work();
-    void Convert(const std::string& record, Prepared& prepared) const;
+    void Convert(std::string record, Prepared& prepared,
+                 std::unordered_map<std::string, std::string>& shownDates) const;
     void TakeFinished(bool wait);
     void Take(Prepared& prepared);
     void StagePiece(std::string name, std::string code, std::string piece);

@@ -145,9 +145,20 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                         d.kept = keptDates.size();
                         keptDates.emplace_back(date);
                         std::string shown(date);
-                        if (!isoOutput)
-                            ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, shown, context.errors,
-                                         names);
+                        if (!isoOutput) {
+                            const std::string* known = nullptr;
+                            if (context.shownDates != nullptr) {
+                                const auto found = context.shownDates->find(shown);
+                                if (found != context.shownDates->end()) known = &found->second;
+                            }
+                            if (known != nullptr) {
+                                shown = *known;
+                            } else if (ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, shown,
+                                                    context.errors, names) &&
+                                       context.shownDates != nullptr) {
+                                context.shownDates->emplace(std::string(date), shown);
+                            }
+                        }
                         shownDates.push_back(std::move(shown));
                     }
                     d.fund = fund;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/DownloadRequest.h"
@@ -39,6 +40,10 @@ struct ConvertContext {
     UserInterface& ui;
     ErrorSink& errors;
     const std::atomic<bool>* bStop = nullptr;  // the Stop button
+    // Quote dates in the output date format, kept from earlier conversions
+    // with the same settings (one per thread), so that a run converting fund
+    // after fund converts each date once.
+    std::unordered_map<std::string, std::string>* shownDates = nullptr;
 };
 
 // Converts the standard quote text into output lines. False when Stop was

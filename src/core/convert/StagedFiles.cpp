@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <system_error>
@@ -86,14 +87,19 @@ void WriteAll(int fd, std::string_view bytes, const std::string& target) {
     }
 }
 
-// Writes the staged file and flushes its data, so that once it is renamed
-// over the target a crash can only leave the old or the new file whole.
+// Writes the staged file. On Linux its data only starts on its way to the
+// disk here; the commit waits for all staged files at once (see
+// FlushStagedData). Elsewhere each file is flushed now.
 void WriteStagedFile(const std::string& target, std::string_view text, std::string& temp) {
     const int fd = CreateStagedFile(target, temp);
     try {
         WriteAll(fd, text, target);
         WriteAll(fd, "\r\n", target);
+#ifdef __linux__
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
         if (::fsync(fd) != 0) ThrowIoError("Cannot flush", target);
+#endif
     } catch (...) {
         const int error = errno;
         ::close(fd);
@@ -107,6 +113,32 @@ void WriteStagedFile(const std::string& target, std::string_view text, std::stri
         errno = error;
         ThrowIoError("Cannot close", target);
     }
+}
+
+bool FlushFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+// Makes the data of the staged files in a folder lasting before any of them
+// is renamed over its target, so that a crash can only ever leave the old
+// file or the new one whole. One syncfs of the folder's file system waits
+// for all of them together (their writing started when they were staged)
+// instead of one flush per file; when it fails, each file is flushed on its
+// own to learn which one failed. False entries are the files that failed.
+std::vector<bool> FlushStagedData(const std::string& folder, const std::vector<const std::string*>& temps) {
+    std::vector<bool> flushed(temps.size(), true);
+#ifdef __linux__
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool all = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (all) return flushed;
+    for (std::size_t i = 0; i < temps.size(); ++i) flushed[i] = FlushFile(*temps[i]);
+#endif
+    return flushed;
 }
 
 // Flushes a folder's entries (the renames in it) to disk.
@@ -155,10 +187,23 @@ const std::string* StagedFiles::StagedPath(const std::string& target) const {
 
 std::vector<std::string> StagedFiles::Commit(ErrorSink& errors) {
     std::vector<std::string> failed;
+    // The staged files of each folder, their data made lasting first.
+    std::map<std::string, std::vector<Entry*>> byFolder;
+    for (Entry& entry : entries_)
+        if (!entry.superseded) byFolder[FolderOf(entry.target)].push_back(&entry);
+    std::set<const Entry*> notFlushed;
+    for (const auto& [folder, staged] : byFolder) {
+        std::vector<const std::string*> temps;
+        for (const Entry* entry : staged) temps.push_back(&entry->temp);
+        const std::vector<bool> flushed = FlushStagedData(folder, temps);
+        for (std::size_t i = 0; i < staged.size(); ++i)
+            if (!flushed[i]) notFlushed.insert(staged[i]);
+    }
     std::set<std::string> folders;
     for (const Entry& entry : entries_) {
         if (entry.superseded) continue;
-        if (::rename(entry.temp.c_str(), entry.target.c_str()) == 0) {
+        errno = EIO;
+        if (notFlushed.count(&entry) == 0 && ::rename(entry.temp.c_str(), entry.target.c_str()) == 0) {
             folders.insert(FolderOf(entry.target));
             continue;
         }
@@ -171,8 +216,7 @@ std::vector<std::string> StagedFiles::Commit(ErrorSink& errors) {
             throw std::system_error(error, std::generic_category(), fmt::format("Cannot replace {}", entry.target));
         });
     }
-    // One flush per folder makes all its renames lasting; the files' data
-    // was flushed when they were staged.
+    // One flush per folder makes all its renames lasting.
     for (const std::string& folder : folders) FlushFolder(folder);
     entries_.clear();
     latest_.clear();

@@ -24,7 +24,7 @@ public:
     StagedFiles& operator=(const StagedFiles&) = delete;
 
     // Writes text and a CR LF line end to a new temporary file beside target
-    // and flushes its data to disk. A target staged before gets the new text
+    // (its data is made lasting at the latest by the commit). A target staged before gets the new text
     // (the older staged file is removed). False (reported, with the reason
     // in failure) when the file could not be written whole.
     bool Stage(const std::string& target, std::string_view text, ErrorSink& errors, WriteFailure* failure = nullptr);
@@ -34,8 +34,8 @@ public:
     const std::string* StagedPath(const std::string& target) const;
     bool IsStaged(const std::string& target) const { return StagedPath(target) != nullptr; }
 
-    // Renames every staged file over its target, in the order staged, then
-    // flushes each folder once. Targets whose rename failed are reported and
+    // Waits until the data of every staged file is on disk, renames each
+    // over its target in the order staged, then flushes each folder once. Targets whose rename failed are reported and
     // returned; nothing is left staged afterwards.
     std::vector<std::string> Commit(ErrorSink& errors);
 
