@@ -32,6 +32,8 @@
 #include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
 #include "convert/OutputFiles.h"
+#include "download/HttpClient.h"
+#include "download/HttpTransfer.h"
 #include "i18n/Language.h"
 #include "model/Folders.h"
 #include "model/ListFiles.h"
@@ -83,19 +85,32 @@ private:
     std::string downloading_;
 };
 
-// Counts the bytes of the answers.
-class CountingFetcher final : public tv::Fetcher {
+// The program's curl client, asking for gzip as the real services send it
+// (servicesim would otherwise spend most of the run compressing with
+// brotli), and counting the bytes of the answers.
+class GzipFetcher final : public tv::Fetcher {
 public:
-    CountingFetcher(std::unique_ptr<tv::Fetcher> inner, std::atomic<std::size_t>& bytes)
-        : inner_(std::move(inner)), bytes_(bytes) {}
+    GzipFetcher(const std::string& userAgent, const std::atomic<bool>& stop, std::atomic<std::size_t>& bytes)
+        : headers_(tv::MakeRequestHeaders(userAgent)), bytes_(bytes) {
+        headers_.emplace_back("Accept-Encoding", "gzip");
+        client_.SetStopFlag(&stop);
+    }
     tv::FetchResult Get(const std::string& url) override {
-        tv::FetchResult result = inner_->Get(url);
+        const tv::HttpResponse response = client_.Get(url, headers_);
+        tv::FetchResult result;
+        result.status = response.status;
+        result.headers = response.headers;
+        result.body = response.body;
+        result.error = response.errorText;
+        result.timedOut = response.timedOut;
+        result.aborted = response.aborted;
         bytes_ += result.body.size();
         return result;
     }
 
 private:
-    std::unique_ptr<tv::Fetcher> inner_;
+    tv::HttpClient client_;
+    tv::HttpHeaders headers_;
     std::atomic<std::size_t>& bytes_;
 };
 
@@ -123,6 +138,7 @@ int RunEndToEnd(int funds, int latency, const std::string& layout) {
     settings.bAllInOne = layout == "all";
     settings.bDLlistFN = layout == "all";
     settings.bShowNotif = false;
+    settings.lTiingoHourLimit = 0;  // no pacing: the figures are about the machine, not the account
 
     std::string list;
     for (int i = 0; i < funds; ++i) list += fmt::format("B{},Fund {}\r\n", 1000 + i, i);
@@ -144,9 +160,8 @@ int RunEndToEnd(int funds, int latency, const std::string& layout) {
     std::vector<std::string> notices;
     run.bases = tv::ServiceBasesFromEnvironment(lookup, notices);
     std::atomic<std::size_t> bytes{0};
-    const tv::FetcherFactory curl = tv::CurlFetcherFactory(run.http, run.sUserAgent);
     run.makeFetcher = [&](const std::atomic<bool>& flag) -> std::unique_ptr<tv::Fetcher> {
-        return std::make_unique<CountingFetcher>(curl(flag), bytes);
+        return std::make_unique<GzipFetcher>(run.sUserAgent, flag, bytes);
     };
 
     const auto start = Clock::now();
