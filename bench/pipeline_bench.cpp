@@ -5,7 +5,7 @@
 //       RunDownload of a Tiingo historical list (about 2,500 trading days a
 //       fund) from servicesim with that latency: seconds in all, seconds
 //       after the last answer came, MB of answers, peak memory.
-//   pipeline_bench convert FUNDS
+//   pipeline_bench convert FUNDS [WORKERS]
 //       Converts FUNDS made-up Tiingo answers of 2,500 days into one file per
 //       stock, without downloading: seconds, MB/s of raw text, peak memory.
 //
@@ -194,7 +194,7 @@ std::string TiingoAnswer(long fund, const std::vector<std::string>& isoDates) {
     return out;
 }
 
-int RunConvert(int funds) {
+int RunConvert(int funds, int workers) {
     const fs::path work = MakeWorkFolder();
     std::vector<std::string> isoDates;
     for (long day = tv::DateSerial(2014, 1, 2); isoDates.size() < 2500; ++day) {
@@ -226,7 +226,8 @@ int RunConvert(int funds) {
     start = Clock::now();
     {
         std::atomic<bool> stop{false};
-        tv::ConversionPipeline pipeline(settings, request, "Bench", "2024-03-08", ui, errors, &stop);
+        tv::ConversionPipeline pipeline(settings, request, "Bench", "2024-03-08", ui, errors, &stop,
+                                        tv::PipelineOptions{workers, 0});
         for (auto& [fundText, answer] : answers) {
             pipeline.Add(fundText, answer);
             answer = std::string();
@@ -236,6 +237,7 @@ int RunConvert(int funds) {
     }
     const char* how = "pipeline";
 #else
+    (void)workers;
     {
         std::ofstream raw(work / "20240308_14;07;09.csv", std::ios::binary);
         for (auto& [fundText, answer] : answers) {
@@ -263,7 +265,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const int funds = argc > 2 ? std::atoi(argv[2]) : 500;
     if (mode == "run") return RunEndToEnd(funds, argc > 3 ? std::atoi(argv[3]) : 0, argc > 4 ? argv[4] : "stock");
-    if (mode == "convert") return RunConvert(funds);
-    std::fprintf(stderr, "usage: pipeline_bench run FUNDS LATENCY_MS [stock|date|all] | convert FUNDS\n");
+    if (mode == "convert") return RunConvert(funds, argc > 3 ? std::atoi(argv[3]) : 0);
+    std::fprintf(stderr, "usage: pipeline_bench run FUNDS LATENCY_MS [stock|date|all] | convert FUNDS [WORKERS]\n");
     return 2;
 }

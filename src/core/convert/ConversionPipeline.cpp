@@ -112,7 +112,7 @@ OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report) {
 }
 
 void ConversionPipeline::Work() {
-    std::unordered_map<std::string, std::string> shownDates;  // this worker's dates in the output format
+    DatesSeen datesSeen;  // the dates this worker has read and formatted
     for (;;) {
         Slot* slot = nullptr;
         std::string record;
@@ -124,7 +124,7 @@ void ConversionPipeline::Work() {
             record = std::move(slot->record);
         }
         Prepared prepared;
-        if (!cancel_.load()) Convert(std::move(record), prepared, shownDates);
+        if (!cancel_.load()) Convert(std::move(record), prepared, datesSeen);
         record = std::string();
         {
             std::lock_guard lock(mutex_);
@@ -136,7 +136,7 @@ void ConversionPipeline::Work() {
 }
 
 void ConversionPipeline::Convert(std::string text, Prepared& prepared,
-                                 std::unordered_map<std::string, std::string>& shownDates) const {
+                                 DatesSeen& datesSeen) const {
     Recorder recorder(unattended_, noQuotesText_);
     Trap trap{"ConvertBas.Convert2TaFiles"};
     GuardedVoid(recorder, trap, [&] {
@@ -149,7 +149,7 @@ void ConversionPipeline::Convert(std::string text, Prepared& prepared,
         }
         trap.checkpoint = 10;
         OutputText output;
-        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &shownDates}, output))
+        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &datesSeen}, output))
             return;
         prepared.quotesLeft = true;
         text = std::string();

@@ -27,6 +27,7 @@
 #include "base/Guarded.h"
 #include "base/UserInterface.h"
 #include "convert/FileNames.h"
+#include "convert/OutputLines.h"
 #include "convert/StagedFiles.h"
 #include "model/DownloadRequest.h"
 #include "model/Settings.h"
@@ -70,7 +71,7 @@ private:
 
     void Work();
     void Convert(std::string record, Prepared& prepared,
-                 std::unordered_map<std::string, std::string>& shownDates) const;
+                 DatesSeen& datesSeen) const;
     void TakeFinished(bool wait);
     void Take(Prepared& prepared);
     void StagePiece(std::string name, std::string code, std::string piece);
