@@ -118,7 +118,7 @@ std::vector<Fund> FundsOf(const LayoutCase& c) {
     std::vector<Fund> funds;
     const int count = c.list ? 5 : 1;
     for (int i = 0; i < count; ++i) funds.push_back(TiingoFund("Fund " + std::to_string(i), "F" + std::to_string(i), 30 + 7 * i, i));
-    if (c.sameFundTwice) funds.push_back(TiingoFund("Fund 1", "F1", 45, 99));  // same file, other quotes
+    if (c.sameFundTwice) funds.push_back(TiingoFund("Fund 1", "F1", 20, 99));  // same file, fewer and other quotes
     return funds;
 }
 
