@@ -12,6 +12,7 @@
 #include "convert/OutputFiles.h"
 #include "convert/TextSteps.h"
 #include "base/MaskSecrets.h"
+#include "convert/ConversionPipeline.h"
 #include "download/AnswerLayout.h"
 #include "download/HttpTransfer.h"
 #include "download/RawDownloadFile.h"
@@ -346,6 +347,10 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
         reportBuilder.report().source = std::string(profile->displayName);
     }
 
+    // The files are prepared as the answers come and written when the run is saved.
+    ConversionPipeline pipeline(settings, request, run.listName, TodayText(run.now), ui, run.errors,
+                                &run.stop.WritingFlag());
+
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {
         result.fetched = FetchFunds(
@@ -362,6 +367,8 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
                 switch (outcome.status) {
                     case FundStatus::Good:
                         if (raw.AppendRecord(job.fundText, fetched.body, run.errors)) {
+                            // Converted while the next answers download.
+                            pipeline.Add(job.fundText, fetched.body);
                             CountRequest(request, settings);
                             reportBuilder.SetOutcome(index, FundResult::Written);
                         } else {
@@ -456,6 +463,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     }
 
     OutputFilesReport written;
+    if (result.stopped) pipeline.Discard();  // not saved: no file of the run is written
     if (!result.stopped && result.fetched.good > 0) {
         ui.SetActivity(texts.Line(TextId::Converting));
         {
@@ -465,11 +473,9 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
             event.funds = jobs.size();
             ui.ReportProgress(event);
         }
-        OutputFilesContext context{settings, request, ui, run.errors, &run.stop.WritingFlag(), run.listName, TodayText(run.now),
-                                   &written};
         Trap convertTrap{"frmTallyvane.cmdGo_Click"};
         result.converted = Guarded(run.errors, convertTrap, false, [&] {
-            return Convert2TaFiles(raw.path(), "Hist", context);
+            return pipeline.Finish(raw.sRawFileName(), "Hist", written);
         });
         result.filesNotWritten = written.notWritten;
         if (written.stoppedBy != OutputFilesReport::Stop::None || run.stop.WritingFlag().load())

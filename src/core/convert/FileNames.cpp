@@ -19,7 +19,8 @@ constexpr std::string_view kReservedNames =
     "CON,PRN,AUX,NUL,COM1,COM2,COM3 COM4,COM5,COM6,COM7,COM8,COM9,LPT1,LPT2,LPT3,LPT4,LPT5,LPT6,LPT7,LPT8,LPT9";
 constexpr int kMaxRunningNumber = 100000;
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path, const OutputFilesContext* context) {
+    if (context != nullptr && context->isPending && context->isPending(path)) return true;
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
@@ -145,24 +146,25 @@ std::string IndexedNamePlusExt(const OutputFilesContext& context, const std::str
     const std::string ext = Extension(context.settings);
     if (context.settings.bOverWriteFiles)
         return EndsWith(name, "." + ext) ? name : WithExtension(FitFileName(name, ext), ext);
-    return GetNextFileNameWithIndex(name, ext);
+    return GetNextFileNameWithIndex(name, ext, &context);
 }
 
-std::string GetNextFileNameWithIndex(const std::string& wholeName, std::string_view extension) {
+std::string GetNextFileNameWithIndex(const std::string& wholeName, std::string_view extension,
+                                     const OutputFilesContext* context) {
     const std::string name = FitFileName(wholeName, extension);
-    if (!Exists(WithExtension(name, extension))) return WithExtension(name, extension);
+    if (!Exists(WithExtension(name, extension), context)) return WithExtension(name, extension);
     std::string numbered = name;
-    NextIndexedFileName(numbered, extension);
+    NextIndexedFileName(numbered, extension, context);
     return WithExtension(numbered, extension);
 }
 
-bool NextIndexedFileName(std::string& name, std::string_view extension) {
+bool NextIndexedFileName(std::string& name, std::string_view extension, const OutputFilesContext* context) {
     const std::size_t filePart = FilePartStart(name);
     const bool reserved = IsReservedFileName(name);
     for (int n = 1; n <= kMaxRunningNumber; ++n) {
         std::string candidate = reserved ? name.substr(0, filePart) + fmt::format("({}) ", n) + name.substr(filePart)
                                          : name + fmt::format(" ({})", n);
-        if (!Exists(WithExtension(candidate, extension))) {
+        if (!Exists(WithExtension(candidate, extension), context)) {
             name = std::move(candidate);
             return true;
         }
@@ -173,7 +175,8 @@ bool NextIndexedFileName(std::string& name, std::string_view extension) {
 void AddFileExtension(const OutputFilesContext& context, std::string& name) {
     const std::string ext = Extension(context.settings);
     name = FitFileName(name, ext);
-    if (!context.settings.bOverWriteFiles && Exists(WithExtension(name, ext))) NextIndexedFileName(name, ext);
+    if (!context.settings.bOverWriteFiles && Exists(WithExtension(name, ext), &context))
+        NextIndexedFileName(name, ext, &context);
     name = WithExtension(name, ext);
 }
 
@@ -181,7 +184,7 @@ std::string DLlistFileName(const OutputFilesContext& context, const std::string&
     const std::string ext = Extension(context.settings);
     std::string name = FitFileName(folder + SafeFileNamePart(context.listName), ext);
     if (context.settings.bOverWriteFiles) return EndsWith(name, "." + ext) ? name : WithExtension(name, ext);
-    if (Exists(WithExtension(name, ext))) NextIndexedFileName(name, ext);
+    if (Exists(WithExtension(name, ext), &context)) NextIndexedFileName(name, ext, &context);
     return WithExtension(name, ext);
 }
 
@@ -196,7 +199,7 @@ std::string CreateFileNameDlListPerDate(const OutputFilesContext& context, std::
         name = folder + SafeFileNamePart(s.strFixedFilename);
     }
     const std::string ext = Extension(s);
-    name = s.bOverWriteFiles ? WithExtension(FitFileName(name, ext), ext) : GetNextFileNameWithIndex(name, ext);
+    name = s.bOverWriteFiles ? WithExtension(FitFileName(name, ext), ext) : GetNextFileNameWithIndex(name, ext, &context);
     if (IsReservedFileName(name)) AvoidReservedFileName(context, name);
     return name;
 }
@@ -218,7 +221,7 @@ bool AvoidReservedFileName(const OutputFilesContext& context, std::string& path)
     const bool hasExt = dot != std::string::npos && dot > filePart;
     std::string base = hasExt ? path.substr(0, dot) : path;
     const std::string ext = hasExt ? path.substr(dot + 1) : std::string{};
-    if (!NextIndexedFileName(base, ext)) return false;
+    if (!NextIndexedFileName(base, ext, &context)) return false;
     path = hasExt ? WithExtension(base, ext) : base;
     return true;
 }

@@ -6,6 +6,7 @@
 // storage folder.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ struct OutputFilesContext {
     std::string listName;                      // the selected download list, without " List.csv"
     std::string today;                         // "YYYY-MM-DD", for automatic file names
     OutputFilesReport* report = nullptr;       // when set, receives what was written
+    // Files this run has prepared but not yet put in place: they count as
+    // existing when a free numbered name is sought.
+    std::function<bool(const std::string&)> isPending{};
 };
 
 // The longest file name (with extension) the program writes: the whole-file
@@ -74,14 +78,15 @@ std::string GetFileNameOneDownloadedFund(const OutputFilesContext& context, std:
 std::string FileNameForStock(const OutputFilesContext& context, std::string_view code, std::string_view name,
                              const std::string& folder);
 std::string IndexedNamePlusExt(const OutputFilesContext& context, const std::string& name);
-std::string GetNextFileNameWithIndex(const std::string& name, std::string_view extension);
+std::string GetNextFileNameWithIndex(const std::string& name, std::string_view extension,
+                                     const OutputFilesContext* context = nullptr);
 std::string DLlistFileName(const OutputFilesContext& context, const std::string& folder);
 std::string CreateFileNameDlListPerDate(const OutputFilesContext& context, std::string_view isoDate,
                                         const std::string& folder);
 
 // name becomes a free name: " (1)", " (2)" ... after it, or "(1) " ... in
 // front of the file part of a reserved name. False when none was found.
-bool NextIndexedFileName(std::string& name, std::string_view extension);
+bool NextIndexedFileName(std::string& name, std::string_view extension, const OutputFilesContext* context = nullptr);
 // name followed by "." and the extension, numbered when overwriting is off
 // and the file exists.
 void AddFileExtension(const OutputFilesContext& context, std::string& name);

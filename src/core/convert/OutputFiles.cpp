@@ -164,6 +164,18 @@ bool Convert2TaFiles(const std::string& rawFilePath, std::string_view kind, cons
         trap.checkpoint = 5;
         ConvertToStandardFormat(text, settings, context.request, context.errors);
         TrimBlankLines(text, true, false);
+        const std::size_t slash = rawFilePath.find_last_of("/\\");
+        const std::string rawFileName = slash == std::string::npos ? rawFilePath : rawFilePath.substr(slash + 1);
+        return WriteFromStandardText(std::move(text), rawFileName, kind, context);
+    });
+}
+
+bool WriteFromStandardText(std::string text, std::string_view rawFileName, std::string_view kind,
+                           const OutputFilesContext& context) {
+    Trap trap{"ConvertBas.Convert2TaFiles"};
+    trap.checkpoint = 5;
+    return Guarded(context.errors, trap, false, [&] {
+        const Settings& settings = context.settings;
         OutputText output;
         if (!ConvertHist(text, ConvertContext{settings, context.request, context.ui, context.errors, context.bStop},
                          output))
@@ -186,11 +198,38 @@ bool Convert2TaFiles(const std::string& rawFilePath, std::string_view kind, cons
             for (std::size_t i = 1; i < pieces.size(); ++i) whole += pieces[i];
             return WriteAllInOneFile(std::move(whole), context);
         }
-        const std::size_t slash = rawFilePath.find_last_of("/\\");
-        const std::string rawFileName = slash == std::string::npos ? rawFilePath : rawFilePath.substr(slash + 1);
         return WriteGroupedPerDate(pieces, rawFileName, kind, context);
     });
 }
+
+void PrepareStockPiece(std::string& piece, bool lastPiece, const Settings& settings, UserInterface& ui,
+                       ErrorSink& errors, std::string* scratch) {
+    if (lastPiece) TrimBlankLines(piece, true, true);
+    SortQuotedata(piece, settings, ui, errors, scratch);
+    ChangeDotsAndCommas(piece, settings, errors);
+}
+
+bool FinishStockFile(std::string& piece, const std::string& fileName, const std::string& existingFile,
+                     const OutputFilesContext& context) {
+    if (context.settings.bAppendFiles) {
+        piece = AppendedString(fileName, std::move(piece), context, existingFile);
+        if (piece.empty()) return false;
+    }
+    AddHeaderWhenWanted(piece, context.settings);
+    TrimBlankLines(piece, true, false);
+    return piece.size() > 6;
+}
+
+std::string StockFileName(std::string_view code, std::string_view name, const std::string& folder,
+                          const OutputFilesContext& context) {
+    std::string fileName = FileNameForStock(context, code, name, folder);
+    // A device name is changed before appending reads the file, so
+    // appending finds the file it wrote the last time.
+    if (IsReservedFileName(fileName)) AvoidReservedFileName(context, fileName);
+    return fileName;
+}
+
+bool OutputFolderFor(const OutputFilesContext& context, std::string& folder) { return OutputFolder(context, folder); }
 
 bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names,
                           std::string_view codes, const OutputFilesContext& context) {
@@ -215,23 +254,9 @@ bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::stri
             trap.checkpoint = 10;
             trap.details = "i=" + std::to_string(i);
             piece.assign(pieces[i]);
-            std::string fileName = FileNameForStock(context, FieldAt(codeList, i), FieldAt(nameList, i), folder);
-            // A device name is changed before appending reads the file, so
-            // appending finds the file it wrote the last time.
-            if (IsReservedFileName(fileName)) AvoidReservedFileName(context, fileName);
-            if (i + 1 == pieces.size()) TrimBlankLines(piece, true, true);
-            SortQuotedata(piece, settings, context.ui, context.errors, &scratch);
-            ChangeDotsAndCommas(piece, settings, context.errors);
-            bool skip = false;
-            if (settings.bAppendFiles) {
-                piece = AppendedString(fileName, std::move(piece), context);
-                skip = piece.empty();
-            }
-            if (!skip) {
-                AddHeaderWhenWanted(piece, settings);
-                TrimBlankLines(piece, true, false);
-                if (piece.size() > 6 && Write(fileName, piece, context)) written = true;
-            }
+            const std::string fileName = StockFileName(FieldAt(codeList, i), FieldAt(nameList, i), folder, context);
+            PrepareStockPiece(piece, i + 1 == pieces.size(), settings, context.ui, context.errors, &scratch);
+            if (FinishStockFile(piece, fileName, fileName, context) && Write(fileName, piece, context)) written = true;
             context.ui.SetProgress(static_cast<long>(i) + 1, funds);
             if (WritingStopped(context)) {
                 // Nothing more fits; the files written so far are whole.
@@ -428,12 +453,19 @@ bool RemoveDoubles(std::string& text, std::size_t dateColumn, std::string_view d
 }
 
 std::string AppendedString(const std::string& fileName, std::string newText, const OutputFilesContext& context) {
+    return AppendedString(fileName, std::move(newText), context, fileName);
+}
+
+std::string AppendedString(const std::string& fileName, std::string newText, const OutputFilesContext& context,
+                           const std::string& existingFile) {
     Trap trap{"ConvertBas.AppendedString"};
     return Guarded(context.errors, trap, std::string{}, [&] {
         const Settings& settings = context.settings;
         std::string old;
         NullErrorSink quiet;  // a file that is not there yet is no error
-        if (!ReadFileFromDisk(fileName, old, quiet) || old.size() <= 6) {
+        // The existing text may wait in a hidden staged file of this run.
+        const bool staged = existingFile != fileName;
+        if (!ReadFileFromDisk(existingFile, old, quiet, staged) || old.size() <= 6) {
             SortQuotedata(newText, settings, context.ui, context.errors);
             return newText;
         }

@@ -15,12 +15,31 @@ namespace tv {
 // the writer of the chosen layout. False when nothing could be read or
 // converted, or as the writer says.
 bool Convert2TaFiles(const std::string& rawFilePath, std::string_view kind, const OutputFilesContext& context);
+// The same from the standard quote text (CR LF lines, blank lines trimmed).
+bool WriteFromStandardText(std::string text, std::string_view rawFileName, std::string_view kind,
+                           const OutputFilesContext& context);
 
 // The output text of ConvertHist, trimmed and with the delimiter applied,
 // split into its pieces. Empty when there is nothing to write.
 std::vector<std::string> SplitOutputPieces(std::string outputText, const Settings& settings);
 // The same pieces as views into outputText, which is prepared in place.
 std::vector<std::string_view> SplitOutputPieceViews(std::string& outputText, const Settings& settings);
+
+// The steps of one file per stock. PrepareStockPiece needs only the
+// settings (sorting, decimal sign); lastPiece is true for the last piece of
+// an output text, which has no line end after it. FinishStockFile appends
+// to the file's existing text (read from existingFile, which may be a staged
+// file of this run) and adds the header; false when nothing is to be written.
+void PrepareStockPiece(std::string& piece, bool lastPiece, const Settings& settings, UserInterface& ui,
+                       ErrorSink& errors, std::string* scratch = nullptr);
+bool FinishStockFile(std::string& piece, const std::string& fileName, const std::string& existingFile,
+                     const OutputFilesContext& context);
+// The file of one fund, with extension, numbered or changed as the settings say.
+std::string StockFileName(std::string_view code, std::string_view name, const std::string& folder,
+                          const OutputFilesContext& context);
+// The output folder (created when missing); false, noted in the report,
+// when no file can be made in it.
+bool OutputFolderFor(const OutputFilesContext& context, std::string& folder);
 
 // The three writers.
 bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names,
@@ -41,6 +60,8 @@ std::string CreateFileNameOneFund(const std::vector<std::string>& pieces, std::s
 // Appending: the existing file's lines and the new ones, one line per date
 // (the new line wins), sorted. Empty when appending was stopped.
 std::string AppendedString(const std::string& fileName, std::string newText, const OutputFilesContext& context);
+std::string AppendedString(const std::string& fileName, std::string newText, const OutputFilesContext& context,
+                           const std::string& existingFile);
 // Keeps, for every date in dateColumn, only the last line of that date.
 // False when the text has fewer than two lines or Stop was pressed.
 bool RemoveDoubles(std::string& text, std::size_t dateColumn, std::string_view delimiter,

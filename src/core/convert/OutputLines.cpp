@@ -26,12 +26,6 @@ bool StopPressed(const ConvertContext& context) {
 
 constexpr std::size_t kNotKept = static_cast<std::size_t>(-1);
 
-// Lets a map with text keys be searched with a string_view.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
 bool IsFundHeader(std::string_view line, bool alphaVantage) {
     return alphaVantage ? ContainsNoCase(line, "timestamp,open") : ContainsNoCase(line, ",date,");
 }
@@ -90,12 +84,12 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
 
         // Every date text met, read once. A fund's kept dates are marked
         // with the fund's number instead of being collected per fund.
-        struct DateSeen {
-            std::optional<long> day;
-            std::size_t kept = kNotKept;  // index in keptDates / shownDates
-            long fund = 0;                // the last fund that kept a quote of this date
-        };
-        std::unordered_map<std::string, DateSeen, TextHash, std::equal_to<>> datesSeen;
+        DatesSeen ownDates;
+        DatesSeen& datesSeen = context.datesSeen != nullptr ? *context.datesSeen : ownDates;
+        for (auto& [date, seen] : datesSeen) {  // dates of earlier conversions: nothing kept yet
+            seen.kept = kNotKept;
+            seen.fund = 0;
+        }
         long fund = 1;
         std::vector<std::string> keptDates;                    // every kept date once, first seen first
         std::vector<std::string> shownDates;
@@ -138,16 +132,24 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                 SplitFields(line, ',', fields);
                 const std::string_view date = fields[0];
                 auto seen = datesSeen.find(date);
-                if (seen == datesSeen.end()) seen = datesSeen.emplace(std::string(date), DateSeen{QuoteDay(date)}).first;
+                if (seen == datesSeen.end()) {
+                    DateSeen fresh;
+                    fresh.day = QuoteDay(date);
+                    seen = datesSeen.emplace(std::string(date), std::move(fresh)).first;
+                }
                 DateSeen& d = seen->second;
                 if (d.day && KeepQuoteDate(*d.day, d.fund == fund, request)) {
                     if (d.kept == kNotKept) {
                         d.kept = keptDates.size();
                         keptDates.emplace_back(date);
-                        std::string shown(date);
-                        if (!isoOutput)
-                            ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, shown, context.errors,
-                                         names);
+                        if (!d.shownKnown) {
+                            d.shown.assign(date);
+                            if (!isoOutput)
+                                ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, d.shown,
+                                             context.errors, names);
+                            d.shownKnown = true;
+                        }
+                        std::string shown = d.shown;
                         shownDates.push_back(std::move(shown));
                     }
                     d.fund = fund;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/DownloadRequest.h"
@@ -32,6 +33,24 @@ struct OutputText {
     std::string strCodeList;  // code of every fund header (extension kept), each followed by ","
 };
 
+// What ConvertHist knows of one quote date: its day, its text in the output
+// date format once needed, and (per conversion) whether and by which fund it
+// was kept.
+struct DateSeen {
+    std::optional<long> day;
+    std::string shown;
+    bool shownKnown = false;
+    std::size_t kept = static_cast<std::size_t>(-1);  // index in the conversion's kept dates; -1: not kept
+    long fund = 0;                                    // the last fund that kept a quote of this date
+};
+
+// Lets a map with text keys be searched with a string_view.
+struct DateTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using DatesSeen = std::unordered_map<std::string, DateSeen, DateTextHash, std::equal_to<>>;
+
 // Everything ConvertHist works with.
 struct ConvertContext {
     const Settings& settings;
@@ -39,6 +58,10 @@ struct ConvertContext {
     UserInterface& ui;
     ErrorSink& errors;
     const std::atomic<bool>* bStop = nullptr;  // the Stop button
+    // The dates met by earlier conversions with the same settings (one map
+    // per thread), so that a run converting fund after fund reads and
+    // formats each date once.
+    DatesSeen* datesSeen = nullptr;
 };
 
 // Converts the standard quote text into output lines. False when Stop was

@@ -1,0 +1,337 @@
+#include "convert/ConversionPipeline.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "base/TextLines.h"
+#include "convert/Normalise.h"
+#include "convert/OutputFiles.h"
+#include "convert/OutputLines.h"
+#include "convert/TextScan.h"
+#include "convert/TextSteps.h"
+#include "i18n/Language.h"
+#include "i18n/TextIds.h"
+
+namespace tv {
+namespace {
+
+
+// A message or an error report of a worker, passed on later by the calling thread.
+struct Recorded {
+    bool isMessage = false;
+    std::string message;
+    ErrorReport report;
+};
+
+// What a worker's conversion says, kept instead of shown. The message that
+// no quote was left is told once for the whole run, not per fund.
+class Recorder final : public UserInterface, public ErrorSink {
+public:
+    Recorder(bool unattended, const std::string& noQuotesText) : unattended_(unattended), noQuotesText_(noQuotesText) {}
+    void ShowMessage(std::string_view text, const MessageOptions&) override {
+        if (text == noQuotesText_) {
+            noQuotesLeft = true;
+            return;
+        }
+        recorded.push_back({true, std::string(text), {}});
+    }
+    QuestionAnswer MsgCstm(const Question&) override { return {}; }
+    void SetProgress(long, long) override {}
+    void SetActivity(std::string_view) override {}
+    bool IsUnattended() const override { return unattended_; }
+    void HandleError(const ErrorReport& report) noexcept override {
+        try {
+            recorded.push_back({false, {}, report});
+        } catch (...) {
+        }
+    }
+
+    std::vector<Recorded> recorded;
+    bool noQuotesLeft = false;
+
+private:
+    bool unattended_;
+    const std::string& noQuotesText_;
+};
+
+std::string ListFolder(const Settings& settings, const DownloadRequest& request, const std::string& listName) {
+    if (!settings.bSavePerDir) return {};
+    const std::string list = SafeFileNamePart(request.bCmdLine ? request.sDList : listName);
+    if (list.empty()) return {};
+    std::string folder = settings.strOpslagPad;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
+    return folder + list;
+}
+
+}  // namespace
+
+struct ConversionPipeline::Prepared {
+    struct Piece {
+        std::string name, code, text;
+    };
+    std::vector<Recorded> recorded;
+    std::vector<Piece> pieces;  // one file per stock
+    std::string standardText;   // the other layouts
+    bool quotesLeft = false;
+    bool noQuotesLeft = false;
+};
+
+struct ConversionPipeline::Slot {
+    std::string record;
+    bool done = false;
+    Prepared prepared;
+};
+
+ConversionPipeline::ConversionPipeline(const Settings& settings, const DownloadRequest& request, std::string listName,
+                                       std::string today, UserInterface& ui, ErrorSink& errors,
+                                       const std::atomic<bool>* bStop, PipelineOptions options)
+    : settings_(settings),
+      request_(request),
+      listName_(std::move(listName)),
+      today_(std::move(today)),
+      ui_(ui),
+      errors_(errors),
+      bStop_(bStop),
+      unattended_(ui.IsUnattended()),
+      perStock_(settings.bOneFilePerStock),
+      noQuotesText_(LanguageTable(settings.strTaal).Line(TextId::DownloadHasNoQuotes)) {
+    int workers = options.workers > 0 ? options.workers : static_cast<int>(std::thread::hardware_concurrency());
+    workers = std::clamp(workers, 1, 64);
+    maxInFlight_ = options.maxInFlight > 0 ? options.maxInFlight : static_cast<std::size_t>(workers) * 4;
+    threads_.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+ConversionPipeline::~ConversionPipeline() { Discard(); }
+
+OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report) {
+    OutputFilesContext context{settings_, request_, ui_, errors_, bStop_, listName_, today_, report};
+    context.isPending = [this](const std::string& path) { return staged_.IsStaged(path); };
+    return context;
+}
+
+void ConversionPipeline::Work() {
+    DatesSeen datesSeen;  // the dates this worker has read and formatted
+    for (;;) {
+        Slot* slot = nullptr;
+        std::string record;
+        {
+            std::unique_lock lock(mutex_);
+            workReady_.wait(lock, [this] { return closing_ || nextToStart_ < slots_.size(); });
+            if (nextToStart_ >= slots_.size()) return;
+            slot = slots_[nextToStart_++].get();
+            record = std::move(slot->record);
+        }
+        Prepared prepared;
+        if (!cancel_.load()) Convert(std::move(record), prepared, datesSeen);
+        record = std::string();
+        {
+            std::lock_guard lock(mutex_);
+            slot->prepared = std::move(prepared);
+            slot->done = true;
+        }
+        slotDone_.notify_all();
+    }
+}
+
+void ConversionPipeline::Convert(std::string text, Prepared& prepared,
+                                 DatesSeen& datesSeen) const {
+    Recorder recorder(unattended_, noQuotesText_);
+    Trap trap{"ConvertBas.Convert2TaFiles"};
+    GuardedVoid(recorder, trap, [&] {
+        trap.checkpoint = 5;
+        ConvertToStandardFormat(text, settings_, request_, recorder);
+        TrimBlankLines(text, true, false);
+        if (!perStock_) {
+            prepared.standardText = std::move(text);
+            return;
+        }
+        trap.checkpoint = 10;
+        OutputText output;
+        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &datesSeen}, output))
+            return;
+        prepared.quotesLeft = true;
+        text = std::string();
+        const std::vector<std::string_view> views = SplitOutputPieceViews(output.text, settings_);
+        std::vector<std::string_view> names, codes;
+        SplitFields(output.strNameList, ',', names);
+        SplitFields(output.strCodeList, ',', codes);
+        std::string scratch;
+        trap.checkpoint = 15;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            Prepared::Piece piece{std::string(FieldAt(names, i)), std::string(FieldAt(codes, i)),
+                                  std::string(views[i])};
+            // Each fund's text is converted on its own, so every piece is the last of its text.
+            PrepareStockPiece(piece.text, true, settings_, recorder, recorder, &scratch);
+            prepared.pieces.push_back(std::move(piece));
+        }
+    });
+    prepared.noQuotesLeft = recorder.noQuotesLeft;
+    prepared.recorded = std::move(recorder.recorded);
+}
+
+void ConversionPipeline::Add(std::string_view fundText, std::string_view answer) {
+    auto slot = std::make_unique<Slot>();
+    // The record exactly as the raw download file holds it.
+    slot->record.reserve(fundText.size() + answer.size() + 3);
+    slot->record.append(fundText).append(",").append(answer);
+    if (!answer.ends_with("\r\n")) slot->record.append("\r\n");
+    std::size_t waiting = 0;
+    {
+        std::lock_guard lock(mutex_);
+        slots_.push_back(std::move(slot));
+        waiting = slots_.size();
+    }
+    workReady_.notify_one();
+    TakeFinished(waiting >= maxInFlight_);
+}
+
+void ConversionPipeline::TakeFinished(bool wait) {
+    for (;;) {
+        std::unique_ptr<Slot> slot;
+        {
+            std::unique_lock lock(mutex_);
+            if (slots_.empty()) return;
+            if (!slots_.front()->done) {
+                if (!wait) return;
+                slotDone_.wait(lock, [this] { return slots_.front()->done; });
+            }
+            slot = std::move(slots_.front());
+            slots_.pop_front();
+            --nextToStart_;
+        }
+        wait = false;
+        Take(slot->prepared);
+    }
+}
+
+void ConversionPipeline::Take(Prepared& prepared) {
+    for (const Recorded& r : prepared.recorded) {
+        if (r.isMessage) ui_.ShowMessage(r.message);
+        else errors_.HandleError(r.report);
+    }
+    quotesLeft_ = quotesLeft_ || prepared.quotesLeft;
+    noQuotesTold_ = noQuotesTold_ || prepared.noQuotesLeft;
+    if (!perStock_) {
+        if (!prepared.standardText.empty()) {
+            gathered_.append(prepared.standardText);
+            gathered_.append("\r\n");
+        }
+        return;
+    }
+    for (auto& piece : prepared.pieces)
+        if (!stagingStopped_) StagePiece(std::move(piece.name), std::move(piece.code), std::move(piece.text));
+}
+
+void ConversionPipeline::StagePiece(std::string name, std::string code, std::string piece) {
+    const OutputFilesContext context = Context(&staging_);
+    if (!folderChecked_) {
+        folderChecked_ = true;
+        const std::string listFolder = ListFolder(settings_, request_, listName_);
+        std::error_code ec;
+        const bool existed = listFolder.empty() || std::filesystem::is_directory(listFolder, ec);
+        folderUsable_ = OutputFolderFor(context, folder_);
+        if (!existed && std::filesystem::is_directory(listFolder, ec)) createdFolder_ = listFolder;
+    }
+    if (!folderUsable_) {
+        ++staging_.notWritten;  // every fund counts when the folder refuses files
+        return;
+    }
+    if (staging_.stoppedBy != OutputFilesReport::Stop::None) {
+        // Nothing more fits; the files staged so far are whole.
+        staging_.notWritten += TrimBlanks(piece).size() > 6;
+        return;
+    }
+    const std::string fileName = StockFileName(code, name, folder_, context);
+    const std::string* stagedPath = staged_.StagedPath(fileName);
+    const std::string existing = stagedPath != nullptr ? *stagedPath : fileName;
+    if (!FinishStockFile(piece, fileName, existing, context)) return;
+    WriteFailure failure = WriteFailure::None;
+    if (staged_.Stage(fileName, piece, errors_, &failure)) {
+        stagedOrder_.push_back(fileName);
+        return;
+    }
+    ++staging_.notWritten;
+    staging_.failedFiles.push_back(fileName);
+    if (failure == WriteFailure::NoSpace) staging_.stoppedBy = OutputFilesReport::Stop::DiskFull;
+    if (failure == WriteFailure::NotAllowed) staging_.stoppedBy = OutputFilesReport::Stop::NotWritable;
+}
+
+void ConversionPipeline::StopWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    workReady_.notify_all();
+    for (auto& thread : threads_)
+        if (thread.joinable()) thread.join();
+    threads_.clear();
+}
+
+bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view kind, OutputFilesReport& report) {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;  // the workers end once the answers handed over are converted
+    }
+    workReady_.notify_all();
+    const auto stopPressed = [this] { return bStop_ != nullptr && bStop_->load(); };
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(mutex_);
+        left = slots_.size();
+    }
+    for (std::size_t taken = 0; taken < left; ++taken) {
+        if (stopPressed()) {
+            // Stopped while writing: the files prepared so far are kept.
+            stagingStopped_ = true;
+            cancel_ = true;
+        }
+        TakeFinished(true);
+        ui_.SetProgress(static_cast<long>(taken) + 1, static_cast<long>(left));
+    }
+    StopWorkers();
+    createdFolder_.clear();  // the run is saved: its folder stays
+
+    if (!perStock_) {
+        if (gathered_.empty() || stopPressed()) return false;
+        TrimBlankLines(gathered_, true, false);
+        return WriteFromStandardText(std::move(gathered_), rawFileName, kind, Context(&report));
+    }
+    if (!quotesLeft_ && noQuotesTold_) ui_.ShowMessage(noQuotesText_);
+    const std::vector<std::string> failed = staged_.Commit(errors_);
+    const std::set<std::string> failedSet(failed.begin(), failed.end());
+    report.folder = folder_.empty() ? staging_.folder : folder_;
+    report.stoppedBy = staging_.stoppedBy;
+    report.notWritten += staging_.notWritten;
+    report.failedFiles.insert(report.failedFiles.end(), staging_.failedFiles.begin(), staging_.failedFiles.end());
+    for (const std::string& file : stagedOrder_) {
+        if (failedSet.count(file) != 0) {
+            ++report.notWritten;
+            report.failedFiles.push_back(file);
+        } else {
+            ++report.written;
+            report.writtenFiles.push_back(file);
+        }
+    }
+    return report.written > 0;
+}
+
+void ConversionPipeline::Discard() {
+    cancel_ = true;
+    StopWorkers();
+    {
+        std::lock_guard lock(mutex_);
+        slots_.clear();
+        nextToStart_ = 0;
+    }
+    staged_.Discard();
+    stagedOrder_.clear();
+    if (!createdFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(createdFolder_, ec);  // only when empty
+        createdFolder_.clear();
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,116 @@
+#pragma once
+// Converts the answers of a download run while the next ones download.
+// Every usable answer is handed over as soon as it has come (in fund order)
+// and a few workers turn it into output lines at once; funds are
+// independent. With one file per stock, the file of each fund is staged
+// beside its target as soon as its fund is converted and the whole run's
+// files are put in place together when the run is committed, so a stopped
+// run that is not saved leaves nothing. One file per date and all in one
+// file gather the converted quotes and are written at the end.
+//
+// The calling thread is the only one that touches the user interface, the
+// error sink and the output folder: workers record their messages and error
+// reports, and the calling thread passes them on in fund order.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Guarded.h"
+#include "base/UserInterface.h"
+#include "convert/FileNames.h"
+#include "convert/OutputLines.h"
+#include "convert/StagedFiles.h"
+#include "model/DownloadRequest.h"
+#include "model/Settings.h"
+
+namespace tv {
+
+struct PipelineOptions {
+    int workers = 0;             // conversion threads; 0: one per processor core
+    std::size_t maxInFlight = 0;  // answers handed over and not yet finished; 0: four per worker
+};
+
+class ConversionPipeline {
+public:
+    // Takes its own copy of the settings and the request: the run goes on
+    // changing counters in them while the workers read.
+    ConversionPipeline(const Settings& settings, const DownloadRequest& request, std::string listName,
+                       std::string today, UserInterface& ui, ErrorSink& errors, const std::atomic<bool>* bStop,
+                       PipelineOptions options = {});
+    ~ConversionPipeline();  // stops the workers and removes staged files not committed
+    ConversionPipeline(const ConversionPipeline&) = delete;
+    ConversionPipeline& operator=(const ConversionPipeline&) = delete;
+
+    // Hands over one fund's answer as the raw download file holds it. Stages
+    // the files of the funds converted so far, in fund order; waits while
+    // too many answers are still being converted.
+    void Add(std::string_view fundText, std::string_view answer);
+
+    // Converts what is left and writes: the staged files are put in place,
+    // or the gathered quotes written. What was written goes into report.
+    // False when no output file was written.
+    bool Finish(std::string_view rawFileName, std::string_view kind, OutputFilesReport& report);
+
+    // Drops everything: no file of the run is written.
+    void Discard();
+
+    int workers() const { return static_cast<int>(threads_.size()); }
+
+private:
+    struct Prepared;
+    struct Slot;
+
+    void Work();
+    void Convert(std::string record, Prepared& prepared,
+                 DatesSeen& datesSeen) const;
+    void TakeFinished(bool wait);
+    void Take(Prepared& prepared);
+    void StagePiece(std::string name, std::string code, std::string piece);
+    void StopWorkers();
+    OutputFilesContext Context(OutputFilesReport* report);
+
+    const Settings settings_;
+    const DownloadRequest request_;
+    const std::string listName_;
+    const std::string today_;
+    UserInterface& ui_;
+    ErrorSink& errors_;
+    const std::atomic<bool>* bStop_;
+    const bool unattended_;
+    const bool perStock_;
+    const std::string noQuotesText_;
+    std::size_t maxInFlight_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable workReady_;
+    std::condition_variable slotDone_;
+    std::deque<std::unique_ptr<Slot>> slots_;  // handed over and not yet taken, in fund order
+    std::size_t nextToStart_ = 0;              // index in slots_ of the first answer no worker took
+    bool closing_ = false;
+    std::atomic<bool> cancel_{false};
+    std::vector<std::thread> threads_;
+
+    // The calling thread's side.
+    OutputFilesReport staging_;          // files staged or refused so far
+    std::vector<std::string> stagedOrder_;
+    StagedFiles staged_;
+    std::string folder_;
+    std::string createdFolder_;          // the list's folder, when this run made it
+    bool folderChecked_ = false;
+    bool folderUsable_ = false;
+    bool stagingStopped_ = false;        // Stop while writing: no further file
+    bool quotesLeft_ = false;            // some fund kept a quote after the date filter
+    bool noQuotesTold_ = false;          // a fund's conversion said none was left
+    std::string gathered_;               // standard quote text of the other layouts
+};
+
+}  // namespace tv
