@@ -193,6 +193,28 @@ bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::st
     });
 }
 
+DateConverter::DateConverter(std::string_view inFormat, std::string_view outFormat, MonthNames names)
+    : in_(ParseDateLayout(inFormat)), out_(ParseDateLayout(outFormat)), names_(names) {}
+
+bool DateConverter::Convert(std::string_view dateText, std::string& result) const {
+    if (dateText.empty() || dateText.find("N/A") != std::string_view::npos) {
+        result = std::string(dateText);
+        return false;
+    }
+    if (!out_) return false;
+    try {
+        std::string date;
+        date.reserve(dateText.size());
+        for (char c : dateText)
+            if (c != '"') date.push_back(c);
+        const DateParts parts = in_ ? ReadDate(*in_, date) : DateParts{};
+        result = WriteDate(*out_, parts, names_);
+        return true;
+    } catch (...) {
+        return false;  // ConvertDatum reports this; here the caller counts the date as unreadable
+    }
+}
+
 std::string ConvertMonthString2Int(std::string_view monthName, ErrorSink& errors) {
     Trap trap{"CheckDat.ConvertMonthString2Int"};
     return Guarded(errors, trap, std::string("01"), [&] {

@@ -49,6 +49,19 @@ std::optional<DateLayout> ParseDateLayout(std::string_view format);
 bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::string_view dateText,
                   std::string& result, ErrorSink& errors, MonthNames names = MonthNames::English);
 
+// ConvertDatum for many dates of the same two formats: the formats are read
+// once. Gives the same result as ConvertDatum; false where it is false
+// (without reporting: the caller counts what it cannot read).
+class DateConverter {
+public:
+    DateConverter(std::string_view inFormat, std::string_view outFormat, MonthNames names = MonthNames::English);
+    bool Convert(std::string_view dateText, std::string& result) const;
+
+private:
+    std::optional<DateLayout> in_, out_;
+    MonthNames names_;
+};
+
 // The sort key YYYYMMDD of a date in format; empty for "N/A". Two-digit
 // years above 80 are 19xx, others 20xx. Dates that cannot be read give a key
 // of what could be read.

@@ -16,18 +16,18 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-std::vector<std::string_view> Split(std::string_view line, std::string_view delimiter) {
-    std::vector<std::string_view> fields;
+void Split(std::string_view line, std::string_view delimiter, std::vector<std::string_view>& fields) {
+    fields.clear();
     if (delimiter.empty()) {
         fields.push_back(line);
-        return fields;
+        return;
     }
     std::size_t start = 0;
     while (true) {
         const auto at = line.find(delimiter, start);
         if (at == std::string_view::npos) {
             fields.push_back(line.substr(start));
-            return fields;
+            return;
         }
         fields.push_back(line.substr(start, at - start));
         start = at + delimiter.size();
@@ -70,10 +70,12 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
         return result;
     }
 
-    NullErrorSink quiet;
+    const DateConverter toIso(settings.strOutputDateFormat, "YYYY-MM-DD");
     const std::string_view header = Trimmed(settings.strHeaderText);
     std::map<std::string, std::size_t, std::less<>> fundOf;
     std::string number[5];
+    std::string isoDate;
+    std::vector<std::string_view> fields;
 
     std::size_t start = 0;
     while (start < text.size()) {
@@ -85,15 +87,13 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
         if (Trimmed(line).empty()) continue;
         if (settings.bAddHeader && Trimmed(line) == header) continue;
 
-        const auto fields = Split(line, settings.strDelimiter);
+        Split(line, settings.strDelimiter, fields);
         auto field = [&](int index) -> std::string_view {
             const int col = column[index];
             return col >= 0 && static_cast<std::size_t>(col) < fields.size() ? fields[static_cast<std::size_t>(col)]
                                                                                : std::string_view{};
         };
-        std::string isoDate;
-        if (!ConvertDatum(settings.strOutputDateFormat, "YYYY-MM-DD", Trimmed(field(kDateIndex)), isoDate, quiet) ||
-            isoDate.size() != 10) {
+        if (!toIso.Convert(Trimmed(field(kDateIndex)), isoDate) || isoDate.size() != 10) {
             ++result.unreadable;
             continue;
         }
@@ -120,8 +120,12 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
             found = fundOf.emplace(key, result.funds.size()).first;
             result.funds.push_back({code, name, {}});
         }
-        result.funds[found->second].lines.push_back(isoDate + ',' + number[0] + ',' + number[1] + ',' + number[2] +
-                                                    ',' + number[3] + ',' + number[3] + ',' + number[4]);
+        std::string& standard = result.funds[found->second].lines.emplace_back();
+        standard.reserve(isoDate.size() + number[0].size() + number[1].size() + number[2].size() +
+                         2 * number[3].size() + number[4].size() + 6);
+        standard.append(isoDate);
+        for (const std::string* part : {&number[0], &number[1], &number[2], &number[3], &number[3], &number[4]})
+            standard.append(1, ',').append(*part);
     }
     return result;
 }

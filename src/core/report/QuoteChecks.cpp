@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 #include "base/DayNumber.h"
 #include "i18n/OwnTexts.h"
@@ -74,7 +74,8 @@ void CheckOne(const Quote& q, std::vector<QuoteWarning>& out) {
 std::vector<QuoteWarning> CheckQuotes(const std::vector<std::string_view>& lines) {
     std::vector<QuoteWarning> out;
     std::vector<Quote> quotes;
-    std::set<long> seen;
+    std::unordered_set<long> seen;
+    seen.reserve(lines.size());
     for (const auto line : lines) {
         if (line.empty()) continue;
         const auto quote = ReadQuote(line);

@@ -25,13 +25,16 @@ void AddQuoteFacts(FundReport& fund, const std::vector<std::string>& standardLin
     fund.lines = 0;
     fund.firstDate.clear();
     fund.lastDate.clear();
+    std::string_view first, last;
     for (const auto& line : standardLines) {
         if (line.size() < 10) continue;
-        const std::string date = line.substr(0, 10);
+        const std::string_view date = std::string_view(line).substr(0, 10);
         ++fund.lines;
-        if (fund.firstDate.empty() || date < fund.firstDate) fund.firstDate = date;
-        if (fund.lastDate.empty() || date > fund.lastDate) fund.lastDate = date;
+        if (first.empty() || date < first) first = date;
+        if (last.empty() || date > last) last = date;
     }
+    fund.firstDate = first;
+    fund.lastDate = last;
 }
 
 std::string_view FundResultName(FundResult result) {

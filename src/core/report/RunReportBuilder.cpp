@@ -1,9 +1,12 @@
 #include "report/RunReportBuilder.h"
 
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include "base/TextFile.h"
 #include "base/Guarded.h"
+#include "base/ParallelFor.h"
 #include "report/OutputReader.h"
 
 namespace tv {
@@ -44,22 +47,33 @@ void RunReportBuilder::SetOutcome(std::size_t index, FundResult result, std::str
 
 void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, const Settings& settings,
                                        bool converted) {
+    // Every file is read and parsed on its own, a few at once.
+    std::vector<ReadBackResult> reads(files.size());
+    ParallelFor(files.size(), [&](std::size_t i) {
+        NullErrorSink quiet;
+        std::string text;
+        if (ReadFileFromDisk(files[i], text, quiet)) reads[i] = ReadOutputFile(text, settings);
+    });
+
     // Quotes per code (and per name, for layouts without a code column).
     std::map<std::string, Gathered, std::less<>> byKey;
     std::vector<Gathered> keyless;  // one per file without code or name column
-    NullErrorSink quiet;
-    for (const auto& file : files) {
-        std::string text;
-        if (!ReadFileFromDisk(file, text, quiet)) continue;
-        const ReadBackResult read = ReadOutputFile(text, settings);
-        for (const auto& fund : read.funds) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        for (auto& fund : reads[i].funds) {
             const std::string key = !fund.code.empty() ? fund.code : fund.name;
             Gathered& into = key.empty() ? keyless.emplace_back() : byKey[key];
-            into.lines.insert(into.lines.end(), fund.lines.begin(), fund.lines.end());
+            if (into.lines.empty())
+                into.lines = std::move(fund.lines);
+            else
+                into.lines.insert(into.lines.end(), std::make_move_iterator(fund.lines.begin()),
+                                  std::make_move_iterator(fund.lines.end()));
             if (into.files.empty() || into.files.back() != file) into.files.push_back(file);
         }
     }
+    reads.clear();
 
+    std::vector<std::pair<FundReport*, const std::vector<std::string>*>> checks;
     std::size_t nextKeyless = 0;
     for (std::size_t i = 0; i < report_.funds.size(); ++i) {
         if (!fetched_[i]) continue;
@@ -80,9 +94,11 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
             fund.result = FundResult::NoData;
             continue;
         }
-        AddQuoteFacts(fund, found->lines);
+        checks.emplace_back(&fund, &found->lines);
         fund.file = found->files.size() == 1 ? found->files.front() : settings.strOpslagPad;
     }
+    // The quote checks of the funds are independent too.
+    ParallelFor(checks.size(), [&](std::size_t i) { AddQuoteFacts(*checks[i].first, *checks[i].second); });
 }
 
 }  // namespace tv

@@ -1,0 +1,45 @@
+#pragma once
+// Runs independent pieces of work on every core: body(i) for each i in
+// [0, count), the calling thread taking part. The first exception a body
+// throws is thrown again once every thread has ended.
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tv {
+
+template <typename Body>
+void ParallelFor(std::size_t count, const Body& body, unsigned threads = std::thread::hardware_concurrency()) {
+    const std::size_t helpers = std::min<std::size_t>(std::max(1u, threads), count) - (count > 0 ? 1 : 0);
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                body(i);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+                next = count;  // the others stop at their next piece
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(helpers);
+    try {
+        for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
+    } catch (...) {
+        // No further thread: the ones started and this one do the work.
+    }
+    work();
+    for (auto& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace tv
