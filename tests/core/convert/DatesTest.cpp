@@ -125,6 +125,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, Convert2YYYYMMDDTest,
                                            KeyCase{"24.03.07", "YY.MM.DD", "20240307"},
                                            KeyCase{"N/A", "MM/DD/YY", ""}));
 
+// The converter that reads its formats once must give what the general
+// conversion gives, for every offered format and for dates that do not fit.
+TEST(DateConverter, AgreesWithTheGeneralConversion) {
+    const char* const dates[] = {"2024-03-07", "07 Mar 2024", "07 Mrt 2024", "03/07/24", "20240307", "070324",
+                                 "24.03.07",   "7-3-2024",    "",            "N/A",       "31/12/99", "garbage",
+                                 "\"03/07/24\"", "12-Xyz-2024"};
+    for (const auto in : kOutputDateFormats)
+        for (const auto out : {std::string_view("YYYY-MM-DD"), std::string_view("DD MMM YYYY"), std::string_view("YYMMDD")})
+            for (const char* date : dates) {
+                SCOPED_TRACE(std::string(in) + " -> " + std::string(out) + ": " + date);
+                test::RecordingErrorSink errors;
+                std::string expected = "unchanged", got = "unchanged";
+                const bool expectedOk = ConvertDatum(in, out, date, expected, errors);
+                const bool ok = DateConverter(in, out).Convert(date, got);
+                EXPECT_EQ(ok, expectedOk);
+                EXPECT_EQ(got, expected);
+            }
+}
+
 TEST(ConvertBack2DateFormat, WritesKeysInFormat) {
     test::RecordingErrorSink errors;
     std::vector<std::string> lines = {"AAPL,20240307,1", "no delimiter here"};
