@@ -52,7 +52,25 @@ bool StandardNumber(std::string_view text, bool decimalDot, std::string& out) {
 
 }  // namespace
 
+ReadBackDates::ReadBackDates(const Settings& settings) : converter_(settings.strOutputDateFormat, "YYYY-MM-DD") {}
+
+bool ReadBackDates::Iso(std::string_view date, std::string& iso) {
+    if (const auto found = known_.find(date); found != known_.end()) {
+        iso = found->second;
+        return !iso.empty();
+    }
+    if (!converter_.Convert(date, iso) || iso.size() != 10) iso.clear();
+    if (known_.size() > 100000) known_.clear();  // bounded, whatever the files hold
+    known_.emplace(std::string(date), iso);
+    return !iso.empty();
+}
+
 ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
+    ReadBackDates dates(settings);
+    return ReadOutputFile(text, settings, dates);
+}
+
+ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, ReadBackDates& dates) {
     ReadBackResult result;
     ColumnMap map;
     try {
@@ -70,7 +88,6 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
         return result;
     }
 
-    const DateConverter toIso(settings.strOutputDateFormat, "YYYY-MM-DD");
     const std::string_view header = Trimmed(settings.strHeaderText);
     std::map<std::string, std::size_t, std::less<>> fundOf;
     std::string number[5];
@@ -93,7 +110,7 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
             return col >= 0 && static_cast<std::size_t>(col) < fields.size() ? fields[static_cast<std::size_t>(col)]
                                                                                : std::string_view{};
         };
-        if (!toIso.Convert(Trimmed(field(kDateIndex)), isoDate) || isoDate.size() != 10) {
+        if (!dates.Iso(Trimmed(field(kDateIndex)), isoDate)) {
             ++result.unreadable;
             continue;
         }

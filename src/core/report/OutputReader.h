@@ -6,8 +6,10 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "convert/Dates.h"
 #include "model/Settings.h"
 
 namespace tv {
@@ -26,6 +28,24 @@ struct ReadBackResult {
     bool layoutReadable = true;     // false: the output format has no date or no close column
 };
 
+// The dates of the files one thread reads back, kept from file to file: the
+// files of one run share their dates, so each is converted once.
+class ReadBackDates {
+public:
+    explicit ReadBackDates(const Settings& settings);
+    // The date as "YYYY-MM-DD"; false when it is not a date of the format.
+    bool Iso(std::string_view date, std::string& iso);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    DateConverter converter_;
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> known_;  // "" for no date
+};
+
 ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings);
+ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, ReadBackDates& dates);
 
 }  // namespace tv

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "base/TextFile.h"
@@ -49,10 +50,12 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
                                        bool converted) {
     // Every file is read and parsed on its own, a few at once.
     std::vector<ReadBackResult> reads(files.size());
-    ParallelFor(files.size(), [&](std::size_t i) {
+    std::vector<std::optional<ReadBackDates>> dates(ParallelThreads());
+    ParallelFor(files.size(), [&](std::size_t i, std::size_t worker) {
         NullErrorSink quiet;
         std::string text;
-        if (ReadFileFromDisk(files[i], text, quiet)) reads[i] = ReadOutputFile(text, settings);
+        if (!dates[worker]) dates[worker].emplace(settings);
+        if (ReadFileFromDisk(files[i], text, quiet)) reads[i] = ReadOutputFile(text, settings, *dates[worker]);
     });
 
     // Quotes per code (and per name, for layouts without a code column).
@@ -98,7 +101,7 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
         fund.file = found->files.size() == 1 ? found->files.front() : settings.strOpslagPad;
     }
     // The quote checks of the funds are independent too.
-    ParallelFor(checks.size(), [&](std::size_t i) { AddQuoteFacts(*checks[i].first, *checks[i].second); });
+    ParallelFor(checks.size(), [&](std::size_t i, std::size_t) { AddQuoteFacts(*checks[i].first, *checks[i].second); });
 }
 
 }  // namespace tv
