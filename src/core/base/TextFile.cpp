@@ -79,12 +79,30 @@ std::string RandomTail() {
     return tail;
 }
 
+void ReplaceAtomically(const std::string& path, std::string_view content, const WriteOptions& options) {
+    std::string temp;
+    FileDescriptor file(CreateTemporaryFileBeside(path, options, temp));
+    try {
+        WriteAllBytes(file.get(), content, path);
+        if (::fsync(file.get()) != 0) ThrowIoError("Cannot flush", path);
+        if (file.Close() != 0) ThrowIoError("Cannot close", path);
+        if (::rename(temp.c_str(), path.c_str()) != 0) ThrowIoError("Cannot replace", path);
+    } catch (...) {
+        file.Close();
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+
+}  // namespace
+
 // Creates the temporary file beside the target, exclusively, with the rights
 // the target will have: owner-only when asked, those of the file it replaces,
 // or the usual ones for a new file. The rights go in at creation, so the
 // process-wide file-creation mask is never touched (other threads create
 // files meanwhile).
-int CreateTemporaryFile(const std::string& path, const WriteOptions& options, std::string& temp) {
+int CreateTemporaryFileBeside(const std::string& path, const WriteOptions& options, std::string& temp) {
     const auto target = std::filesystem::path(path);
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     struct stat existing {};
@@ -109,22 +127,7 @@ int CreateTemporaryFile(const std::string& path, const WriteOptions& options, st
     ThrowIoError("Cannot create a temporary file for", path);
 }
 
-void ReplaceAtomically(const std::string& path, std::string_view content, const WriteOptions& options) {
-    std::string temp;
-    FileDescriptor file(CreateTemporaryFile(path, options, temp));
-    try {
-        WriteAllBytes(file.get(), content, path);
-        if (::fsync(file.get()) != 0) ThrowIoError("Cannot flush", path);
-        if (file.Close() != 0) ThrowIoError("Cannot close", path);
-        if (::rename(temp.c_str(), path.c_str()) != 0) ThrowIoError("Cannot replace", path);
-    } catch (...) {
-        file.Close();
-        ::unlink(temp.c_str());
-        throw;
-    }
-}
-
-WriteFailure FailureOf(int error) {
+WriteFailure WriteFailureOf(int error) {
     switch (error) {
         case ENOSPC:
         case EFBIG:
@@ -136,8 +139,6 @@ WriteFailure FailureOf(int error) {
         default: return WriteFailure::Other;
     }
 }
-
-}  // namespace
 
 std::string TemporaryFileName(std::string_view fileName, long pid, std::string_view tail) {
     return fmt::format(".{}.tmp-{}-{}", fileName, pid, tail);
@@ -299,7 +300,7 @@ bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view tex
             WriteWhole(path, mode, text, options, trap);
         } catch (const std::system_error& e) {
             if (options.failure != nullptr && e.code().category() == std::generic_category())
-                *options.failure = FailureOf(e.code().value());
+                *options.failure = WriteFailureOf(e.code().value());
             throw;
         }
         return true;

@@ -25,6 +25,15 @@ struct WriteOptions {
     WriteFailure* failure = nullptr;  // when set, receives why the write failed (None on success)
 };
 
+// Creates an empty temporary file beside path, exclusively, with the rights
+// path will have (owner-only when asked, those of the file it replaces, or
+// the usual ones), for a write that ends in a rename over path. Returns the
+// open descriptor and puts its name in temp; throws std::system_error.
+int CreateTemporaryFileBeside(const std::string& path, const WriteOptions& options, std::string& temp);
+
+// Why a write failed, from its errno value.
+WriteFailure WriteFailureOf(int error);
+
 inline constexpr std::size_t kDefaultReadLimit = std::size_t{1} << 30;  // 1 GiB
 
 // Reads a whole file. False, without a report, when the path is empty, names a

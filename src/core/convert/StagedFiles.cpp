@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <system_error>
 
@@ -21,59 +19,9 @@ namespace {
     throw std::system_error(errno, std::generic_category(), fmt::format("{} {}", what, path));
 }
 
-WriteFailure FailureOf(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EFBIG:
-        case EDQUOT: return WriteFailure::NoSpace;
-        case EACCES:
-        case EPERM:
-        case EROFS: return WriteFailure::NotAllowed;
-        case ENAMETOOLONG: return WriteFailure::NameTooLong;
-        default: return WriteFailure::Other;
-    }
-}
-
-std::string RandomTail() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}() ^
-                                           static_cast<std::uint64_t>(
-                                               std::chrono::steady_clock::now().time_since_epoch().count())};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    std::string tail(6, 'X');
-    for (char& c : tail) c = kLetters[pick(generator)];
-    return tail;
-}
-
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path target(path);
     return target.has_parent_path() ? target.parent_path().string() : std::string(".");
-}
-
-// Creates the temporary file exclusively, with the rights of the file it
-// will replace, or the usual rights of a new file.
-int CreateStagedFile(const std::string& target, std::string& temp) {
-    struct stat existing {};
-    const bool replaces = ::stat(target.c_str(), &existing) == 0;
-    const mode_t mode = replaces ? (existing.st_mode & 07777) : 0666;
-    const std::filesystem::path folder(FolderOf(target));
-    const std::string name = std::filesystem::path(target).filename().string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = (folder / TemporaryFileName(name, ::getpid(), RandomTail())).string();
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) {
-            if (replaces && ::fchmod(fd, mode) != 0) {
-                const int error = errno;
-                ::close(fd);
-                ::unlink(temp.c_str());
-                errno = error;
-                ThrowIoError("Cannot set the rights of", target);
-            }
-            return fd;
-        }
-        if (errno != EEXIST) break;
-    }
-    ThrowIoError("Cannot create a temporary file for", target);
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& target) {
@@ -91,7 +39,7 @@ void WriteAll(int fd, std::string_view bytes, const std::string& target) {
 // disk here; the commit waits for all staged files at once (see
 // FlushStagedData). Elsewhere each file is flushed now.
 void WriteStagedFile(const std::string& target, std::string_view text, std::string& temp) {
-    const int fd = CreateStagedFile(target, temp);
+    const int fd = CreateTemporaryFileBeside(target, WriteOptions{}, temp);
     try {
         WriteAll(fd, text, target);
         WriteAll(fd, "\r\n", target);
@@ -163,7 +111,7 @@ bool StagedFiles::Stage(const std::string& target, std::string_view text, ErrorS
             WriteStagedFile(target, text, temp);
         } catch (const std::system_error& e) {
             if (failure != nullptr && e.code().category() == std::generic_category())
-                *failure = FailureOf(e.code().value());
+                *failure = WriteFailureOf(e.code().value());
             throw;
         }
         return true;
