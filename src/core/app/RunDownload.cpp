@@ -100,7 +100,8 @@ std::string LimitWaitMessage(const LimitWait& wait, const ServiceProfile& profil
 // What the user and the logs are told about a fund that brought no quotes:
 // why no answer came, or what the service's answer means.
 std::string FailureText(const FetchResult& fetched, const std::string& maskedAnswer, DownloadSource source,
-                        bool expectsCsv, const LanguageTable& texts, const std::string& language) {
+                        AnswerFormat expected, const LanguageTable& texts, const std::string& language) {
+    const bool expectsCsv = expected == AnswerFormat::Csv;
     if (fetched.clientNotStarted) return Own("ClientNotStarted", language, maskedAnswer);
     if (fetched.hostNotFound) return Own("HostNotFound", language, maskedAnswer);
     if (!fetched.error.empty()) return maskedAnswer;
@@ -108,7 +109,7 @@ std::string FailureText(const FetchResult& fetched, const std::string& maskedAns
     // A notice in JSON speaks for itself; a page of another kind (HTML) is
     // named for what it is not.
     if (success && KnownServiceError(maskedAnswer, texts).empty() && !LooksLikeJson(fetched.body) &&
-        !HasExpectedLayout(fetched.body, source, expectsCsv))
+        !HasExpectedLayout(fetched.body, source, expected))
         return OwnText(expectsCsv ? "AnswerNotCsv" : "AnswerNotJson", language) + " " +
                QuoteServiceAnswer(maskedAnswer);
     return maskedAnswer;
@@ -200,12 +201,16 @@ bool AllowanceUsedUp(const FetchResult& result, DownloadSource source) {
 }
 
 AnswerVerdict JudgeAnswer(const FetchResult& result, bool expectsCsv, DownloadSource source) {
+    return JudgeAnswer(result, expectsCsv ? AnswerFormat::Csv : AnswerFormat::Json, source);
+}
+
+AnswerVerdict JudgeAnswer(const FetchResult& result, AnswerFormat expected, DownloadSource source) {
     AnswerVerdict verdict;
     // An allowance that is used up stays used up: asking again does not help.
     verdict.allowanceExhausted = AllowanceUsedUp(result, source);
     verdict.retry = !verdict.allowanceExhausted && (result.status == 429 || result.status == 503);
     verdict.usable = result.error.empty() && IsGoodResponse(result.body, result.status) &&
-                     HasExpectedLayout(result.body, source, expectsCsv) && !verdict.allowanceExhausted;
+                     HasExpectedLayout(result.body, source, expected) && !verdict.allowanceExhausted;
     return verdict;
 }
 
@@ -325,7 +330,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     std::atomic<bool>& stopFetching = run.stop.FetchingFlag();
     ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
     const std::vector<std::string> secrets = SettingsSecrets(settings);
-    const bool expectsCsv = ExpectsCsv(*profile, request.bVandaag);
+    const AnswerFormat expected = AnswerFormatOf(*profile, request.bVandaag);
     RunOptions options;
     options.workers = static_cast<int>(settings.iParallelDownloads);
     options.limits = LimitsFor(*profile, settings);
@@ -350,11 +355,12 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     // The files are prepared as the answers come and written when the run is saved.
     ConversionPipeline pipeline(settings, request, run.listName, TodayText(run.now), ui, run.errors,
                                 &run.stop.WritingFlag());
+    std::vector<std::size_t> handedOver;  // the fund of every answer handed to the pipeline, in order
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {
         result.fetched = FetchFunds(
-            jobs, makeFetcher, [expectsCsv, source](const FetchResult& r) { return JudgeAnswer(r, expectsCsv, source); }, options,
+            jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); }, options,
             stopFetching,
             [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
                 loopTrap.checkpoint = 10;
@@ -369,6 +375,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
                         if (raw.AppendRecord(job.fundText, fetched.body, run.errors)) {
                             // Converted while the next answers download.
                             pipeline.Add(job.fundText, fetched.body);
+                            handedOver.push_back(index);
                             CountRequest(request, settings);
                             reportBuilder.SetOutcome(index, FundResult::Written);
                         } else {
@@ -387,7 +394,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
                         const std::string answer =
                             MaskKnownSecrets(fetched.error.empty() ? fetched.body : fetched.error, secrets);
                         const std::string failure =
-                            FailureText(fetched, answer, source, expectsCsv, texts, settings.strTaal);
+                            FailureText(fetched, answer, source, expected, texts, settings.strTaal);
                         if (!fetched.error.empty()) {
                             // No answer at all: the transfer failed or timed out.
                             ErrorReport report;
@@ -483,6 +490,8 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
         TellFilesNotWritten(written, settings.strTaal, ui);
     }
 
+    for (std::size_t k = 0; k < handedOver.size() && k < pipeline.Funds().size(); ++k)
+        reportBuilder.SetConversion(handedOver[k], pipeline.Funds()[k], settings.strTaal);
     reportBuilder.AddWrittenFiles(written.writtenFiles, settings, result.converted);
     if (settings.bSaveRawData) {
         const std::string kept = KeepRawCopy(raw.path(), raw.sRawFileName(), settings, run.errors);

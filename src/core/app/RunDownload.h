@@ -19,6 +19,7 @@
 #include "download/DownloadRun.h"
 #include "download/HttpClient.h"
 #include "download/ServiceErrors.h"
+#include "download/ServiceProfiles.h"
 #include "download/SourceHosts.h"
 #include "model/DownloadSource.h"
 #include "report/RunReport.h"
@@ -89,6 +90,7 @@ RunChanges RunChangesOf(const Settings& settings, const MissingQuotes& missing);
 // Judges an answer: usable quotes, worth another try, or the account's
 // allowance used up. A notice in JSON where CSV was asked for is no data.
 AnswerVerdict JudgeAnswer(const FetchResult& result, bool expectsCsv, DownloadSource source);
+AnswerVerdict JudgeAnswer(const FetchResult& result, AnswerFormat expected, DownloadSource source);
 
 // The seconds a "Retry-After: N" header asks to wait; -1 when there is none
 // or it is not a whole number of seconds (the date form is not used). Values

@@ -16,6 +16,7 @@ enum class FundResult {
     ServiceError,  // an unusable answer or no answer; reason says why
     NotRequested,  // the allowance was used up before its turn
     Stopped,       // the run was stopped before its turn
+    NotWritten,    // quotes arrived, but their file could not be written (full disk, folder); reason says why
 };
 
 struct RunProgress {

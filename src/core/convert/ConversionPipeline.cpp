@@ -73,6 +73,7 @@ struct ConversionPipeline::Prepared {
     std::vector<Recorded> recorded;
     std::vector<Piece> pieces;  // one file per stock
     std::string standardText;   // the other layouts
+    ConversionNotes notes;
     bool quotesLeft = false;
     bool noQuotesLeft = false;
 };
@@ -141,7 +142,7 @@ void ConversionPipeline::Convert(std::string text, Prepared& prepared,
     Trap trap{"ConvertBas.Convert2TaFiles"};
     GuardedVoid(recorder, trap, [&] {
         trap.checkpoint = 5;
-        ConvertToStandardFormat(text, settings_, request_, recorder);
+        ConvertToStandardFormat(text, settings_, request_, recorder, &prepared.notes);
         TrimBlankLines(text, true, false);
         if (!perStock_) {
             prepared.standardText = std::move(text);
@@ -213,18 +214,32 @@ void ConversionPipeline::Take(Prepared& prepared) {
     }
     quotesLeft_ = quotesLeft_ || prepared.quotesLeft;
     noQuotesTold_ = noQuotesTold_ || prepared.noQuotesLeft;
+    const std::size_t fund = funds_.size();
+    FundConversion& conversion = funds_.emplace_back();
+    conversion.notes = std::move(prepared.notes);
     if (!perStock_) {
         if (!prepared.standardText.empty()) {
+            // A header line alone holds no quote.
+            conversion.hadQuotes = prepared.standardText.find('\n') != std::string::npos;
             gathered_.append(prepared.standardText);
             gathered_.append("\r\n");
         }
         return;
     }
-    for (auto& piece : prepared.pieces)
-        if (!stagingStopped_) StagePiece(std::move(piece.name), std::move(piece.code), std::move(piece.text));
+    for (auto& piece : prepared.pieces) {
+        conversion.hadQuotes = conversion.hadQuotes || TrimBlanks(piece.text).size() > 6;
+        if (!stagingStopped_)
+            StagePiece(std::move(piece.name), std::move(piece.code), std::move(piece.text), fund);
+    }
 }
 
-void ConversionPipeline::StagePiece(std::string name, std::string code, std::string piece) {
+void ConversionPipeline::MarkNotWritten(std::size_t fund, OutputFilesReport::Stop why) {
+    if (fund >= funds_.size()) return;
+    funds_[fund].notWritten = true;
+    funds_[fund].why = why;
+}
+
+void ConversionPipeline::StagePiece(std::string name, std::string code, std::string piece, std::size_t fund) {
     const OutputFilesContext context = Context(&staging_);
     if (!folderChecked_) {
         folderChecked_ = true;
@@ -236,11 +251,15 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     }
     if (!folderUsable_) {
         ++staging_.notWritten;  // every fund counts when the folder refuses files
+        MarkNotWritten(fund, OutputFilesReport::Stop::NotWritable);
         return;
     }
     if (staging_.stoppedBy != OutputFilesReport::Stop::None) {
         // Nothing more fits; the files staged so far are whole.
-        staging_.notWritten += TrimBlanks(piece).size() > 6;
+        if (TrimBlanks(piece).size() > 6) {
+            ++staging_.notWritten;
+            MarkNotWritten(fund, staging_.stoppedBy);
+        }
         return;
     }
     const std::string fileName = StockFileName(code, name, folder_, context);
@@ -250,12 +269,14 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     WriteFailure failure = WriteFailure::None;
     if (staged_.Stage(fileName, piece, errors_, &failure)) {
         stagedOrder_.push_back(fileName);
+        stagedFund_.push_back(fund);
         return;
     }
     ++staging_.notWritten;
     staging_.failedFiles.push_back(fileName);
     if (failure == WriteFailure::NoSpace) staging_.stoppedBy = OutputFilesReport::Stop::DiskFull;
     if (failure == WriteFailure::NotAllowed) staging_.stoppedBy = OutputFilesReport::Stop::NotWritable;
+    MarkNotWritten(fund, staging_.stoppedBy);
 }
 
 void ConversionPipeline::StopWorkers() {
@@ -296,7 +317,17 @@ bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view k
     if (!perStock_) {
         if (gathered_.empty() || stopPressed()) return false;
         TrimBlankLines(gathered_, true, false);
-        return WriteFromStandardText(std::move(gathered_), rawFileName, kind, Context(&report));
+        const bool wrote = WriteFromStandardText(std::move(gathered_), rawFileName, kind, Context(&report));
+        // The files of these layouts hold many funds: when one could not be
+        // written, every fund with quotes may have lost its lines. The run
+        // report tells them apart by what the written files hold.
+        if (report.notWritten > 0 || report.stoppedBy != OutputFilesReport::Stop::None)
+            for (auto& fund : funds_)
+                if (fund.hadQuotes) {
+                    fund.notWritten = true;
+                    fund.why = report.stoppedBy;
+                }
+        return wrote;
     }
     if (!quotesLeft_ && noQuotesTold_) ui_.ShowMessage(noQuotesText_);
     const std::vector<std::string> failed = staged_.Commit(errors_);
@@ -305,10 +336,12 @@ bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view k
     report.stoppedBy = staging_.stoppedBy;
     report.notWritten += staging_.notWritten;
     report.failedFiles.insert(report.failedFiles.end(), staging_.failedFiles.begin(), staging_.failedFiles.end());
-    for (const std::string& file : stagedOrder_) {
+    for (std::size_t k = 0; k < stagedOrder_.size(); ++k) {
+        const std::string& file = stagedOrder_[k];
         if (failedSet.count(file) != 0) {
             ++report.notWritten;
             report.failedFiles.push_back(file);
+            MarkNotWritten(stagedFund_[k], OutputFilesReport::Stop::None);
         } else {
             ++report.written;
             report.writtenFiles.push_back(file);
@@ -327,6 +360,7 @@ void ConversionPipeline::Discard() {
     }
     staged_.Discard();
     stagedOrder_.clear();
+    stagedFund_.clear();
     if (!createdFolder_.empty()) {
         std::error_code ec;
         std::filesystem::remove(createdFolder_, ec);  // only when empty

@@ -26,6 +26,7 @@
 
 #include "base/Guarded.h"
 #include "base/UserInterface.h"
+#include "convert/ConversionNotes.h"
 #include "convert/FileNames.h"
 #include "convert/OutputLines.h"
 #include "convert/StagedFiles.h"
@@ -33,6 +34,14 @@
 #include "model/Settings.h"
 
 namespace tv {
+
+// What became of one fund's answer in the conversion and the writing.
+struct FundConversion {
+    ConversionNotes notes;     // lines left out, dates repeated
+    bool hadQuotes = false;    // the conversion gave quote lines to write
+    bool notWritten = false;   // but they could not be written
+    OutputFilesReport::Stop why = OutputFilesReport::Stop::None;  // full disk, folder not writable; None: a write failed
+};
 
 struct PipelineOptions {
     int workers = 0;             // conversion threads; 0: one per processor core
@@ -63,6 +72,9 @@ public:
     // Drops everything: no file of the run is written.
     void Discard();
 
+    // One entry per answer handed over, in the order of Add; complete after Finish.
+    const std::vector<FundConversion>& Funds() const { return funds_; }
+
     int workers() const { return static_cast<int>(threads_.size()); }
 
 private:
@@ -74,7 +86,8 @@ private:
                  DatesSeen& datesSeen) const;
     void TakeFinished(bool wait);
     void Take(Prepared& prepared);
-    void StagePiece(std::string name, std::string code, std::string piece);
+    void StagePiece(std::string name, std::string code, std::string piece, std::size_t fund);
+    void MarkNotWritten(std::size_t fund, OutputFilesReport::Stop why);
     void StopWorkers();
     OutputFilesContext Context(OutputFilesReport* report);
 
@@ -102,6 +115,8 @@ private:
     // The calling thread's side.
     OutputFilesReport staging_;          // files staged or refused so far
     std::vector<std::string> stagedOrder_;
+    std::vector<std::size_t> stagedFund_;  // the fund of each staged file, as stagedOrder_
+    std::vector<FundConversion> funds_;    // per answer taken, in the order of Add
     StagedFiles staged_;
     std::string folder_;
     std::string createdFolder_;          // the list's folder, when this run made it

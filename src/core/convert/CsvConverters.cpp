@@ -11,6 +11,7 @@
 #include "base/LargeText.h"
 #include "base/TextLines.h"
 #include "convert/CalendarDays.h"
+#include "convert/CsvFields.h"
 #include "convert/DailyBar.h"
 #include "convert/Normalise.h"
 #include "convert/RawRecords.h"
@@ -60,7 +61,8 @@ struct OhlcvColumns {
 OhlcvColumns ColumnsFromTitles(std::string_view headerLine) {
     OhlcvColumns columns;
     std::vector<std::string_view> titles;
-    SplitFields(headerLine, ',', titles);
+    CsvFieldSplitter splitter;
+    splitter.Split(headerLine, titles);
     for (std::size_t k = 2; k < titles.size(); ++k) {
         const std::string_view t = titles[k];
         const std::size_t at = k - 2;
@@ -73,22 +75,23 @@ OhlcvColumns ColumnsFromTitles(std::string_view headerLine) {
     return columns;
 }
 
-void AppendOhlcv(std::string& out, std::string_view line, const OhlcvColumns& c,
-                 std::vector<std::string_view>& fields) {
-    SplitFields(line, ',', fields);
-    AppendStandardQuote(out, FieldAt(fields, c.date), FieldAt(fields, c.open), FieldAt(fields, c.high),
-                FieldAt(fields, c.low), FieldAt(fields, c.close), FieldAt(fields, c.volume));
+void AddOhlcv(StandardTextBuilder& builder, std::string_view line, const OhlcvColumns& c, CsvFieldSplitter& splitter,
+             std::vector<std::string_view>& fields) {
+    splitter.Split(line, fields);
+    builder.Quote(FieldAt(fields, c.date), FieldAt(fields, c.open), FieldAt(fields, c.high), FieldAt(fields, c.low),
+                  FieldAt(fields, c.close), FieldAt(fields, c.volume));
 }
 
 }  // namespace
 
-void ConvertTiingo(std::string& text, const Settings& settings, const DownloadRequest& request,
-                   ErrorSink& errors) {
+void ConvertTiingo(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+                   ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertTiingo"};
     GuardedVoid(errors, trap, [&] {
         trap.checkpoint = 5;
-        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, true, text.size());
+        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, true, text.size(), notes);
         std::vector<std::string_view> fields;
+        CsvFieldSplitter splitter;
         // Field positions of the daily prices (adjusted values) and of the
         // IEX latest quotes.
         const std::size_t date = request.bVandaag ? 8 : 0, open = request.bVandaag ? 11 : 9,
@@ -104,15 +107,12 @@ void ConvertTiingo(std::string& text, const Settings& settings, const DownloadRe
                 builder.Header(builder.scratch);
             },
             [&](std::string_view line) {
-                SplitFields(line, ',', fields);
-                builder.scratch.clear();
+                splitter.Split(line, fields);
                 if (fields.size() < needed) {
                     builder.Data(kEmptyQuoteLine);
                     return;
                 }
-                AppendStandardQuote(builder.scratch, fields[date], fields[open], fields[high], fields[low], fields[close],
-                            fields[volume]);
-                builder.Data(builder.scratch);
+                builder.Quote(fields[date], fields[open], fields[high], fields[low], fields[close], fields[volume]);
             });
         trap.checkpoint = 10;
         text = builder.Finish();
@@ -126,6 +126,7 @@ bool KeepLine(std::string_view line, const DownloadRequest& request, ErrorSink& 
     trap.details = std::string(line.substr(0, 64));
     return Guarded(errors, trap, false, [&] {
         std::string_view date = line.substr(0, line.find(','));
+        if (date.size() >= 2 && date.front() == '"' && date.back() == '"') date = date.substr(1, date.size() - 2);
         if (CountChar(date, '-') < 2) return false;
         date = date.substr(0, date.find(' '));  // the day may be followed by a time of day
         const auto day = DayNumberOfIsoDate(date);
@@ -135,12 +136,14 @@ bool KeepLine(std::string_view line, const DownloadRequest& request, ErrorSink& 
     });
 }
 
-void ConvertAV(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors) {
+void ConvertAV(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+               ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertAV"};
     GuardedVoid(errors, trap, [&] {
         trap.checkpoint = 5;
-        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, false, text.size());
+        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, false, text.size(), notes);
         std::vector<std::string_view> fields;
+        CsvFieldSplitter splitter;
         OhlcvColumns columns;
         bool first = true;
         // Latest quotes are the day's 15-minute bars: one daily line per fund.
@@ -149,7 +152,7 @@ void ConvertAV(std::string& text, const Settings& settings, const DownloadReques
             if (day.Empty()) return;
             builder.scratch.clear();
             day.TakeLine(builder.scratch);
-            builder.Data(builder.scratch);
+            if (!builder.scratch.empty()) builder.Data(builder.scratch);
         };
         WalkRawText(
             text, [](const JsonRecord&) {},
@@ -168,15 +171,18 @@ void ConvertAV(std::string& text, const Settings& settings, const DownloadReques
                     return;
                 }
                 if (request.bVandaag) {
-                    SplitFields(line, ',', fields);
+                    splitter.Split(line, fields);
+                    // A bar with an unusable number is left out of the day.
+                    if (!builder.NumbersUsable(FieldAt(fields, columns.date), FieldAt(fields, columns.open),
+                                               FieldAt(fields, columns.high), FieldAt(fields, columns.low),
+                                               FieldAt(fields, columns.close), FieldAt(fields, columns.volume)))
+                        return;
                     day.Add(FieldAt(fields, columns.date), FieldAt(fields, columns.open), FieldAt(fields, columns.high),
                             FieldAt(fields, columns.low), FieldAt(fields, columns.close),
                             FieldAt(fields, columns.volume));
                     return;
                 }
-                builder.scratch.clear();
-                AppendOhlcv(builder.scratch, line, columns, fields);
-                builder.Data(builder.scratch);
+                AddOhlcv(builder, line, columns, splitter, fields);
             });
         finishDay();
         trap.checkpoint = 10;
@@ -184,12 +190,14 @@ void ConvertAV(std::string& text, const Settings& settings, const DownloadReques
     });
 }
 
-void ConvertMktData(std::string& text, const Settings& settings, const DownloadRequest&, ErrorSink& errors) {
+void ConvertMktData(std::string& text, const Settings& settings, const DownloadRequest&, ErrorSink& errors,
+                    ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertMktData"};
     GuardedVoid(errors, trap, [&] {
         trap.checkpoint = 5;
-        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, true, text.size());
+        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, true, text.size(), notes);
         std::vector<std::string_view> fields;
+        CsvFieldSplitter splitter;
         OhlcvColumns columns;
         WalkCsv(
             text, [](std::string_view line) { return ContainsNoCase(line, ",Date,Open,"); },
@@ -199,11 +207,7 @@ void ConvertMktData(std::string& text, const Settings& settings, const DownloadR
                 builder.scratch = ReplaceAll(line, ",Close,Volume", ",Close,Close,Volume");
                 builder.Header(builder.scratch);
             },
-            [&](std::string_view line) {
-                builder.scratch.clear();
-                AppendOhlcv(builder.scratch, line, columns, fields);
-                builder.Data(builder.scratch);
-            });
+            [&](std::string_view line) { AddOhlcv(builder, line, columns, splitter, fields); });
         trap.checkpoint = 10;
         text = builder.Finish();
     });
@@ -215,14 +219,16 @@ constexpr std::string_view kEodHdTitles = ",date,open,high,low,close,close,volum
 
 }  // namespace
 
-void AppendEodHdJsonQuotes(StandardTextBuilder& builder, const JsonRecord& record);  // EodHdJson.cpp
+void AppendEodHdJsonQuotes(StandardTextBuilder& builder, const JsonRecord& record);  // JsonConverters.cpp
 
-void ConvertEODHDLive(std::string& text, const Settings& settings, const DownloadRequest&, ErrorSink& errors) {
+void ConvertEODHDLive(std::string& text, const Settings& settings, const DownloadRequest&, ErrorSink& errors,
+                      ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertEODHDLive"};
     GuardedVoid(errors, trap, [&] {
         trap.checkpoint = 5;
-        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, true, text.size());
+        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, true, text.size(), notes);
         std::vector<std::string_view> fields;
+        CsvFieldSplitter splitter;
         bool first = true;
         WalkRawText(
             text,
@@ -239,31 +245,51 @@ void ConvertEODHDLive(std::string& text, const Settings& settings, const Downloa
                     return;
                 }
                 // code, time stamp, GMT offset, open, high, low, close, volume, ...
-                SplitFields(line, ',', fields);
-                builder.scratch.clear();
+                splitter.Split(line, fields);
                 const std::string_view stamp = TrimBlanks(FieldAt(fields, 1));
                 if (fields.size() < 8 || !IsDigits(stamp)) {
                     builder.Data(kEmptyQuoteLine);
                     return;
                 }
                 const std::string date = IsoDateOfUnixSeconds(LeadingNumber(stamp));
-                AppendStandardQuote(builder.scratch, date, fields[3], fields[4], fields[5], fields[6], fields[7]);
-                builder.Data(builder.scratch);
+                builder.Quote(date, fields[3], fields[4], fields[5], fields[6], fields[7]);
             });
         trap.checkpoint = 10;
         text = builder.Finish();
     });
 }
 
-void ConvertEODHDHist(std::string& text, const Settings&, const DownloadRequest&, ErrorSink& errors) {
+void ConvertEODHDHist(std::string& text, const Settings&, const DownloadRequest&, ErrorSink& errors,
+                      ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertEODHDHist"};
     GuardedVoid(errors, trap, [&] {
-        std::string out;
-        ReserveText(out, text.size());
+        // No regrouping: the lines keep the service's order.
+        StandardTextBuilder builder(false, true, true, text.size(), notes);
+        std::vector<std::string_view> fields;
+        CsvFieldSplitter splitter;
+        std::string line;
         WalkRawText(
-            text, [](const JsonRecord&) {}, [&](std::string_view line) { AppendLine(out, line); });
-        TrimBlankLines(out, true, true);
-        text = std::move(out);
+            text, [](const JsonRecord&) {},
+            [&](std::string_view raw) {
+                if (ContainsNoCase(raw, ",date,")) {
+                    builder.Header(raw);
+                    return;
+                }
+                // Date, open, high, low, close, adjusted close, volume: the
+                // numbers the output reads are checked; a line that passes
+                // keeps its text (without quotes).
+                splitter.Split(raw, fields);
+                if (!builder.NumbersUsable(FieldAt(fields, 0), FieldAt(fields, 1), FieldAt(fields, 2),
+                                           FieldAt(fields, 3), FieldAt(fields, 4), FieldAt(fields, 6)))
+                    return;
+                line.clear();
+                for (std::size_t k = 0; k < fields.size(); ++k) {
+                    if (k > 0) line.push_back(',');
+                    line.append(k == 0 ? fields[k] : TrimBlanks(fields[k]));
+                }
+                builder.Data(line);
+            });
+        text = builder.Finish();
     });
 }
 

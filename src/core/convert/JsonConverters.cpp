@@ -56,11 +56,11 @@ std::string MktStackHeader(const JsonRecord& record) {
 }  // namespace
 
 void ConvertMktStackFromJson(std::string& text, const Settings& settings, const DownloadRequest&,
-                             ErrorSink& errors) {
+                             ErrorSink& errors, ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertMktStackFromJson"};
     GuardedVoid(errors, trap, [&] {
         trap.checkpoint = 5;
-        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, false, text.size() / 2);
+        StandardTextBuilder builder(settings.bAllInOne, settings.bAscendingDates, false, text.size() / 2, notes);
         std::string date, open, high, low, close, volume;
         WalkRawText(
             text,
@@ -71,14 +71,13 @@ void ConvertMktStackFromJson(std::string& text, const Settings& settings, const 
                 builder.Header(MktStackHeader(record));
                 for (const json& bar : *data) {
                     if (!bar.is_object() || !ValueText(bar, "date", date)) continue;
-                    if (!AdjustedOrRaw(bar, "adj_open", "open", open) || !AdjustedOrRaw(bar, "adj_high", "high", high) ||
-                        !AdjustedOrRaw(bar, "adj_low", "low", low) ||
-                        !AdjustedOrRaw(bar, "adj_close", "close", close) ||
-                        !AdjustedOrRaw(bar, "adj_volume", "volume", volume))
-                        continue;  // a bar without prices is no quote
-                    builder.scratch.clear();
-                    AppendStandardQuote(builder.scratch, date, open, high, low, close, volume);
-                    builder.Data(builder.scratch);
+                    // A price that is missing leaves the bar out, noted.
+                    if (!AdjustedOrRaw(bar, "adj_open", "open", open)) open.clear();
+                    if (!AdjustedOrRaw(bar, "adj_high", "high", high)) high.clear();
+                    if (!AdjustedOrRaw(bar, "adj_low", "low", low)) low.clear();
+                    if (!AdjustedOrRaw(bar, "adj_close", "close", close)) close.clear();
+                    if (!AdjustedOrRaw(bar, "adj_volume", "volume", volume)) volume.clear();
+                    builder.Quote(date, open, high, low, close, volume);
                 }
             },
             [](std::string_view) {});
@@ -87,12 +86,13 @@ void ConvertMktStackFromJson(std::string& text, const Settings& settings, const 
     });
 }
 
-void ConvertMktStackToday(std::string& text, const Settings&, const DownloadRequest&, ErrorSink& errors) {
+void ConvertMktStackToday(std::string& text, const Settings&, const DownloadRequest&, ErrorSink& errors,
+                          ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertMktStackToday"};
     GuardedVoid(errors, trap, [&] {
         trap.checkpoint = 5;
         // One line per fund: no grouping, whatever the file layout.
-        StandardTextBuilder builder(false, false, false, 256);
+        StandardTextBuilder builder(false, false, false, 256, notes);
         std::string date, open, high, low, close, volume;
         WalkRawText(
             text,
@@ -113,9 +113,7 @@ void ConvertMktStackToday(std::string& text, const Settings&, const DownloadRequ
                     if (!ValueText(bar, "last", close) && !ValueText(bar, "close", close)) close = "0";
                     if (!ValueText(bar, "volume", volume)) volume = "0";
                     builder.Header(MktStackHeader(record));
-                    builder.scratch.clear();
-                    AppendStandardQuote(builder.scratch, date, open, high, low, close, volume);
-                    builder.Data(builder.scratch);
+                    builder.Quote(date, open, high, low, close, volume);
                     break;
                 }
             },
@@ -138,18 +136,21 @@ void AppendEodHdJsonQuotes(StandardTextBuilder& builder, const JsonRecord& recor
         if (!quote.is_object()) return;
         const auto stamp = quote.find("timestamp");
         if (stamp == quote.end() || !stamp->is_number_integer()) return;  // "NA": no quote
-        if (!ValueText(quote, "close", close) || !ValueText(quote, "open", open) ||
-            !ValueText(quote, "high", high) || !ValueText(quote, "low", low))
-            return;
-        if (close == "NA") return;
-        if (!ValueText(quote, "volume", volume)) volume = "0";
+        // A price that is missing leaves the quote out, noted.
+        if (!ValueText(quote, "close", close)) close.clear();
+        if (!ValueText(quote, "open", open)) open.clear();
+        if (!ValueText(quote, "high", high)) high.clear();
+        if (!ValueText(quote, "low", low)) low.clear();
+        if (close == "NA") return;  // no quote for this code
+        // A quote without a volume has volume 0; a volume that is there must be a number.
+        const auto volumeIt = quote.find("volume");
+        if (volumeIt == quote.end() || volumeIt->is_null()) volume = "0";
+        else if (!ValueText(quote, "volume", volume)) volume.clear();
         if (!headerWritten) {
             builder.Header(header);
             headerWritten = true;
         }
-        builder.scratch.clear();
-        AppendStandardQuote(builder.scratch, IsoDateOfUnixSeconds(stamp->get<long long>()), open, high, low, close, volume);
-        builder.Data(builder.scratch);
+        builder.Quote(IsoDateOfUnixSeconds(stamp->get<long long>()), open, high, low, close, volume);
     };
     if (answer.is_array())
         for (const json& quote : answer) one(quote);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/ConversionNotes.h"
 #include "model/DownloadRequest.h"
 #include "model/Settings.h"
 #include "base/Guarded.h"
@@ -18,21 +19,30 @@ namespace tv {
 // the result has CR LF line ends only. False only when the line ends of a
 // text that passes unchanged could not be normalised; a converter that fails
 // is reported and leaves the text as it was.
+// Lines whose prices or volume are no usable number are left out, and a
+// fund keeps one line per date; notes (when given) says what was dropped.
 bool ConvertToStandardFormat(std::string& text, const Settings& settings, const DownloadRequest& request,
-                             ErrorSink& errors);
+                             ErrorSink& errors, ConversionNotes* notes = nullptr);
 
 // The converters; each replaces the text (any line ends: CR LF, LF or CR).
-void ConvertTiingo(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors);
-void ConvertAV(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors);
-void ConvertMktData(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors);
+// CSV answers are read with their quoting (RFC 4180).
+void ConvertTiingo(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+                   ConversionNotes* notes = nullptr);
+void ConvertAV(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+               ConversionNotes* notes = nullptr);
+void ConvertMktData(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+                    ConversionNotes* notes = nullptr);
 void ConvertMktStackFromJson(std::string& text, const Settings& settings, const DownloadRequest& request,
-                             ErrorSink& errors);
+                             ErrorSink& errors, ConversionNotes* notes = nullptr);
 void ConvertMktStackToday(std::string& text, const Settings& settings, const DownloadRequest& request,
-                          ErrorSink& errors);
-void ConvertEODHDLive(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors);
-// EODHD historical CSV is already in the standard column order; only service
-// notices (JSON) are taken out.
-void ConvertEODHDHist(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors);
+                          ErrorSink& errors, ConversionNotes* notes = nullptr);
+void ConvertEODHDLive(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+                      ConversionNotes* notes = nullptr);
+// EODHD historical CSV is already in the standard column order: its lines
+// keep their text; service notices (JSON) are taken out, and lines whose
+// prices or volume are no usable number too.
+void ConvertEODHDHist(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+                      ConversionNotes* notes = nullptr);
 // MarketWatch text passes unchanged.
 void ConvertMktWatch(std::string& text);
 

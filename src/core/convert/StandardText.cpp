@@ -3,18 +3,21 @@
 #include "base/LargeText.h"
 #include "convert/CalendarDays.h"
 #include "convert/Normalise.h"
+#include "convert/QuoteNumbers.h"
 #include "convert/TextScan.h"
 #include "convert/TextSteps.h"
 
 namespace tv {
 
 StandardTextBuilder::StandardTextBuilder(bool allInOne, bool ascendingDates, bool sourceAscending,
-                                         std::size_t sizeHint)
-    : allInOne_(allInOne), ascendingDates_(ascendingDates), sourceAscending_(sourceAscending) {
+                                         std::size_t sizeHint, ConversionNotes* notes)
+    : allInOne_(allInOne), ascendingDates_(ascendingDates), sourceAscending_(sourceAscending), notes_(notes) {
     ReserveText(out_, sizeHint);
 }
 
 void StandardTextBuilder::Header(std::string_view line) {
+    isoDates_.clear();
+    otherDates_.clear();
     if (!allInOne_) {
         AppendLine(out_, line);
         return;
@@ -24,7 +27,51 @@ void StandardTextBuilder::Header(std::string_view line) {
     haveBlock_ = true;
 }
 
+bool StandardTextBuilder::FirstOfItsDate(std::string_view line) {
+    const std::string_view date = line.substr(0, line.find(','));
+    if (date.empty()) return true;  // no date: the date filter drops it later
+    bool iso = date.size() == 10 && date[4] == '-' && date[7] == '-';
+    std::uint32_t key = 0;
+    for (std::size_t k = 0; iso && k < 10; ++k) {
+        if (k == 4 || k == 7) continue;
+        iso = date[k] >= '0' && date[k] <= '9';
+        key = key * 10 + static_cast<std::uint32_t>(date[k] - '0');
+    }
+    const bool first = iso ? isoDates_.insert(key).second : otherDates_.emplace(date).second;
+    if (!first && notes_ != nullptr) ++notes_->duplicatesDropped;
+    return first;
+}
+
+void StandardTextBuilder::Quote(std::string_view date, std::string_view open, std::string_view high,
+                                std::string_view low, std::string_view close, std::string_view volume) {
+    scratch.clear();
+    LeftOutLine why;
+    if (!AppendStandardQuote(scratch, date, open, high, low, close, volume, &why)) {
+        LeftOut(date, std::move(why));
+        return;
+    }
+    Data(scratch);
+}
+
+bool StandardTextBuilder::NumbersUsable(std::string_view date, std::string_view open, std::string_view high,
+                                        std::string_view low, std::string_view close, std::string_view volume) {
+    std::string line;
+    LeftOutLine why;
+    if (AppendStandardQuote(line, date, open, high, low, close, volume, &why)) return true;
+    LeftOut(date, std::move(why));
+    return false;
+}
+
+void StandardTextBuilder::LeftOut(std::string_view date, LeftOutLine why) {
+    if (notes_ == nullptr) return;
+    std::string standardDate;
+    AppendStandardDate(standardDate, date);
+    why.date = standardDate.substr(0, 40);
+    notes_->AddLeftOut(std::move(why));
+}
+
 void StandardTextBuilder::Data(std::string_view line) {
+    if (!FirstOfItsDate(line)) return;
     if (!allInOne_) {
         AppendLine(out_, line);
         return;
@@ -73,23 +120,38 @@ std::string FinishFundBlock(std::string lines, std::string_view headerLine, bool
     return out;
 }
 
-void AppendStandardQuote(std::string& out, std::string_view date, std::string_view open, std::string_view high,
-                         std::string_view low, std::string_view close, std::string_view volume) {
+bool AppendStandardQuote(std::string& out, std::string_view date, std::string_view open, std::string_view high,
+                         std::string_view low, std::string_view close, std::string_view volume, LeftOutLine* why) {
+    // Each worker thread reuses its own buffers: this runs for every line.
+    thread_local std::string plain[5];
+    const std::string_view fields[5] = {open, high, low, close, volume};
+    static constexpr const char* kNames[5] = {"open", "high", "low", "close", "volume"};
+    for (int k = 0; k < 5; ++k) {
+        const NumberProblem problem = ReadQuoteNumber(fields[k], plain[k]);
+        if (problem == NumberProblem::None) continue;
+        if (why != nullptr) {
+            why->field = kNames[k];
+            why->problem = problem;
+            why->value.assign(fields[k].substr(0, 40));
+        }
+        return false;
+    }
     AppendStandardDate(out, date);
     out.push_back(',');
-    AppendNormalisedDecimals(out, open);
+    AppendNormalisedDecimals(out, plain[0]);
     out.push_back(',');
-    AppendNormalisedDecimals(out, high);
+    AppendNormalisedDecimals(out, plain[1]);
     out.push_back(',');
-    AppendNormalisedDecimals(out, low);
+    AppendNormalisedDecimals(out, plain[2]);
     out.push_back(',');
     const std::size_t closeAt = out.size();
-    AppendNormalisedDecimals(out, close);
+    AppendNormalisedDecimals(out, plain[3]);
     const std::size_t closeLength = out.size() - closeAt;
     out.push_back(',');
     out.append(out, closeAt, closeLength);
     out.push_back(',');
-    out.append(volume);
+    out.append(plain[4]);
+    return true;
 }
 
 }  // namespace tv

@@ -55,6 +55,12 @@ bool LooksLikeJson(std::string_view answer) {
     return !text.empty() && (text.front() == '{' || text.front() == '[');
 }
 
+bool HasExpectedLayout(std::string_view answer, DownloadSource source, AnswerFormat expected) {
+    if (expected == AnswerFormat::CsvOrJson)
+        return HasExpectedLayout(answer, source, true) || HasExpectedLayout(answer, source, false);
+    return HasExpectedLayout(answer, source, expected == AnswerFormat::Csv);
+}
+
 bool HasExpectedLayout(std::string_view answer, DownloadSource source, bool expectsCsv) {
     const ServiceProfile* profile = OfferedProfileOf(source);
     if (profile == nullptr) return true;  // a source without known layouts (MarketWatch) is not judged here

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "download/ServiceProfiles.h"
 #include "model/DownloadSource.h"
 
 namespace tv {
@@ -14,6 +15,8 @@ namespace tv {
 // (expectsCsv), or the answer is a JSON value holding the source's key (the
 // marks of its service profile).
 bool HasExpectedLayout(std::string_view answer, DownloadSource source, bool expectsCsv);
+// The same for a layout that may be either (CsvOrJson).
+bool HasExpectedLayout(std::string_view answer, DownloadSource source, AnswerFormat expected);
 
 // True when the answer starts like a JSON object or array.
 bool LooksLikeJson(std::string_view answer);

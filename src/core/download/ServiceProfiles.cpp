@@ -135,7 +135,8 @@ const ServiceProfile kProfiles[] = {
      .latestTemplate = kUrlEodHdLatest,
      .historicalTemplate = kUrlEodHdHist,
      .historicalTemplateByRange = nullptr,
-     .latestFormat = F::Json,  // real-time quotes come as JSON whatever the request says
+     // Real-time quotes come as CSV or as JSON (the service documents both).
+     .latestFormat = F::CsvOrJson,
      .historicalFormat = F::Csv,
      .csvTitles = {"date", "timestamp"},
      .jsonKey = "timestamp",
@@ -243,8 +244,12 @@ std::vector<std::string> SettingsSecrets(const Settings& settings) {
     return secrets;
 }
 
+AnswerFormat AnswerFormatOf(const ServiceProfile& profile, bool latestQuotes) {
+    return latestQuotes ? profile.latestFormat : profile.historicalFormat;
+}
+
 bool ExpectsCsv(const ServiceProfile& profile, bool latestQuotes) {
-    return (latestQuotes ? profile.latestFormat : profile.historicalFormat) == AnswerFormat::Csv;
+    return AnswerFormatOf(profile, latestQuotes) == AnswerFormat::Csv;
 }
 
 }  // namespace tv

@@ -19,7 +19,8 @@
 
 namespace tv {
 
-enum class AnswerFormat { Csv, Json };
+// CsvOrJson: the service may answer in either layout, whatever was asked.
+enum class AnswerFormat { Csv, Json, CsvOrJson };
 
 // How the use of a service's allowance is known and shown.
 struct UsageRule {
@@ -117,7 +118,9 @@ bool AnyApiKey(const Settings& settings);
 // API key and the proxy password.
 std::vector<std::string> SettingsSecrets(const Settings& settings);
 
-// Whether the source answers the request in CSV (else JSON).
+// The layout the source answers the request in.
+AnswerFormat AnswerFormatOf(const ServiceProfile& profile, bool latestQuotes);
+// Whether the source answers the request in CSV only.
 bool ExpectsCsv(const ServiceProfile& profile, bool latestQuotes);
 
 }  // namespace tv

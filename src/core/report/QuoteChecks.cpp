@@ -127,6 +127,9 @@ std::string ProblemText(QuoteProblem problem, std::string_view language) {
         case QuoteProblem::OutOfOrder: return OwnText("Check.OutOfOrder", language);
         case QuoteProblem::Gap: return OwnText("Check.Gap", language);
         case QuoteProblem::PossibleSplit: return OwnText("Check.PossibleSplit", language);
+        case QuoteProblem::LeftOutMissing: return OwnText("Check.LeftOutMissing", language);
+        case QuoteProblem::LeftOutNotANumber: return OwnText("Check.LeftOutNotANumber", language);
+        case QuoteProblem::LeftOutOutOfRange: return OwnText("Check.LeftOutOutOfRange", language);
     }
     return {};
 }

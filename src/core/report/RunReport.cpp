@@ -44,6 +44,7 @@ std::string_view FundResultName(FundResult result) {
         case FundResult::ServiceError: return "service-error";
         case FundResult::NotRequested: return "not-requested";
         case FundResult::Stopped: return "stopped";
+        case FundResult::NotWritten: return "not-written";
     }
     return "";
 }
@@ -53,12 +54,17 @@ std::string RunReportJson(const RunReport& report, std::string_view language) {
     json funds = json::array();
     for (const auto& f : report.funds) {
         json warnings = json::array();
-        for (const auto& w : f.warnings)
-            warnings.push_back({{"date", w.date}, {"problem", ProblemText(w.problem, language)}});
+        for (const auto& w : f.warnings) {
+            std::string problem = ProblemText(w.problem, language);
+            if (!w.detail.empty()) problem += " (" + w.detail + ")";
+            warnings.push_back({{"date", w.date}, {"problem", problem}});
+        }
         json fund = {{"code", f.code},
                      {"name", f.name},
                      {"outcome", FundResultName(f.result)},
                      {"lines", f.lines},
+                     {"linesLeftOut", f.linesLeftOut},
+                     {"duplicatesDropped", f.duplicatesDropped},
                      {"warnings", warnings}};
         if (!f.reason.empty()) fund["reason"] = f.reason;
         if (!f.firstDate.empty()) fund["firstDate"] = f.firstDate;
@@ -80,6 +86,7 @@ std::string RunReportJson(const RunReport& report, std::string_view language) {
           {"serviceError", report.Count(FundResult::ServiceError)},
           {"notRequested", report.Count(FundResult::NotRequested)},
           {"stopped", report.Count(FundResult::Stopped)},
+          {"notWritten", report.Count(FundResult::NotWritten)},
           {"withWarnings", report.FundsWithWarnings()}}},
         {"usage", report.usage},
         {"remaining", remaining},
@@ -98,6 +105,7 @@ std::string RunReportSummary(const RunReport& report, std::string_view language)
         {FundResult::ServiceError, "Report.SummaryServiceError"},
         {FundResult::NotRequested, "Report.SummaryNotRequested"},
         {FundResult::Stopped, "Report.SummaryStopped"},
+        {FundResult::NotWritten, "Report.SummaryNotWritten"},
     };
     for (const auto& [result, id] : parts)
         if (const auto n = report.Count(result); n > 0) text += fmt::format(fmt::runtime(OwnText(id, language)), n);

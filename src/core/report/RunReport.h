@@ -26,6 +26,8 @@ struct FundReport {
     std::string lastDate;
     std::string file;        // the file the quotes went to
     std::vector<QuoteWarning> warnings;
+    std::size_t linesLeftOut = 0;       // service lines whose numbers could not be written as quotes
+    std::size_t duplicatesDropped = 0;  // service lines of a date the fund already had
 };
 
 struct RunReport {

@@ -8,6 +8,7 @@
 #include "base/TextFile.h"
 #include "base/Guarded.h"
 #include "base/ParallelFor.h"
+#include "i18n/OwnTexts.h"
 #include "report/OutputReader.h"
 
 namespace tv {
@@ -37,6 +38,34 @@ RunReportBuilder::RunReportBuilder(const std::vector<std::string>& fundTexts) {
         report_.funds.push_back(std::move(fund));
     }
     fetched_.assign(report_.funds.size(), false);
+    notes_.resize(report_.funds.size());
+    notWritten_.resize(report_.funds.size());
+}
+
+namespace {
+
+QuoteProblem LeftOutProblem(NumberProblem problem) {
+    switch (problem) {
+        case NumberProblem::Missing: return QuoteProblem::LeftOutMissing;
+        case NumberProblem::OutOfRange: return QuoteProblem::LeftOutOutOfRange;
+        case NumberProblem::None:
+        case NumberProblem::NotADecimal: break;
+    }
+    return QuoteProblem::LeftOutNotANumber;
+}
+
+}  // namespace
+
+void RunReportBuilder::SetConversion(std::size_t index, const FundConversion& conversion, std::string_view language) {
+    if (index >= report_.funds.size()) return;
+    notes_[index] = conversion.notes;
+    notWritten_[index].clear();
+    if (!conversion.notWritten) return;
+    switch (conversion.why) {
+        case OutputFilesReport::Stop::DiskFull: notWritten_[index] = OwnText("Report.NotWrittenDiskFull", language); break;
+        case OutputFilesReport::Stop::NotWritable: notWritten_[index] = OwnText("Report.NotWrittenFolder", language); break;
+        case OutputFilesReport::Stop::None: notWritten_[index] = OwnText("Report.NotWrittenFile", language); break;
+    }
 }
 
 void RunReportBuilder::SetOutcome(std::size_t index, FundResult result, std::string reason) {
@@ -94,7 +123,13 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
         // Files without a code or name column: one file per fund, in list order.
         if (found == nullptr && nextKeyless < keyless.size()) found = &keyless[nextKeyless++];
         if (found == nullptr || found->lines.empty()) {
-            fund.result = FundResult::NoData;
+            // Quotes that a full disk or a folder kept out are not "no data".
+            if (!notWritten_[i].empty()) {
+                fund.result = FundResult::NotWritten;
+                fund.reason = notWritten_[i];
+            } else {
+                fund.result = FundResult::NoData;
+            }
             continue;
         }
         checks.emplace_back(&fund, &found->lines);
@@ -102,6 +137,23 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
     }
     // The quote checks of the funds are independent too.
     ParallelFor(checks.size(), [&](std::size_t i, std::size_t) { AddQuoteFacts(*checks[i].first, *checks[i].second); });
+
+    // What the conversion left out of each answer, with its date and why.
+    for (std::size_t i = 0; i < report_.funds.size(); ++i) {
+        if (!fetched_[i]) continue;
+        FundReport& fund = report_.funds[i];
+        const ConversionNotes& notes = notes_[i];
+        fund.linesLeftOut = notes.linesLeftOut;
+        fund.duplicatesDropped = notes.duplicatesDropped;
+        for (const LeftOutLine& line : notes.leftOut) {
+            QuoteWarning warning;
+            warning.date = line.date;
+            warning.problem = LeftOutProblem(line.problem);
+            warning.detail = line.field;
+            if (!line.value.empty()) warning.detail += ": " + line.value;
+            fund.warnings.push_back(std::move(warning));
+        }
+    }
 }
 
 }  // namespace tv

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/ConversionPipeline.h"
 #include "model/Settings.h"
 #include "report/RunReport.h"
 
@@ -18,6 +19,11 @@ public:
 
     void SetOutcome(std::size_t index, FundResult result, std::string reason = {});
 
+    // What the conversion and the writing did with a fetched fund's answer:
+    // the lines it left out, and whether its quotes could not be written.
+    // Before AddWrittenFiles.
+    void SetConversion(std::size_t index, const FundConversion& conversion, std::string_view language);
+
     // After the writing: reads every written file back with the layout of the
     // settings and gives each fetched fund its file, lines, dates and
     // warnings. Fetched funds with no line in any file have no data. When
@@ -29,6 +35,8 @@ public:
 private:
     RunReport report_;
     std::vector<bool> fetched_;
+    std::vector<ConversionNotes> notes_;
+    std::vector<std::string> notWritten_;  // the reason, for funds whose quotes were not written
 };
 
 }  // namespace tv

@@ -31,6 +31,7 @@ QString OutcomeText(FundResult result) {
         case FundResult::ServiceError: return OwnTextQ("Report.OutcomeServiceError");
         case FundResult::NotRequested: return OwnTextQ("Report.OutcomeNotRequested");
         case FundResult::Stopped: return OwnTextQ("Report.OutcomeStopped");
+        case FundResult::NotWritten: return OwnTextQ("Report.OutcomeNotWritten");
     }
     return {};
 }
