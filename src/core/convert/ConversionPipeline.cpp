@@ -251,7 +251,7 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     }
     if (!folderUsable_) {
         ++staging_.notWritten;  // every fund counts when the folder refuses files
-        MarkNotWritten(fund, OutputFilesReport::Stop::NotWritable);
+        if (TrimBlanks(piece).size() > 6) MarkNotWritten(fund, OutputFilesReport::Stop::NotWritable);
         return;
     }
     if (staging_.stoppedBy != OutputFilesReport::Stop::None) {

@@ -29,7 +29,7 @@ enum class QuoteProblem {
 struct QuoteWarning {
     std::string date;  // the date the warning concerns ("YYYY-MM-DD"), as in the line
     QuoteProblem problem = QuoteProblem::Unreadable;
-    std::string detail;  // for a left-out line: the field and its value ("high: inf")
+    std::string detail{};  // for a left-out line: the field and its value ("high: inf")
 };
 
 // Checks the lines of one fund in the order they stand (ascending or

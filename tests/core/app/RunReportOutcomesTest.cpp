@@ -201,7 +201,9 @@ TEST_F(RunReportOutcomes, QuotesKeptOutByAFullDiskAreNotWrittenNotWithoutQuotes)
     EXPECT_EQ(json["totals"]["written"], 2);
     EXPECT_TRUE(json["stoppedEarly"].get<bool>());
     for (const auto& fund : json["funds"])
-        if (fund["code"] == "CCC") EXPECT_EQ(fund["outcome"], "not-written");
+        if (fund["code"] == "CCC") {
+            EXPECT_EQ(fund["outcome"], "not-written");
+        }
     EXPECT_EQ(RunReportSummary(result.report, "English"),
               "5 funds: 2 written, 1 without quotes, 2 not written; 0 with warnings.");
     EXPECT_EQ(RunReportSummary(result.report, "Nederlands"),

@@ -62,7 +62,9 @@ TEST(ReadQuoteNumber, TakesOnlyFiniteDecimalsFitToWrite) {
         SCOPED_TRACE(std::string("'") + c.field + "'");
         std::string plain = "old";
         EXPECT_EQ(ReadQuoteNumber(c.field, plain), c.problem);
-        if (c.problem == NumberProblem::None) EXPECT_EQ(plain, c.plain);
+        if (c.problem == NumberProblem::None) {
+            EXPECT_EQ(plain, c.plain);
+        }
     }
 }
 
