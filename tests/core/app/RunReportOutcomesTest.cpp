@@ -169,9 +169,9 @@ TEST_F(RunReportOutcomes, QuotesKeptOutByAFullDiskAreNotWrittenNotWithoutQuotes)
     answers["NONE"] = std::string(kTiingoTitles) + TiingoLine("2023-01-05", "10", "12", "9", "11", "100");
     // CCC's file is large already: with its new lines it no longer fits.
     std::string earlier;
-    for (int i = 0; i < 60; ++i) earlier += fmt::format("CCC,D,2023-{:02}-{:02},1,1,1,1,100\r\n", 1 + i / 28, 1 + i % 28);
+    for (int i = 0; i < 66; ++i) earlier += fmt::format("CCC,D,2023-{:02}-{:02},1,1,1,1,100\r\n", 1 + i / 28, 1 + i % 28);
     test::WriteAll(Out() / "CCC.csv", earlier);
-    ASSERT_LT(earlier.size(), 2000u);
+    ASSERT_EQ(earlier.size(), 1980u);
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
