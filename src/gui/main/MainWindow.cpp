@@ -146,7 +146,7 @@ MainWindow::MainWindow(QWidget* parent)
         // Start-up's settings check goes to the general page, or, while no
         // service has a key yet, to the keys. A run says what it needs
         // corrected in its result instead.
-        const int page = AnyApiKey(settings_) ? kGeneralPage : kAccountsPage;
+        const int page = tv::AnyApiKey(settings_) ? kGeneralPage : kAccountsPage;
         if (IsRunning())
             pendingSettingsPage_ = page;
         else
