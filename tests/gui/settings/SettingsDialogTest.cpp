@@ -21,6 +21,7 @@
 #include "gui/common/UiTexts.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/settings/SettingsHooks.h"
+#include "model/SettingsFile.h"
 #include "settingsedit/OptionRules.h"
 #include "settingsedit/OutputLayoutRules.h"
 #include "support/ScratchDir.h"
@@ -753,6 +754,23 @@ private slots:
                                               QLatin1String(language == std::string("English") ? "en" : "nl"));
                 QVERIFY(dialog.grab().save(file));
             }
+        }
+        // The first start: the default settings hold no key, so the dialog
+        // opens on the Accounts page.
+        for (const char* language : {"English", "Nederlands"}) {
+            Settings start;
+            start.strTaal = language;
+            start.strOpslagPad = "/home/user/Documents/Tallyvane Downloads/";
+            start.strTempPad = "/tmp/";
+            start = tv::DefaultSettings(start, {});
+            SettingsDialog dialog(start, folders_, Recorder().Function());
+            dialog.OpenPage(tv::SettingsPage::Accounts);
+            dialog.show();
+            QApplication::processEvents();
+            const QString file = QStringLiteral("%1/first-start-accounts-%2.png")
+                                     .arg(QString::fromLocal8Bit(folder),
+                                          QLatin1String(language == std::string("English") ? "en" : "nl"));
+            QVERIFY(dialog.grab().save(file));
         }
     }
 };
