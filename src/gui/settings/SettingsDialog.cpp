@@ -83,7 +83,8 @@ void SettingsDialog::KeepOneSize(int language) {
     QSize size;
     for (const char* name : kLanguages) {
         Relabel(name);
-        layout()->activate();
+        // Hidden pages do not pass their new sizes up by themselves.
+        for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
         size = size.expandedTo(layout()->totalSizeHint());
     }
     Relabel(kLanguages[language]);
