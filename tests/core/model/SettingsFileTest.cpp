@@ -229,7 +229,7 @@ TEST_F(SettingsFileTest, FileWithoutLineEndIsMovedAsideNotOverwritten) {
     EXPECT_EQ(outcome.movedAsideTo, folders.sSettingsPath + ".broken-2024-03-13");
     EXPECT_EQ(ReadAll(outcome.movedAsideTo), old);
     EXPECT_TRUE(outcome.defaultsWritten);
-    EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath)).size(), SettingsKeys().size());
+    EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath)).size(), DefaultSettingsLines(Settings{}).size());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages[0].find(outcome.movedAsideTo), std::string::npos);
 
