@@ -83,7 +83,9 @@ void SettingsDialog::KeepOneSize(int language) {
     QSize size;
     for (const char* name : kLanguages) {
         Relabel(name);
-        // Hidden pages do not pass their new sizes up by themselves.
+        // Before the dialog is shown, and on hidden pages, new texts do not
+        // pass their sizes up by themselves: every cached size goes.
+        for (QWidget* child : findChildren<QWidget*>()) child->updateGeometry();
         for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
         size = size.expandedTo(layout()->totalSizeHint());
     }

@@ -575,6 +575,9 @@ private slots:
         Choose(dialog, "cboTaal", QStringLiteral("Nederlands"));
         QApplication::processEvents();
         QCOMPARE(dialog.size(), size);
+        // The size is large enough for the longer Dutch captions.
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->isVisible()) QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->objectName()));
     }
 
     // Opened on the Accounts page (no key yet), the first service's frame is
