@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the main window during a download, in English and in Dutch:
-# docs/screenshots/main-window.png and main-window-nl.png. servicesim stands
+# docs/screenshots/main-window.png and main-window-nl.png; then the settings
+# dialog's pages and its first start on the Accounts page (from its test). servicesim stands
 # in for the data services (slowed down so the run can be seen); the window
 # is drawn offscreen and grabs itself halfway through the run.
 set -euo pipefail
@@ -25,3 +26,6 @@ for language in English Nederlands; do
   TALLYVANE_GUI_SCREENSHOT="$PWD/$picture" timeout 120 build/tallyvane
   echo "$picture"
 done
+
+TALLYVANE_SCREENSHOTS="$PWD/docs/screenshots" timeout 120 build/tests/gui/gui_SettingsDialogTest screenshots >/dev/null
+ls docs/screenshots/settings-*.png docs/screenshots/first-start-accounts-*.png

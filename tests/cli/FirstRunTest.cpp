@@ -28,7 +28,7 @@ TEST(FirstRun, EmptyHomeGetsDefaultSettingsAndFolders) {
     const fs::path settings = home.path() / ".config/Tallyvane/settings.ini";
     ASSERT_TRUE(fs::is_regular_file(settings));
     const auto lines = SplitLines(test::ReadAll(settings));
-    ASSERT_EQ(lines.size(), SettingsKeys().size());
+    ASSERT_EQ(lines.size(), DefaultSettingsLines(Settings{}).size());
     EXPECT_EQ(lines[0], "OpslagPad=" + (home.path() / "Documents/Tallyvane Downloads/").string());
     EXPECT_EQ(lines[8], "Last used list=0");
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

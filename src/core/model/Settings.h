@@ -66,6 +66,7 @@ struct Settings {
     bool bShowNoQuotes = false;
     bool bSaveRawData = false;
     bool bIncludeToday = false;  // "Include today in 'Historical'", kept for the settings dialog
+    bool bCheckForUpdates = true;  // "Check for updates": stored and written back, nothing acts on it
 
     // Accounts.
     std::string sAvAPIkey, sTiingoAPIkey, sMktDataAPIkey, sMktStackAPIkey, sEodHdAPIkey;

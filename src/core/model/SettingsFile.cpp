@@ -184,8 +184,7 @@ Settings DefaultSettings(const Settings& settings, const WindowPlacement& window
 }
 
 std::string ComposeDefaultSettings(const Settings& settings, const WindowPlacement& window) {
-    const Settings defaults = DefaultSettings(settings, window);
-    return ComposeSettings(SettingsWriteState{.settings = defaults}, {}, kOwnedByDialog | kSavedAtExit | kAddedAtExit);
+    return JoinCrLf(DefaultSettingsLines(DefaultSettings(settings, window)));
 }
 
 std::string ComposeSettingsText(const Settings& settings, const std::vector<std::string>& existingLines) {

@@ -51,8 +51,8 @@ std::string NumberText(long value);
 // and the language of settings, the default preset and the window centred.
 Settings DefaultSettings(const Settings& settings, const WindowPlacement& window);
 
-// The default file's text: every key of the table with its default, lines
-// joined by CR LF (the writer adds the last line end).
+// The default file's text (DefaultSettingsLines), lines joined by CR LF (the
+// writer adds the last line end).
 std::string ComposeDefaultSettings(const Settings& settings, const WindowPlacement& window);
 
 // The whole settings text as the settings dialog saves it: every key the

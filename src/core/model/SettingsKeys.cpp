@@ -157,10 +157,10 @@ const SettingsKey kKeys[] = {
     {.name = "Username", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(strUsername)},
     {.name = "Password", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(strPassword)},
     {.name = "Automatic file name", .kind = SettingKind::Bool, .writers = kDialog,
-     .flag = TV_FLAG(bAutomaticFileName), .whenMissing = "True", .boolText = BoolText::TrueFalse},
+     .flag = TV_FLAG(bAutomaticFileName), .whenMissing = "True"},
     {.name = "Fixed file name", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(strFixedFilename)},
     {.name = "OneFilePerStock", .kind = SettingKind::Bool, .writers = kDialog, .flag = TV_FLAG(bOneFilePerStock),
-     .whenMissing = "True", .boolText = BoolText::TrueFalse},
+     .whenMissing = "True"},
     {.name = "Overwrite", .kind = SettingKind::Bool, .writers = kDialog, .flag = TV_FLAG(bOverWriteFiles),
      .whenMissing = "False"},
     {.name = "LastDownload", .kind = SettingKind::Bool, .writers = kDialog,
@@ -262,6 +262,8 @@ const SettingsKey kKeys[] = {
      .text = TV_TEXT(sMktStackRemaining), .read = ReadMarketStackUsed},
     {.name = "EODHD Used", .kind = SettingKind::Number, .writers = kProgramKeeps, .number = TV_NUMBER(iEodHdCount),
      .whenMissing = "0"},
+    {.name = "Check for updates", .kind = SettingKind::Bool, .writers = kProgramKeeps,
+     .flag = TV_FLAG(bCheckForUpdates), .whenMissing = "True", .boolText = BoolText::TrueFalse},
     {.name = "WindowX-pos", .kind = SettingKind::Text, .writers = kProgramKeeps, .text = TV_TEXT(sWindowX),
      .write = WriteWindowX},
     {.name = "WindowY-pos", .kind = SettingKind::Text, .writers = kProgramKeeps, .text = TV_TEXT(sWindowY),
@@ -313,6 +315,74 @@ std::string WithoutControlCharacters(std::string text) {
 }
 
 }  // namespace
+
+std::vector<std::string> DefaultSettingsLines(const Settings& defaults) {
+    // Booleans are written as a fresh file has always had them: some as
+    // "True"/"False", the check boxes as "1"/"0"; "YearEnd" with its blank.
+    const std::pair<std::string_view, std::string> lines[] = {
+        {"OpslagPad", defaults.strOpslagPad},
+        {"TempPad", defaults.strTempPad},
+        {"Output-formaat", kDefaultOutputFormat},
+        {"Datum-formaat", "MM/DD/YY"},
+        {"Scheiding", ","},
+        {"Taal", defaults.strTaal},
+        {"TA-program", defaults.strTaProgram},
+        {"Landcode", "0"},
+        {"Last used list", "0"},
+        {"Username", ""},
+        {"Password", ""},
+        {"Automatic file name", "True"},
+        {"Fixed file name", ""},
+        {"OneFilePerStock", "False"},
+        {"Grouping", "1"},
+        {"Overwrite", "0"},
+        {"LastDownload", "1"},
+        {"Today", "False"},
+        {"DayStart", "1"},
+        {"MonthStart", "1"},
+        {"YearStart", "18"},
+        {"DayEnd", "1"},
+        {"MonthEnd", "1"},
+        {"YearEnd", " 18"},
+        {"CompleteList", "True"},
+        {"Fund", "0"},
+        {"Ascending dates", "0"},
+        {"AddHeader", "0"},
+        {"Header", "Add header, separated by commas"},
+        {"Append files", "0"},
+        {"File extension", "csv"},
+        {"Fixed download time", "0"},
+        {"Fixed time", "22,45"},
+        {"Auto start", "0"},
+        {"Auto shut down", "0"},
+        {"Show notifications", "1"},
+        {"No quotes found", "0"},
+        {"CodeFN", "1"},
+        {"NameFN", "1"},
+        {"DateFN", "1"},
+        {"Decimaal", "."},
+        {"DlSource", "Tiingo"},
+        {"Alpha Vantage API Key", ""},
+        {"Tiingo API key", ""},
+        {"Market Data API key", ""},
+        {"Market Stack API key", ""},
+        {"Tiingo Hour Limit", "50"},
+        {"Tiingo Day Limit", "1000"},
+        {"Tiingo Time Counter", ""},
+        {"Tiingo Counter", "0"},
+        {"Alpha Vantage Rate Limit", "25"},
+        {"Alpha Vantage Paid", "False"},
+        {"Market Data Rate Limit", "100"},
+        {"Market Data Credits", "100"},
+        {"Market Stack Used", "0"},
+        {"WindowX-pos", defaults.sWindowX},
+        {"WindowY-pos", defaults.sWindowY},
+    };
+    std::vector<std::string> out;
+    out.reserve(std::size(lines));
+    for (const auto& [key, value] : lines) out.push_back(fmt::format("{}={}", key, WithoutControlCharacters(value)));
+    return out;
+}
 
 std::span<const SettingsKey> SettingsKeys() { return kKeys; }
 

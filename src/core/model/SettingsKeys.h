@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Environment.h"
 #include "model/Folders.h"
@@ -84,5 +85,12 @@ void ReadSettingsKey(const SettingsKey& key, const std::optional<std::string>& v
 // The text one key is written with (control characters removed, so that no
 // value can start a line of its own).
 std::string SettingsKeyValue(const SettingsKey& key, const SettingsWriteState& state);
+
+// The lines of a fresh settings file ("key=value"), in the order such a file
+// has always had. It names fewer keys than the table (the others read as
+// missing and take their defaults) and one the table does not read,
+// "Grouping". The folders, the language, the preset and the window position
+// come from defaults; every other value is fixed.
+std::vector<std::string> DefaultSettingsLines(const Settings& defaults);
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 // as the dialog, so choices it remembers (the file-name parts put aside while
 // the list name is used) survive from click to click.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,18 +48,36 @@ public:
     // A "," delimiter makes the decimal sign a dot; a decimal comma turns a
     // "," delimiter into ";".
     void SetDelimiter(std::string delimiter);
+    // The decimal sign alone leaves the preset chosen, except a preset whose
+    // name is its decimal sign ("Excel ; ,"): it becomes the user's layout.
     void SetDecimalDot(bool dot);
 
-    // Applies the preset of that name with its further options; kUserFormat
-    // only selects the user's own layout. False for an unknown name.
+    // Applies the preset of that name: its columns, date format, delimiter,
+    // decimal sign and header (a preset without one unticks "Add a header"),
+    // and its further options. Options the preset before it changed, and
+    // nobody changed since, go back first, so stepping through the presets
+    // leaves exactly the last one's layout. kUserFormat only selects the
+    // user's own layout. False for an unknown name.
     bool ApplyPreset(std::string_view name);
+
+    // The General-page options the last preset changed, for the Output
+    // format page to show ("Also set on the General page: ..."); empty when
+    // it changed none, or after any other change.
+    std::string PresetChangesText(std::string_view language) const;
 
 private:
     template <typename Change>
     void Settle(Change&& change);
+    void ForgetPreset() { presetUndo_.reset(); }
+
+    // The settings just before and just after the last preset.
+    struct PresetUndo {
+        Settings before, after;
+    };
 
     Settings& settings_;
-    ContentOptions content_;
+    std::optional<ContentOptions> content_;  // made afresh when a preset's options are undone
+    std::optional<PresetUndo> presetUndo_;
 };
 
 // Settings as read, made ready for editing: a preset named in them decides

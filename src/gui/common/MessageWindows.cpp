@@ -132,7 +132,7 @@ void ShowMessage(QWidget* parent, const QString& text, const MessageOptions& opt
         QDialog box(parent);
         TrackedWindow tracked(&box);
         box.setObjectName(QStringLiteral("MyMsgbox"));
-        box.setWindowTitle(QStringLiteral("Message"));  // the same word in both languages
+        box.setWindowTitle(OwnTextQ("MessageBox.Title"));
         MakeButtonOnly(box);
         auto* layout = new QVBoxLayout(&box);
         layout->setContentsMargins(20, 16, 20, 12);
@@ -177,6 +177,7 @@ void ShowMessage(QWidget* parent, const QString& text, const MessageOptions& opt
 QuestionAnswer MsgCstm(QWidget* parent, const Question& question) {
     if (MessageHooks().active) {
         MessageHooks().shown.push_back(QString::fromStdString(question.prompt));
+        MessageHooks().asked.push_back(question);
         if (MessageHooks().answers.empty()) return {};
         const QuestionAnswer answer = MessageHooks().answers.front();
         MessageHooks().answers.pop_front();

@@ -54,6 +54,7 @@ struct MessageTestHooks {
     bool active = false;
     std::deque<QuestionAnswer> answers;  // for questions; empty: answer 0
     std::vector<QString> shown;          // every notice and question text, in order
+    std::vector<Question> asked;         // every question, in order
 };
 MessageTestHooks& MessageHooks();
 

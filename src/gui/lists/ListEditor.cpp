@@ -576,9 +576,22 @@ void ListEditor::RenameList() {
     emit listsChanged(mainWindowList_);
 }
 
+// Deleting a list cannot be undone: it asks first, "No" the default, so a
+// key press too many never deletes a list.
+bool ListEditor::ConfirmDeleteList(const QString& name) {
+    Question question;
+    question.prompt = OwnTextQ("ListEditor.DeleteListQuestion").arg(name).toStdString();
+    question.title = OwnTextQ("ListEditor.DeleteListTitle").toStdString();
+    question.icon = MsgIcon::Question;
+    question.buttons = {LangLine(TextId::Yes).toStdString(), LangLine(TextId::No).toStdString()};
+    question.defaultButton = 2;
+    return MsgCstm(this, question).button == 1;
+}
+
 void ListEditor::DeleteList() {
     const QString name = SelectedList();
     if (name.isEmpty()) return;
+    if (!ConfirmDeleteList(name)) return;
     settings_.strTaal = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const int index = cboDownloadList_->currentIndex();
@@ -594,6 +607,8 @@ void ListEditor::DeleteList() {
     bEditorLoading_ = false;
     FillComboBox(false, true);
     if (mainWindowList_ == name) mainWindowList_ = cboDownloadList_->currentText();
+    // The focus goes to the list now selected, away from the delete button.
+    cboDownloadList_->setFocus(Qt::OtherFocusReason);
     emit listsChanged(mainWindowList_);
 }
 

@@ -94,6 +94,7 @@ private:
     void NewList();
     void RenameList();
     void DeleteList();
+    bool ConfirmDeleteList(const QString& name);
     void OpenFolder();
     void SourceChosen(int index);
     void SearchTextChanged(const QString& text);

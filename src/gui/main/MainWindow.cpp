@@ -143,9 +143,10 @@ MainWindow::MainWindow(QWidget* parent)
         if (!text.isEmpty()) lblMsgRemaining_->setText(text);
     });
     connect(&ui_, &GuiUserInterface::settingsDialogRequested, this, [this] {
-        // Start-up's settings check goes to the general page. A run says what
-        // it needs corrected in its result instead.
-        const int page = kGeneralPage;
+        // Start-up's settings check goes to the general page, or, while no
+        // service has a key yet, to the keys. A run says what it needs
+        // corrected in its result instead.
+        const int page = tv::AnyApiKey(settings_) ? kGeneralPage : kAccountsPage;
         if (IsRunning())
             pendingSettingsPage_ = page;
         else
@@ -396,7 +397,7 @@ void MainWindow::Relabel() {
     cmdChart_->setToolTip(OwnTextQ("MainWindow.ChartTip"));
     cmdChart_->setAccessibleName(OwnTextQ("MainWindow.Chart"));
     cboFonds_->actions().front()->setText(OwnTextQ("MainWindow.Chart"));
-    for (auto& [button, source] : sourceButtons_) button->setToolTip(OwnTextQ("MainWindow.SourceTip").arg(button->text()));
+    for (auto& [button, source] : sourceButtons_) ShowSourceTip(button, HasApiKey(settings_, source));
     dates_->SetDutchWeekdays(IsDutch(InterfaceLanguage()));
     dates_->Relabel();
     if (started_) UpdateSourceChoice();
@@ -622,10 +623,19 @@ void MainWindow::ApplySourceToButtons() {
     }
 }
 
+// A source button without a key says why it cannot be chosen, also to a
+// screen reader (a disabled button's tool tip is easily missed).
+void MainWindow::ShowSourceTip(QRadioButton* button, bool hasKey) {
+    const QString tip = OwnTextQ(hasKey ? "MainWindow.SourceTip" : "MainWindow.SourceNoKey").arg(button->text());
+    button->setToolTip(tip);
+    button->setAccessibleDescription(hasKey ? QString() : tip);
+}
+
 void MainWindow::UpdateSourceChoice() {
     // A source without an API key cannot stay selected.
     for (auto& [button, source] : sourceButtons_) {
         const bool hasKey = HasApiKey(settings_, source);
+        ShowSourceTip(button, hasKey);
         if (!hasKey) button->setChecked(false);
         button->setEnabled(hasKey && !IsRunning());
     }

@@ -143,6 +143,7 @@ private:
     void OnCompleteToggled(bool complete);
     void DetermineLastTradingDay();
     void ApplySourceToButtons();
+    void ShowSourceTip(QRadioButton* button, bool hasKey);
     void ShowUsageLabel();
     void SetRunDisplay(bool running);
     void OnRunFinished();

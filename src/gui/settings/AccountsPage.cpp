@@ -65,7 +65,7 @@ AccountsPage::AccountsPage(SettingsModel& model, QWidget* parent) : QWidget(pare
 void AccountsPage::Build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = Named<QScrollArea>(this, "picAccounts");
+    auto* scroll = picAccounts_ = Named<QScrollArea>(this, "picAccounts");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* panel = new QWidget(scroll);
@@ -216,6 +216,11 @@ void AccountsPage::Relabel(const DialogTexts& t) {
     SetCaption(cmdToTheWebsite_[3], t.Line(TextId::ToMarketStackWebsite));
     SetCaption(cmdToTheWebsite_[4], t.Own("Settings.ToEodhdWebsite"));
     ShowPlanUnit();
+}
+
+void AccountsPage::ShowFirstFrame() {
+    picAccounts_->ensureWidgetVisible(framAPI_[0], 0, 0);
+    KeyBox(0)->setFocus(Qt::OtherFocusReason);
 }
 
 QLineEdit* AccountsPage::KeyBox(int frame) const {

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QToolButton;
 
 namespace tv::gui {
@@ -26,6 +27,8 @@ public:
 
     void Relabel(const DialogTexts& texts);
     void ShowSettings();
+    // Scrolls to the first service's frame and puts the focus in its key box.
+    void ShowFirstFrame();
 
 private:
     void Build();
@@ -35,6 +38,7 @@ private:
 
     SettingsModel& model_;
     QString perMinute_, perDay_;
+    QScrollArea* picAccounts_;
 
     std::array<QGroupBox*, 5> framAPI_{};
     QLineEdit *txtAPIkeyAV_, *txtAPIkeyEodHd_, *txtAPIkeyMktData_, *txtAPIkeyMktStack_, *txtAPIkeyTiingo_;

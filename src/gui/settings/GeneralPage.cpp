@@ -124,6 +124,13 @@ void GeneralPage::Build() {
     name->addLayout(extension);
     name->addStretch();
     lblFileExt_->setBuddy(txtFileExt_);
+    // The parts of an automatic name and the fixed name take turns; both
+    // keep their room, so the page keeps its size.
+    for (QWidget* part : {static_cast<QWidget*>(chkCodeFN_), static_cast<QWidget*>(chkNameFN_),
+                          static_cast<QWidget*>(chkDateFN_), static_cast<QWidget*>(lblFileNameEx_),
+                          static_cast<QWidget*>(txtFixedFileName_), static_cast<QWidget*>(lblExtensionPunt_),
+                          static_cast<QWidget*>(txtExtension_)})
+        KeepRoomWhenHidden(part);
     middle->addWidget(framFilename_);
 
     framFileContent_ = Named<QGroupBox>(this, "framFileContent");
@@ -148,9 +155,11 @@ void GeneralPage::Build() {
     chkAutoStart_ = Named<QCheckBox>(framOther_, "chkAutoStart");
     chkAutoShutDown_ = Named<QCheckBox>(framOther_, "chkAutoShutDown");
     chkSavePerDir_ = Named<QCheckBox>(framOther_, "chkSavePerDir");
+    chkIncludeToday_ = Named<QCheckBox>(framOther_, "chkIncludeToday");
     for (QLineEdit* box : {txtHr_, txtMin_}) {
         box->setValidator(TimeValidator(box));
         box->setMaximumWidth(40);
+        KeepRoomWhenHidden(box);
     }
     other->addWidget(chkRememberDownloadSettings_, 0, 0, 1, 3);
     other->addWidget(chkAscendingDates_, 1, 0, 1, 3);
@@ -164,7 +173,8 @@ void GeneralPage::Build() {
     other->addLayout(auto_, 4, 0, 1, 3);
     other->addWidget(chkOverWrite_, 5, 0, 1, 3);
     other->addWidget(chkSavePerDir_, 6, 0, 1, 3);
-    other->setRowStretch(7, 1);
+    other->addWidget(chkIncludeToday_, 7, 0, 1, 3);
+    other->setRowStretch(8, 1);
     middle->addWidget(framOther_);
     page->addLayout(middle);
 
@@ -204,6 +214,7 @@ void GeneralPage::Build() {
                                    chkOneFilePerDay_, chkOneFilePerStock_, chkAllInOne_, chkRawData_,
                                    chkRememberDownloadSettings_, chkAscendingDates_, chkAppend_, chkFixedDLtime_,
                                    txtHr_, txtMin_, chkAutoStart_, chkAutoShutDown_, chkOverWrite_, chkSavePerDir_,
+                                   chkIncludeToday_,
                                    txtUsername_, txtPassword_, cmdShowPassword_, chkNotif_, chkNotFound_};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -237,6 +248,7 @@ void GeneralPage::Connect() {
     OnClick(chkAutoStart_, model_, [](SettingsModel& m, bool on) { m.settings().bAutoStart = on; });
     OnClick(chkAutoShutDown_, model_, [](SettingsModel& m, bool on) { m.settings().bShutSystemDown = on; });
     OnClick(chkSavePerDir_, model_, [](SettingsModel& m, bool on) { m.settings().bSavePerDir = on; });
+    OnClick(chkIncludeToday_, model_, [](SettingsModel& m, bool on) { m.settings().bIncludeToday = on; });
     OnClick(chkNotif_, model_, [](SettingsModel& m, bool on) { m.settings().bShowNotif = on; });
     OnClick(chkNotFound_, model_, [](SettingsModel& m, bool on) { m.settings().bShowNoQuotes = on; });
 
@@ -333,6 +345,7 @@ void GeneralPage::Relabel(const DialogTexts& t) {
     SetTip(chkAutoShutDown_, t.Line(TextId::AutoShutDownTip));
     SetCaption(chkSavePerDir_, t.Line(TextId::SaveInListFolders));
     SetTip(chkSavePerDir_, t.Line(TextId::SaveInListFoldersTip));
+    SetCaption(chkIncludeToday_, t.Own("Settings.IncludeToday"));
 
     framProxy_->setTitle(t.Own("Settings.ProxyServer"));
     lblGebruikersnaam_->setText(t.Line(TextId::ProxyUserName));
@@ -393,6 +406,7 @@ void GeneralPage::ShowSettings() {
     chkAutoStart_->setEnabled(s.bFixedDLtime);
     chkAutoShutDown_->setEnabled(s.bFixedDLtime);
     Tick(chkSavePerDir_, s.bSavePerDir);
+    Tick(chkIncludeToday_, s.bIncludeToday);
 
     SetTextKeepingCursor(txtUsername_, Q(s.strUsername));
     SetTextKeepingCursor(txtPassword_, Q(s.strPassword));

@@ -50,7 +50,7 @@ private:
     QLineEdit *txtFixedFileName_, *txtExtension_, *txtFileExt_;
     QCheckBox *chkOneFilePerDay_, *chkOneFilePerStock_, *chkAllInOne_, *chkRawData_;
     QCheckBox *chkOverWrite_, *chkRememberDownloadSettings_, *chkAscendingDates_, *chkAppend_;
-    QCheckBox *chkFixedDLtime_, *chkAutoStart_, *chkAutoShutDown_, *chkSavePerDir_;
+    QCheckBox *chkFixedDLtime_, *chkAutoStart_, *chkAutoShutDown_, *chkSavePerDir_, *chkIncludeToday_;
     QLineEdit *txtHr_, *txtMin_;
     QLabel *lblGebruikersnaam_, *lblPassword_;
     QLineEdit *txtUsername_, *txtPassword_;

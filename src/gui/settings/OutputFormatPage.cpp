@@ -89,8 +89,15 @@ void OutputFormatPage::Build() {
     cboTAprog_ = Named<QComboBox>(framPreselect_, "cboTAprog");
     for (const std::string& name : TaProgramList()) cboTAprog_->addItem(Q(name));
     lblPresetHint_ = Named<QLabel>(framPreselect_, "lblPresetHint");
+    // What a preset changed on the General page, which is not in view here.
+    lblPresetChanges_ = Named<QLabel>(framPreselect_, "lblPresetChanges");
+    lblPresetChanges_->setWordWrap(true);
+    lblPresetChanges_->setTextFormat(Qt::PlainText);
+    lblPresetChanges_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblPresetChanges_->setFixedHeight(lblPresetChanges_->fontMetrics().lineSpacing() * 3);
     preselect->addWidget(cboTAprog_);
     preselect->addWidget(lblPresetHint_);
+    preselect->addWidget(lblPresetChanges_);
     page->addWidget(framPreselect_);
 
     framOutputFormat_ = Named<QGroupBox>(this, "framOutputFormat");
@@ -155,7 +162,16 @@ void OutputFormatPage::Build() {
     lblPreview_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     lblPreview_->setFrameShape(QFrame::StyledPanel);
     lblPreview_->setTextFormat(Qt::PlainText);
-    lblPreview_->setMinimumHeight(lblPreview_->fontMetrics().lineSpacing() * 3 + 8);
+    // Room for the most lines the preview shows (a header and the quotes).
+    lblPreview_->setMinimumHeight(lblPreview_->fontMetrics().lineSpacing() * 3 + lblPreview_->frameWidth() * 2 + 8);
+    lblPreview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    lblGekozenFormaat_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblHeader_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Boxes that come and go keep their room, so the page never grows.
+    for (QWidget* box : {static_cast<QWidget*>(txtHeaderInput_), static_cast<QWidget*>(lblHeader_),
+                         static_cast<QWidget*>(txtTekstVeld_)})
+        KeepRoomWhenHidden(box);
+    for (QLineEdit* box : columnBoxes_) KeepRoomWhenHidden(box);
     lblPreview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     format->addWidget(lblGekozenFormaat_);
     format->addWidget(lblPreviewTitle_);
@@ -275,6 +291,7 @@ void OutputFormatPage::ShowSettings() {
     cboTAprog_->setCurrentIndex(preset < 0 ? 0 : preset);
     const char* hint = PresetHintId(s.strTaProgram);
     lblPresetHint_->setText(hint != nullptr && texts_ != nullptr ? texts_->Own(hint) : QString());
+    lblPresetChanges_->setText(texts_ != nullptr ? Q(model_.rules().PresetChangesText(texts_->language())) : QString());
     ShowLayout();
     cboDatumFormat_->setCurrentIndex(cboDatumFormat_->findText(Q(s.strOutputDateFormat)));
     SetTextKeepingCursor(cboDelimiter_->lineEdit(), Q(DelimiterText(s.strDelimiter)));

@@ -46,7 +46,7 @@ private:
 
     QGroupBox *framPreselect_, *framOutputFormat_;
     QComboBox* cboTAprog_;
-    QLabel* lblPresetHint_;
+    QLabel *lblPresetHint_, *lblPresetChanges_;
     std::array<QCheckBox*, kLayoutFieldCount> fieldBoxes_{};
     std::array<QLineEdit*, kLayoutFieldCount> columnBoxes_{};
     QLineEdit* txtTekstVeld_;

@@ -73,14 +73,30 @@ SettingsDialog::SettingsDialog(const Settings& settings, const ProgramFolders& f
     model_->settings().strTaal = kLanguages[language];
     Relabel(kLanguages[language]);
     model_->Changed();
+    KeepOneSize(language);
     OpenPage(SettingsPage::General);
+}
+
+// The dialog keeps one size for its three pages and both languages: the
+// largest it needs, measured on the General page with the language frame.
+void SettingsDialog::KeepOneSize(int language) {
+    QSize size;
+    for (const char* name : kLanguages) {
+        Relabel(name);
+        // Before the dialog is shown, and on hidden pages, new texts do not
+        // pass their sizes up by themselves: every cached size goes.
+        for (QWidget* child : findChildren<QWidget*>()) child->updateGeometry();
+        for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
+        size = size.expandedTo(layout()->totalSizeHint());
+    }
+    Relabel(kLanguages[language]);
+    setFixedSize(size);
 }
 
 SettingsDialog::~SettingsDialog() = default;
 
 void SettingsDialog::Build() {
     auto* window = new QVBoxLayout(this);
-    window->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* top = new QHBoxLayout;
     cmdGeneral_ = Named<QPushButton>(this, "cmdGeneral");
@@ -171,6 +187,7 @@ void SettingsDialog::OpenPage(SettingsPage page) {
         button->setPalette(palette);
     }
     framLanguage_->setVisible(page == SettingsPage::General);
+    if (page == SettingsPage::Accounts) accounts_->ShowFirstFrame();
 }
 
 void SettingsDialog::SetSelectedListName(const std::string& name) { general_->SetSelectedListName(name); }

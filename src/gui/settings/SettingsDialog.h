@@ -55,6 +55,7 @@ protected:
 private:
     void Build();
     void Relabel(const std::string& language);
+    void KeepOneSize(int language);
     void ShowHelp();
     void Accept();
     bool ReportFault(const EditFault& fault);

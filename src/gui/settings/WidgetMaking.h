@@ -20,4 +20,12 @@ void SetTextKeepingCursor(Box* box, const QString& text) {
     if (box->text() != text) box->setText(text);
 }
 
+// A control that is shown and hidden keeps its room in the layout, so the
+// page around it keeps its size.
+inline void KeepRoomWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 }  // namespace tv::gui

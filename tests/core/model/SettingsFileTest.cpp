@@ -58,10 +58,16 @@ protected:
         defaults.strTempPad = folders.sSystemTempFolder;
         defaults.strTaal = "English";
         auto lines = SplitLines(ComposeDefaultSettings(defaults, {}));
+        std::map<std::string, std::string> rest = changes;
         for (auto& line : lines) {
             const auto key = line.substr(0, line.find('='));
-            if (auto found = changes.find(key); found != changes.end()) line = found->second;
+            if (auto found = rest.find(key); found != rest.end()) {
+                line = found->second;
+                rest.erase(found);
+            }
         }
+        // Keys the default file does not hold follow at the end.
+        for (const auto& [key, line] : rest) lines.push_back(line);
         return JoinCrLf(lines) + "\r\n";
     }
 
@@ -77,22 +83,24 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     const auto outcome = Read();
     EXPECT_TRUE(outcome.defaultsWritten);
     const std::string text = ReadAll(folders.sSettingsPath);
-    const auto lines = SplitLines(text);
-    // Every key of the table, once, in the table's order.
-    ASSERT_EQ(lines.size(), SettingsKeys().size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].substr(0, lines[i].find('=')), SettingsKeys()[i].name) << i;
+    // The default file line for line, as fresh files have always been.
+    const std::string storage = folders.sDocumentsFolder + "Tallyvane Downloads/";
+    const std::vector<std::string> expected = {
+        "OpslagPad=" + storage, "TempPad=" + folders.sSystemTempFolder,
+        "Output-formaat=Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,",
+        "Datum-formaat=MM/DD/YY", "Scheiding=,", "Taal=English", "TA-program=MetaStock ASCII 8 columns",
+        "Landcode=0", "Last used list=0", "Username=", "Password=", "Automatic file name=True", "Fixed file name=",
+        "OneFilePerStock=False", "Grouping=1", "Overwrite=0", "LastDownload=1", "Today=False", "DayStart=1",
+        "MonthStart=1", "YearStart=18", "DayEnd=1", "MonthEnd=1", "YearEnd= 18", "CompleteList=True", "Fund=0",
+        "Ascending dates=0", "AddHeader=0", "Header=Add header, separated by commas", "Append files=0",
+        "File extension=csv", "Fixed download time=0", "Fixed time=22,45", "Auto start=0", "Auto shut down=0",
+        "Show notifications=1", "No quotes found=0", "CodeFN=1", "NameFN=1", "DateFN=1", "Decimaal=.",
+        "DlSource=Tiingo", "Alpha Vantage API Key=", "Tiingo API key=", "Market Data API key=",
+        "Market Stack API key=", "Tiingo Hour Limit=50", "Tiingo Day Limit=1000", "Tiingo Time Counter=",
+        "Tiingo Counter=0", "Alpha Vantage Rate Limit=25", "Alpha Vantage Paid=False", "Market Data Rate Limit=100",
+        "Market Data Credits=100", "Market Stack Used=0", "WindowX-pos= 9600", "WindowY-pos= 3900"};
+    EXPECT_EQ(SplitLines(text), expected);
     EXPECT_TRUE(text.ends_with("WindowY-pos= 3900\r\n"));
-    EXPECT_EQ(lines[0], "OpslagPad=" + folders.sDocumentsFolder + "Tallyvane Downloads/");
-    EXPECT_EQ(lines[1], "TempPad=" + folders.sSystemTempFolder);
-    EXPECT_EQ(lines[2], "Output-formaat=Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,");
-    EXPECT_EQ(lines[5], "Taal=English");
-    EXPECT_EQ(lines[6], "TA-program=MetaStock ASCII 8 columns");
-    EXPECT_EQ(lines[8], "Last used list=0");
-    for (const char* line : {"OneFilePerStock=True", "YearEnd=18", "Show notifications=1", "Market Stack Used=100",
-                             "Market Data Rate Limit=100", "Fixed time=22,45", "WindowX-pos= 9600",
-                             "WindowY-pos= 3900", "DlSource=Tiingo", "EODHD API key="})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     EXPECT_TRUE(fs::is_directory(folders.sDocumentsFolder + "Tallyvane Downloads"));
 
     struct stat info {};
@@ -102,8 +110,11 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "The default settings are activated. Please check if the are correct.");
     EXPECT_EQ(ui.settingsDialogs, 1);
-    // The in-memory settings are those of the file.
-    EXPECT_TRUE(settings.bOneFilePerStock);
+    // The in-memory settings are those of the file: one file for each date.
+    EXPECT_FALSE(settings.bOneFilePerStock);
+    EXPECT_FALSE(settings.bAllInOne);
+    EXPECT_TRUE(settings.bCheckForUpdates);
+    EXPECT_EQ(settings.sMktStackRemaining, "0");
     EXPECT_EQ(settings.sDlSource, "Tiingo");
     EXPECT_TRUE(request.bHist);
     // Remembered dates: end day is today's day less one, start five before.
@@ -218,7 +229,7 @@ TEST_F(SettingsFileTest, FileWithoutLineEndIsMovedAsideNotOverwritten) {
     EXPECT_EQ(outcome.movedAsideTo, folders.sSettingsPath + ".broken-2024-03-13");
     EXPECT_EQ(ReadAll(outcome.movedAsideTo), old);
     EXPECT_TRUE(outcome.defaultsWritten);
-    EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath)).size(), SettingsKeys().size());
+    EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath)).size(), DefaultSettingsLines(Settings{}).size());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages[0].find(outcome.movedAsideTo), std::string::npos);
 
@@ -286,7 +297,7 @@ TEST_F(SaveDownloadChoicesTest, FreshFileGetsPlaceholdersWithCurrentValues) {
     EXPECT_EQ(lines[8], "Last used list=2");
     for (const char* expected : {"Today=1", "CompleteList=0", "Fund=5", "DlSource=MarketStack",
                                  "Market Data Credits= 42", "Market Stack Used=93", "EODHD Used=7", "Tiingo Counter=0",
-                                 "Tiingo Time Counter=2024-03-13"}) {
+                                 "Tiingo Time Counter=2024-03-13", "\r\nCheck for updates=True\r\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos);
@@ -362,11 +373,16 @@ TEST_F(SettingsFileTest, StructDefaultsAreTheDefaultFile) {
     WriteAll(folders.sSettingsPath, DefaultsWith({}));
     Read();
     Settings fresh;
-    EXPECT_EQ(settings.bOneFilePerStock, fresh.bOneFilePerStock);
     EXPECT_EQ(settings.lMarketDataRateLimit, fresh.lMarketDataRateLimit);
     EXPECT_EQ(settings.sDLtime, fresh.sDLtime);
-    EXPECT_EQ(settings.sMktStackRemaining, fresh.sMktStackRemaining);
     EXPECT_EQ(settings.choices.yearEnd, fresh.choices.yearEnd);
+    // Two keys where a fresh file and a missing key have always differed.
+    EXPECT_FALSE(settings.bOneFilePerStock);
+    EXPECT_TRUE(fresh.bOneFilePerStock);
+    EXPECT_EQ(settings.sMktStackRemaining, "0");
+    EXPECT_EQ(fresh.sMktStackRemaining, "100");
+    fresh.bOneFilePerStock = settings.bOneFilePerStock;
+    fresh.sMktStackRemaining = settings.sMktStackRemaining;
     fresh.strOpslagPad = settings.strOpslagPad;
     fresh.strTempPad = settings.strTempPad;
     fresh.strTaal = settings.strTaal;
@@ -378,9 +394,14 @@ TEST_F(SettingsFileTest, StructDefaultsAreTheDefaultFile) {
 
 class SaveAllSettingsTest : public SettingsFileTest {};
 
-TEST_F(SaveAllSettingsTest, TheDefaultFileReadAndWrittenStaysByteForByte) {
-    const std::string original = DefaultsWith({});
-    WriteAll(folders.sSettingsPath, original);
+TEST_F(SaveAllSettingsTest, TheDialogsFileReadAndWrittenStaysByteForByte) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({}));
+    Read();
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    const std::string original = ReadAll(folders.sSettingsPath);
+    // The line the default file holds for nobody stays.
+    EXPECT_NE(original.find("\r\nGrouping=1\r\n"), std::string::npos);
+    settings = Settings{};
     Read();
     ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
     EXPECT_EQ(ReadAll(folders.sSettingsPath), original);
@@ -443,6 +464,24 @@ TEST_F(SaveDownloadChoicesTest, KeepsKeysItDoesNotKnow) {
     const std::string text = ReadAll(folders.sSettingsPath);
     EXPECT_NE(text.find("\r\nFund=4\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nCheck for updates=False\r\nMy own key=1\r\n"), std::string::npos);
+}
+
+// The dialog writes its check boxes as "1"/"0" ("Alpha Vantage Paid" stays
+// "True"/"False"), and keeps "Check for updates" as the file holds it.
+TEST_F(SaveAllSettingsTest, CheckBoxesAreWrittenAsOneOrZeroAndCheckForUpdatesIsKept) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({{"Check for updates", "Check for updates=False"}}));
+    Read();
+    EXPECT_FALSE(settings.bCheckForUpdates);
+    settings.bOneFilePerStock = true;
+    settings.bIncludeToday = true;
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
+    const auto lines = SplitLines(ReadAll(folders.sSettingsPath));
+    for (const char* line : {"Automatic file name=1", "OneFilePerStock=1", "Overwrite=0", "LastDownload=1",
+                             "Today=0", "CompleteList=1", "Ascending dates=0", "Show notifications=1", "CodeFN=1",
+                             "RawData=0", "All in one file=0", "DLlistFN=0", "Include today in Historical=1",
+                             "Alpha Vantage Paid=False", "Check for updates=False"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    for (const auto& line : lines) EXPECT_EQ(line.find("=True"), std::string::npos) << line;
 }
 
 }  // namespace

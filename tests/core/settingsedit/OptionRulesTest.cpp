@@ -114,8 +114,8 @@ TEST(OptionRules, DelimiterAndDecimalSignExcludeEachOthersComma) {
     rules.SetDecimalDot(false);
     EXPECT_EQ(settings.strDelimiter, ";");
     EXPECT_FALSE(settings.bDecimalDot);
-    // Changing only the decimal sign leaves the preset: the user's own layout now.
-    EXPECT_EQ(settings.strTaProgram, kUserFormat);
+    // Changing only the decimal sign keeps the preset.
+    EXPECT_EQ(settings.strTaProgram, "MetaStock ASCII 7 columns");
 
     settings.strTaProgram = "Excel ; ,";
     rules.SetDelimiter(",");
@@ -132,7 +132,6 @@ TEST(OptionRules, LayoutEditsLeaveThePreset) {
         [](OptionRules& r) { r.SetOutputFormat("Code,0,"); },
         [](OptionRules& r) { r.SetDateFormat("YYMMDD"); },
         [](OptionRules& r) { r.SetDelimiter(";"); },
-        [](OptionRules& r) { r.SetDecimalDot(true); },
     };
     for (const auto& edit : edits) {
         Settings settings;
@@ -140,6 +139,52 @@ TEST(OptionRules, LayoutEditsLeaveThePreset) {
         ASSERT_TRUE(rules.ApplyPreset("Quicken"));
         edit(rules);
         EXPECT_EQ(settings.strTaProgram, kUserFormat);
+    }
+}
+
+// The decimal sign is not part of a preset's name, except for the two Excel
+// presets: those become the user's own layout when it changes.
+TEST(OptionRules, DecimalSignKeepsThePresetUnlessItNamesOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Quicken", "Quicken"}, {"Visionexpert", "Visionexpert"}, {"Excel , .", " User format"},
+        {"Excel ; ,", " User format"}};
+    for (const auto& [preset, after] : cases) {
+        SCOPED_TRACE(preset);
+        Settings settings;
+        OptionRules rules(settings);
+        ASSERT_TRUE(rules.ApplyPreset(preset));
+        rules.SetDecimalDot(!settings.bDecimalDot);
+        EXPECT_EQ(settings.strTaProgram, after);
+    }
+}
+
+// Stepping from preset to preset gives what the last one gives on its own.
+TEST(OptionRules, ApplyingPresetsOneAfterAnotherLeavesOnlyTheLast) {
+    for (const auto& first : OutputPresets()) {
+        for (const auto& second : OutputPresets()) {
+            Settings stepped;
+            stepped.strHeaderText = "own header";
+            Settings alone = stepped;
+            OptionRules steppedRules(stepped);
+            OptionRules aloneRules(alone);
+            ASSERT_TRUE(steppedRules.ApplyPreset(first.name));
+            ASSERT_TRUE(steppedRules.ApplyPreset(second.name));
+            ASSERT_TRUE(aloneRules.ApplyPreset(second.name));
+            SCOPED_TRACE(std::string(first.name) + " then " + std::string(second.name));
+            EXPECT_EQ(stepped.bAddHeader, alone.bAddHeader);
+            EXPECT_EQ(stepped.strHeaderText, alone.strHeaderText);
+            EXPECT_EQ(stepped.bAllInOne, alone.bAllInOne);
+            EXPECT_EQ(stepped.bOneFilePerStock, alone.bOneFilePerStock);
+            EXPECT_EQ(stepped.bDLlistFN, alone.bDLlistFN);
+            EXPECT_EQ(stepped.bCodeFN, alone.bCodeFN);
+            EXPECT_EQ(stepped.bNameFN, alone.bNameFN);
+            EXPECT_EQ(stepped.bDateFN, alone.bDateFN);
+            EXPECT_EQ(stepped.bAscendingDates, alone.bAscendingDates);
+            EXPECT_EQ(stepped.bAppendFiles, alone.bAppendFiles);
+            EXPECT_EQ(stepped.bOverWriteFiles, alone.bOverWriteFiles);
+            EXPECT_EQ(stepped.strFileExtension, alone.strFileExtension);
+            EXPECT_EQ(steppedRules.PresetChangesText("English"), aloneRules.PresetChangesText("English"));
+        }
     }
 }
 
@@ -269,6 +314,21 @@ TEST(OptionRules, ScheduleOptionsCountOnlyWithAFixedDownloadTime) {
 
 namespace tv {
 namespace {
+
+// A stored decimal sign stays with its preset (and moves a "," delimiter to
+// ";" as choosing it did), except for a preset named after its sign.
+TEST(OptionRules, LoadedPresetKeepsTheStoredDecimalSign) {
+    Settings settings;
+    settings.strTaProgram = "MetaStock ASCII 7 columns";
+    settings.bDecimalDot = false;
+    settings.strDelimiter = ";";
+    SettleLoadedLayout(settings);
+    EXPECT_FALSE(settings.bDecimalDot);
+    EXPECT_EQ(settings.strDelimiter, ";");
+    settings.bDecimalDot = true;
+    SettleLoadedLayout(settings);
+    EXPECT_EQ(settings.strDelimiter, ",");
+}
 
 TEST(OptionRules, LoadedSettingsTakeTheLayoutOfTheirPreset) {
     Settings settings;

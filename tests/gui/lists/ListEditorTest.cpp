@@ -234,12 +234,43 @@ private slots:
         auto editor = OpenEditor("Growth List.csv");
         QSignalSpy changed(editor.get(), &ListEditor::listsChanged);
         QCOMPARE(Find<QComboBox>(editor.get(), "cboDownloadList")->currentText(), QString("Growth List.csv"));
+        MessageHooks().answers = {QuestionAnswer{1}};  // "Yes"
         QTest::mouseClick(Find<QAbstractButton>(editor.get(), "cmdDeleteList"), Qt::LeftButton);
         QVERIFY(!std::filesystem::exists(dir->path() / "Growth List.csv"));
         QCOMPARE(Find<QComboBox>(editor.get(), "cboDownloadList")->currentText(), QString(kList));
         QCOMPARE(Find<QListWidget>(editor.get(), "cboLijstInhoud")->count(), 3);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.front().front().toString(), QString(kList));
+    }
+
+    // Deleting a list asks first, "No" the default; afterwards the focus is
+    // on the list selector, so pressing Space or Enter again deletes nothing.
+    void deletingAListAsksFirst() {
+        test::WriteAll(dir->path() / "Value List.csv", "KO,Coca-Cola\r\n");
+        auto editor = OpenEditor("Growth List.csv");
+        editor->show();
+        auto* button = Find<QAbstractButton>(editor.get(), "cmdDeleteList");
+        MessageHooks().asked.clear();
+        MessageHooks().answers = {QuestionAnswer{2}, QuestionAnswer{0}};  // "No", then Escape
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(std::filesystem::exists(dir->path() / "Growth List.csv"));
+        QCOMPARE(MessageHooks().asked.size(), std::size_t{2});
+        const Question& asked = MessageHooks().asked.front();
+        QCOMPARE(asked.buttons, (std::vector<std::string>{"Yes", "No"}));
+        QCOMPARE(asked.defaultButton, 2);
+        QVERIFY(QString::fromStdString(asked.prompt).contains("Growth List.csv"));
+
+        MessageHooks().answers = {QuestionAnswer{1}};
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(!std::filesystem::exists(dir->path() / "Growth List.csv"));
+        QVERIFY(editor->focusWidget() != button);
+        // A second key press goes to the selector, not to another delete.
+        QTest::keyClick(editor->focusWidget(), Qt::Key_Space);
+        QCOMPARE(MessageHooks().asked.size(), std::size_t{3});
+        QVERIFY(std::filesystem::exists(dir->path() / "Value List.csv"));
+        QVERIFY(std::filesystem::exists(dir->path() / kList));
     }
 
     void appendingAFileGivesTheRepairedLines() {

@@ -265,6 +265,39 @@ private slots:
         QCOMPARE(MessageHooks().shown.back(), tv::gui::OwnTextQ("MainWindow.SourceWithoutKey"));
     }
 
+    // The first start writes the default settings, which hold no key: the
+    // settings open on the Accounts page, and a source button says why it
+    // cannot be chosen.
+    void firstStartOpensTheAccountsPage() {
+        home_ = std::make_unique<ScratchHome>();
+        home_->WriteList("Five", 5);
+        platform_ = std::make_unique<RecordingPlatform>();
+        window_ = std::make_unique<MainWindow>();
+        window_->SetPlatformServices(platform_.get());
+        std::vector<int> pages;
+        window_->settingsDialogHook = [&pages](MainWindow&, int page) { pages.push_back(page); };
+        window_->StartUp((home_->dir.path() / "bin").string());
+        window_->settingsDialogHook = nullptr;
+        QCOMPARE(pages, std::vector<int>{MainWindow::kAccountsPage});
+
+        auto* tiingo = window_->findChild<QRadioButton*>("optTiingo");
+        QVERIFY(!tiingo->isEnabled());
+        const QString why = tv::gui::OwnTextQ("MainWindow.SourceNoKey").arg(QStringLiteral("Tiingo"));
+        QCOMPARE(tiingo->toolTip(), why);
+        QCOMPARE(tiingo->accessibleDescription(), why);
+        QVERIFY(why.contains(QStringLiteral("Accounts")));
+        tv::gui::SetInterfaceLanguage("Nederlands");
+        QCOMPARE(tiingo->accessibleDescription(), tv::gui::OwnTextQ("MainWindow.SourceNoKey").arg(QStringLiteral("Tiingo")));
+        tv::gui::SetInterfaceLanguage("English");
+
+        // With a key the button is enabled and the reason goes.
+        window_->settings().sTiingoAPIkey = "demo";
+        window_->UpdateSourceChoice();
+        QVERIFY(tiingo->isEnabled());
+        QVERIFY(tiingo->accessibleDescription().isEmpty());
+        QCOMPARE(tiingo->toolTip(), tv::gui::OwnTextQ("MainWindow.SourceTip").arg(QStringLiteral("Tiingo")));
+    }
+
     void noKeyAtAllOpensTheAccountsPage() {
         MainWindow& w = Start(5, "");
         QVERIFY(!w.AnyApiKey());

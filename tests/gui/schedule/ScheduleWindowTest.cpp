@@ -2,6 +2,8 @@
 // no test waits for real time to pass.
 #include <QtTest>
 
+#include "i18n/OwnTexts.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -339,7 +341,9 @@ private slots:
         tv::gui::SetInterfaceLanguage("Nederlands");
         clock_.Advance(1s);
         window->CheckClock();
-        QCOMPARE(window->windowTitle(), QStringLiteral("Wachttijd"));
+        // The main window's Schedule box and the window it opens use one word.
+        QCOMPARE(window->windowTitle(), QStringLiteral("Planning"));
+        QCOMPARE(window->windowTitle(), QString::fromStdString(tv::OwnText("MainWindow.Schedule", "Nederlands")));
         QCOMPARE(Find<QPushButton>(window.get(), "cmdSkip")->text(), QStringLiteral("&Overslaan"));
         QCOMPARE(Find<QPushButton>(window.get(), "cmdSkip")->accessibleName(), QStringLiteral("Overslaan"));
         QCOMPARE(Find<QLabel>(window.get(), "lblWaiting")->text(), QStringLiteral("Wachttijd: 0 seconden."));

@@ -21,6 +21,7 @@
 #include "gui/common/UiTexts.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/settings/SettingsHooks.h"
+#include "model/SettingsFile.h"
 #include "settingsedit/OptionRules.h"
 #include "settingsedit/OutputLayoutRules.h"
 #include "support/ScratchDir.h"
@@ -465,16 +466,134 @@ private slots:
         }
     }
 
-    void decimalSignAloneLeavesThePreset() {
+    // The decimal sign alone keeps the preset, also when it moves a ","
+    // delimiter to ";", and the next opening shows it again; only the Excel
+    // presets, named after their decimal sign, become the user's layout.
+    void decimalSignAloneKeepsThePreset() {
         Recorder recorder;
         SettingsDialog dialog(Base(), folders_, recorder.Function());
-        Choose(dialog, "cboTAprog", QStringLiteral("Excel , ."));
+        Choose(dialog, "cboTAprog", QStringLiteral("MetaStock ASCII 7 columns"));
         Choose(dialog, "cboDecimal", QStringLiteral(","));
-        QCOMPARE(Find<QComboBox>(dialog, "cboTAprog")->currentText(), QString::fromLatin1(tv::kUserFormat.data()));
+        QCOMPARE(Find<QComboBox>(dialog, "cboTAprog")->currentText(), QStringLiteral("MetaStock ASCII 7 columns"));
         QCOMPARE(Find<QComboBox>(dialog, "cboDelimiter")->currentText(), QStringLiteral(";"));
         Click(dialog, "cmdOK");
-        QCOMPARE(S(recorder.saved.at(0).strTaProgram), S(std::string(tv::kUserFormat)));
-        QVERIFY(!recorder.saved.at(0).bDecimalDot);
+        const Settings saved = recorder.saved.at(0);
+        QCOMPARE(S(saved.strTaProgram), QStringLiteral("MetaStock ASCII 7 columns"));
+        QVERIFY(!saved.bDecimalDot);
+
+        SettingsDialog again(saved, folders_, Recorder().Function());
+        QCOMPARE(Find<QComboBox>(again, "cboTAprog")->currentText(), QStringLiteral("MetaStock ASCII 7 columns"));
+        QCOMPARE(Find<QComboBox>(again, "cboDecimal")->currentText(), QStringLiteral(","));
+        QCOMPARE(Find<QComboBox>(again, "cboDelimiter")->currentText(), QStringLiteral(";"));
+
+        SettingsDialog excel(Base(), folders_, Recorder().Function());
+        Choose(excel, "cboTAprog", QStringLiteral("Excel , ."));
+        Choose(excel, "cboDecimal", QStringLiteral(","));
+        QCOMPARE(Find<QComboBox>(excel, "cboTAprog")->currentText(), QString::fromLatin1(tv::kUserFormat.data()));
+    }
+
+    // Stepping through the presets with the arrow keys leaves exactly the
+    // layout the last one gives on its own: no header, file content or file
+    // name of an earlier preset stays behind, and what a preset changed on
+    // the General page is said on the Output format page.
+    void presetsBrowsedWithArrowKeysLeaveOnlyTheLastOne() {
+        Settings start = Base();
+        start.strHeaderText = "My,own,header";
+        SettingsDialog dialog(start, folders_, Recorder().Function());
+        dialog.show();
+        Click(dialog, "cmdOutputFormat");
+        auto* presets = Find<QComboBox>(dialog, "cboTAprog");
+        presets->setFocus();
+        QTest::keyClick(presets, Qt::Key_Home);
+        for (int index = 1; index < presets->count(); ++index) {
+            QTest::keyClick(presets, Qt::Key_Down);
+            const QString name = presets->currentText();
+            QCOMPARE(presets->currentIndex(), index);
+            SettingsDialog alone(start, folders_, Recorder().Function());
+            Choose(alone, "cboTAprog", name);
+            const Settings& browsed = dialog.EditedSettings();
+            const Settings& once = alone.EditedSettings();
+            QCOMPARE(Describe(browsed), Describe(once));
+            QCOMPARE(Find<QCheckBox>(dialog, "chkAddHeader")->isChecked(), once.bAddHeader);
+            QCOMPARE(Find<QCheckBox>(dialog, "chkAllInOne")->isChecked(), once.bAllInOne);
+            QCOMPARE(Find<QLabel>(dialog, "lblPreview")->text(), Find<QLabel>(alone, "lblPreview")->text());
+            const bool generalChanged = once.bAllInOne != start.bAllInOne ||
+                                        once.bOneFilePerStock != start.bOneFilePerStock ||
+                                        once.bAscendingDates != start.bAscendingDates ||
+                                        once.bDLlistFN != start.bDLlistFN;
+            QCOMPARE(!Find<QLabel>(dialog, "lblPresetChanges")->text().isEmpty(), generalChanged);
+        }
+        // A header the user wrote comes back when a preset without one follows one with one.
+        Choose(dialog, "cboTAprog", QStringLiteral("Visionexpert"));
+        Choose(dialog, "cboTAprog", QStringLiteral("Quicken"));
+        QVERIFY(!dialog.EditedSettings().bAddHeader);
+        QCOMPARE(S(dialog.EditedSettings().strHeaderText), QStringLiteral("My,own,header"));
+        QVERIFY(Find<QLabel>(dialog, "lblPresetChanges")->text().isEmpty());
+    }
+
+    void includeTodayIsOnTheGeneralPage() {
+        Settings start = Base();
+        start.bIncludeToday = true;
+        Recorder recorder;
+        SettingsDialog dialog(start, folders_, recorder.Function());
+        dialog.show();
+        auto* box = Find<QCheckBox>(dialog, "chkIncludeToday");
+        QVERIFY(box->isVisible());
+        QVERIFY(box->isChecked());
+        QCOMPARE(box->text(), QStringLiteral("Include today in 'Historical'"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        Click(dialog, "cmdOK");
+        QVERIFY(!recorder.saved.at(0).bIncludeToday);
+    }
+
+    // One size for every page, both languages and a header; the preview
+    // shows all its lines.
+    void oneSizeForEveryPageAndLanguage() {
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        dialog.show();
+        QApplication::processEvents();
+        const QSize size = dialog.size();
+        Click(dialog, "cmdOutputFormat");
+        QApplication::processEvents();
+        QCOMPARE(dialog.size(), size);
+        Choose(dialog, "cboTAprog", QStringLiteral("Visionexpert"));
+        Click(dialog, "chkAddHeader");
+        Click(dialog, "chkAddHeader");
+        QVERIFY(dialog.EditedSettings().bAddHeader);
+        QApplication::processEvents();
+        QCOMPARE(dialog.size(), size);
+        auto* preview = Find<QLabel>(dialog, "lblPreview");
+        QCOMPARE(preview->text().count(u'\n'), 2);
+        const QRect needed = preview->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, preview->text());
+        QVERIFY2(needed.height() <= preview->contentsRect().height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed.height()).arg(preview->contentsRect().height())));
+        QVERIFY(preview->geometry().bottom() < preview->parentWidget()->contentsRect().bottom());
+        Click(dialog, "cmdAccounts");
+        QApplication::processEvents();
+        QCOMPARE(dialog.size(), size);
+        Click(dialog, "cmdGeneral");
+        Choose(dialog, "cboTaal", QStringLiteral("Nederlands"));
+        QApplication::processEvents();
+        QCOMPARE(dialog.size(), size);
+        // The size is large enough for the longer Dutch captions.
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->isVisible()) QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->objectName()));
+    }
+
+    // Opened on the Accounts page (no key yet), the first service's frame is
+    // in view and its key box has the focus.
+    void accountsPageOpensOnTheFirstService() {
+        Settings start = Base();
+        start.sAvAPIkey.clear();
+        SettingsDialog dialog(start, folders_, Recorder().Function());
+        dialog.OpenPage(tv::SettingsPage::Accounts);
+        dialog.show();
+        QApplication::processEvents();
+        auto* first = Find<QGroupBox>(dialog, "framAPI0");
+        QVERIFY(first->isVisible());
+        QVERIFY(!first->visibleRegion().isEmpty());
+        QCOMPARE(first->visibleRegion().boundingRect().height(), first->height());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(Find<QLineEdit>(dialog, "txtAPIkeyAV")));
     }
 
     void optionRulesShowInTheBoxes() {
@@ -638,6 +757,23 @@ private slots:
                                               QLatin1String(language == std::string("English") ? "en" : "nl"));
                 QVERIFY(dialog.grab().save(file));
             }
+        }
+        // The first start: the default settings hold no key, so the dialog
+        // opens on the Accounts page.
+        for (const char* language : {"English", "Nederlands"}) {
+            Settings start;
+            start.strTaal = language;
+            start.strOpslagPad = "/home/user/Documents/Tallyvane Downloads/";
+            start.strTempPad = "/tmp/";
+            start = tv::DefaultSettings(start, {});
+            SettingsDialog dialog(start, folders_, Recorder().Function());
+            dialog.OpenPage(tv::SettingsPage::Accounts);
+            dialog.show();
+            QApplication::processEvents();
+            const QString file = QStringLiteral("%1/first-start-accounts-%2.png")
+                                     .arg(QString::fromLocal8Bit(folder),
+                                          QLatin1String(language == std::string("English") ? "en" : "nl"));
+            QVERIFY(dialog.grab().save(file));
         }
     }
 };
