@@ -56,31 +56,33 @@ private:
     bool reported_ = false;
 };
 
-// Notes every window as it appears, for a test that watches the program from
-// outside and clicks like a person: the window's class, name, native id and
-// title, then each named button on it: enabled or not, ticked or not, and its
-// centre in window coordinates. Written once the showing has been handled, so
-// the buttons are in the state the person sees.
+// Notes every window as it appears ("window"), and again whenever a shown
+// window changes its size ("resized"), for a test that watches the program
+// from outside and clicks like a person: the window's class, name, native id
+// and title, then each named button on it: enabled or not, ticked or not, and
+// its centre in window coordinates. Written once the event has been handled, so
+// the buttons are in the state and place the person sees.
 class ShownWindowsLog final : public QObject {
 public:
     ShownWindowsLog(QString file, QObject* parent) : QObject(parent), file_(std::move(file)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const bool shown = event->type() == QEvent::Show;
+        if ((shown || event->type() == QEvent::Resize) && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             const Qt::WindowType type = widget->windowType();
-            if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip)
-                QTimer::singleShot(0, widget, [this, widget] { Write(*widget); });
+            if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && (shown || widget->isVisible()))
+                QTimer::singleShot(0, widget, [this, widget, shown] { Write(*widget, shown ? "window" : "resized"); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void Write(QWidget& window) const {
+    void Write(QWidget& window, const char* what) const {
         QFile file(file_);
         if (!file.open(QIODevice::Append | QIODevice::Text)) return;
         QTextStream out(&file);
-        out << "window " << window.metaObject()->className() << " name=" << window.objectName()
+        out << what << ' ' << window.metaObject()->className() << " name=" << window.objectName()
             << " id=" << window.winId() << '\n';
         out << "  title " << window.windowTitle() << '\n';
         for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {

@@ -60,12 +60,18 @@ wait_for() {
   done
 }
 
-windows_shown() { grep -c '^end$' "$log" || true; }
+windows_shown() { grep -c '^window ' "$log" || true; }
 at_least() { [ "$("$2")" -ge "$1" ]; }
 script_ended() { ! kill -0 "$script" 2> /dev/null; }
 
-# The block the log holds on the n-th window shown.
-window_note() { awk -v n="$1" '$0 == "end" { if (++seen == n) exit; next } seen == n - 1' "$log"; }
+# The note the log holds on the n-th window shown.
+window_note() { awk -v n="$1" '/^window / { seen++ } seen == n { print } seen == n && $0 == "end" { exit }' "$log"; }
+
+# The latest note on the main window, shown or resized since: where its buttons are now.
+main_window_now() {
+  awk '/^(window|resized) .* name=frmTallyvane / { note = ""; taking = 1 }
+       taking { note = note $0 "\n" } $0 == "end" { taking = 0 } END { printf "%s", note }' "$log"
+}
 
 # The centre of a named, enabled button of a window, in window coordinates.
 button_centre() {
@@ -93,7 +99,7 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u
 script=$!
 
 wait_for 60 at_least 1 windows_shown || fail "no window was shown within 60 seconds"
-sleep 1  # anything shown right after the first window shows up too
+sleep 2  # anything shown right after the first window shows up too; its layout settles
 first=$(window_note 1)
 grep -q '^window .* name=frmTallyvane ' <<< "$first" || fail "the first window shown is not the main window"
 [ "$(windows_shown)" -eq 1 ] || fail "another window was shown beside the main window"
@@ -103,12 +109,12 @@ for source in optAlphaV optMktData optMktStack optEodHd; do
 done
 
 main=$(sed -n 's/^window .* name=frmTallyvane id=\([0-9]*\)$/\1/p' <<< "$first")
-read -r go_x go_y < <(button_centre "$first" cmdGO) || fail "no GO button that can be pressed"
-read -r exit_x exit_y < <(button_centre "$first" cmdExit) || fail "no Exit button that can be pressed"
 
 # GO: the run ends with its report window.
+read -r go_x go_y < <(button_centre "$(main_window_now)" cmdGO) || fail "no GO button that can be pressed"
 click "$main" "$go_x" "$go_y"
 wait_for 120 at_least 2 windows_shown || fail "GO did not end with a run report within 120 seconds"
+sleep 1
 grep -q '^window .* name=frmRunReport ' <<< "$(window_note 2)" || fail "the window after GO is not the run report"
 
 list="$scratch/demo/home/.local/share/Tallyvane/US Dow Jones Ind. Av. 30 List.csv"
@@ -119,6 +125,7 @@ files=$(find "$storage" -maxdepth 1 -type f | wc -l)
 [ "$files" -gt 0 ] && [ "$files" -eq "$funds" ] || fail "$files files written for the $funds funds of the default list"
 
 # Exit: the window closes and the script ends well.
+read -r exit_x exit_y < <(button_centre "$(main_window_now)" cmdExit) || fail "no Exit button that can be pressed"
 click "$main" "$exit_x" "$exit_y"
 wait_for 30 script_ended || fail "Exit did not end scripts/run.sh within 30 seconds"
 status=0
