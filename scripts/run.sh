@@ -32,17 +32,19 @@ start_servicesim "$demo"
 trap 'kill $sim 2>/dev/null || true' EXIT
 storage="$HOME/Documents/Tallyvane Downloads"
 
+# First start without a window, even on a desktop: the default settings and the
+# default list are made in the terminal, with nothing to answer.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$build/tallyvane" > /dev/null
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  # First start in the terminal: the default list; then settings for the window.
-  "$build/tallyvane" > /dev/null
+  # The window opens once, with every demo key in its settings.
   write_window_settings English
   echo "== The main window: press GO. Files go to $storage"
   "$build/tallyvane"
   exit 0
 fi
 
-# First start: default settings and the default list; then the demo key.
-"$build/tallyvane" > /dev/null
+# The demo key for the unattended run.
 sed -i 's/^Tiingo API key=.*/Tiingo API key=demo/' "$XDG_CONFIG_HOME/Tallyvane/settings.ini"
 
 end=$(date +%Y-%m-%d)
