@@ -25,7 +25,7 @@ if [ $# -gt 0 ]; then
 fi
 
 demo=${TALLYVANE_DEMO_DIR:-$build/demo}
-rm -rf "$demo/home" "$demo/servicesim.out"
+rm -rf "${demo:?}/home" "${demo:?}/servicesim.out"
 mkdir -p "$demo"
 use_demo_home "$demo"
 start_servicesim "$demo"

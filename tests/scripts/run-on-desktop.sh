@@ -122,7 +122,9 @@ storage="$scratch/demo/home/Documents/Tallyvane Downloads"
 [ -f "$list" ] || fail "the default download list was not created"
 funds=$(grep -c , "$list")
 files=$(find "$storage" -maxdepth 1 -type f | wc -l)
-[ "$files" -gt 0 ] && [ "$files" -eq "$funds" ] || fail "$files files written for the $funds funds of the default list"
+if [ "$files" -eq 0 ] || [ "$files" -ne "$funds" ]; then
+  fail "$files files written for the $funds funds of the default list"
+fi
 
 # Exit: the window closes and the script ends well.
 read -r exit_x exit_y < <(button_centre "$(main_window_now)" cmdExit) || fail "no Exit button that can be pressed"
