@@ -1,12 +1,13 @@
 # Shared by run.sh and screenshot.sh (sourced, not run): a demo home folder
 # with servicesim on loopback and settings that use its demo keys.
 
-# start_servicesim <folder> [servicesim options...]: starts build/servicesim,
-# exports the TALLYVANE_<SERVICE>_URL variables, sets $sim to its process id.
+# start_servicesim <folder> [servicesim options...]: starts servicesim from the
+# build folder $build (build/ when unset), exports the TALLYVANE_<SERVICE>_URL
+# variables, sets $sim to its process id.
 start_servicesim() {
   local folder=$1
   shift
-  build/servicesim --port 0 --print-env --key demo "$@" > "$folder/servicesim.out" &
+  "${build:-build}/servicesim" --port 0 --print-env --key demo "$@" > "$folder/servicesim.out" &
   sim=$!
   for _ in $(seq 1 50); do
     [ "$(wc -l < "$folder/servicesim.out")" -ge 6 ] && break

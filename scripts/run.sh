@@ -7,41 +7,51 @@
 #                                  unattended download of the default list,
 #                                  and the files written are listed
 #   scripts/run.sh /help           any other arguments go to the program itself
+# TALLYVANE_BUILD_DIR=<folder> uses the programs already built there instead of
+# building; TALLYVANE_DEMO_DIR=<folder> holds the demo home instead of
+# <build folder>/demo (the test of this script sets both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh >/dev/null
+build=${TALLYVANE_BUILD_DIR:-}
+if [ -z "$build" ]; then
+  scripts/build.sh >/dev/null
+  build=build
+fi
+build=$(cd "$build" && pwd)
 source scripts/demo-home.sh
 
 if [ $# -gt 0 ]; then
-  exec build/tallyvane "$@"
+  exec "$build/tallyvane" "$@"
 fi
 
-demo="$PWD/build/demo"
-rm -rf "$demo"
+demo=${TALLYVANE_DEMO_DIR:-$build/demo}
+rm -rf "${demo:?}/home" "${demo:?}/servicesim.out"
 mkdir -p "$demo"
 use_demo_home "$demo"
 start_servicesim "$demo"
 trap 'kill $sim 2>/dev/null || true' EXIT
 storage="$HOME/Documents/Tallyvane Downloads"
 
+# First start without a window, even on a desktop: the default settings and the
+# default list are made in the terminal, with nothing to answer.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$build/tallyvane" > /dev/null
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  # First start in the terminal: the default list; then settings for the window.
-  build/tallyvane > /dev/null
+  # The window opens once, with every demo key in its settings.
   write_window_settings English
   echo "== The main window: press GO. Files go to $storage"
-  build/tallyvane
+  "$build/tallyvane"
   exit 0
 fi
 
-# First start: default settings and the default list; then the demo key.
-build/tallyvane > /dev/null
+# The demo key for the unattended run.
 sed -i 's/^Tiingo API key=.*/Tiingo API key=demo/' "$XDG_CONFIG_HOME/Tallyvane/settings.ini"
 
 end=$(date +%Y-%m-%d)
 start=$(date -d '30 days ago' +%Y-%m-%d)
 echo "== tallyvane /src,tiingo /date1,$start /date2,$end \"/lst,US Dow Jones Ind. Av. 30\""
 status=0
-build/tallyvane /src,tiingo "/date1,$start" "/date2,$end" "/lst,US Dow Jones Ind. Av. 30" || status=$?
+"$build/tallyvane" /src,tiingo "/date1,$start" "/date2,$end" "/lst,US Dow Jones Ind. Av. 30" || status=$?
 
 echo
 echo "== Files written to $storage"

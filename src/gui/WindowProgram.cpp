@@ -5,11 +5,15 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QSessionManager>
 #include <QProgressBar>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 
@@ -52,6 +56,48 @@ private:
     bool reported_ = false;
 };
 
+// Notes every window as it appears ("window"), and again whenever a shown
+// window changes its size ("resized"), for a test that watches the program
+// from outside and clicks like a person: the window's class, name, native id
+// and title, then each named button on it: enabled or not, ticked or not, and
+// its centre in window coordinates. Written once the event has been handled, so
+// the buttons are in the state and place the person sees.
+class ShownWindowsLog final : public QObject {
+public:
+    ShownWindowsLog(QString file, QObject* parent) : QObject(parent), file_(std::move(file)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool shown = event->type() == QEvent::Show;
+        if ((shown || event->type() == QEvent::Resize) && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && (shown || widget->isVisible()))
+                QTimer::singleShot(0, widget, [this, widget, shown] { Write(*widget, shown ? "window" : "resized"); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Write(QWidget& window, const char* what) const {
+        QFile file(file_);
+        if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+        QTextStream out(&file);
+        out << what << ' ' << window.metaObject()->className() << " name=" << window.objectName()
+            << " id=" << window.winId() << '\n';
+        out << "  title " << window.windowTitle() << '\n';
+        for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            if (button->objectName().isEmpty() || !button->isVisible()) continue;
+            const QPoint centre = button->mapTo(&window, button->rect().center());
+            out << "  button " << button->objectName() << (button->isEnabled() ? " enabled" : " disabled")
+                << (button->isChecked() ? " checked" : " unchecked") << " at " << centre.x() << ' ' << centre.y()
+                << '\n';
+        }
+        out << "end\n";
+    }
+
+    QString file_;
+};
+
 }  // namespace
 
 QPalette ProgramPalette(const QPalette& base) {
@@ -68,6 +114,10 @@ int RunWindowProgram(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("tallyvane"));
     QApplication::setPalette(ProgramPalette(QApplication::palette()));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallyvane")));
+
+    // TALLYVANE_GUI_WINDOW_LOG=<file>: see ShownWindowsLog.
+    if (const char* log = std::getenv("TALLYVANE_GUI_WINDOW_LOG"); log != nullptr && *log != '\0')
+        app.installEventFilter(new ShownWindowsLog(QString::fromLocal8Bit(log), &app));
 
     MainWindow window;
     // TALLYVANE_GUI_QUIT_WHEN_SHOWN=1: see FirstPaintReporter.

@@ -20,6 +20,9 @@ QPalette ProgramPalette(const QPalette& base);
 // does; "go-exit" also closes the window when that run has ended.
 // TALLYVANE_GUI_QUIT_WHEN_SHOWN=1 (for the start-up benchmark): prints
 // "shown <CLOCK_MONOTONIC in ns>" once the window is first painted, and quits.
+// TALLYVANE_GUI_WINDOW_LOG=<file> (for the test of the first start on a
+// desktop): appends a note on every window shown or resized, with its buttons' states and
+// places, so that a test outside the program can see and click what a person does.
 int RunWindowProgram(int argc, char** argv);
 
 }  // namespace tv::gui
