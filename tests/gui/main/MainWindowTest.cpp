@@ -420,6 +420,27 @@ private slots:
         QVERIFY(settings.find("DlSource=Tiingo") != std::string::npos);
     }
 
+    // GO pressed with the keyboard: the keyboard is on Stop during the run (so
+    // that Space stops it, never opens help) and back on GO after it.
+    void keyboardStaysOnTheButtonInGosPlace() {
+        tv::test::ServiceSimProcess sim({"--latency-ms", "150"});
+        PointAtServiceSim(sim);
+        MainWindow& w = Start(8);
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* go = w.findChild<QToolButton*>("cmdGO");
+        auto* stop = w.findChild<QToolButton*>("cmdStop");
+        for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != go; ++tabs)
+            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(go));
+        QTest::keyClick(go, Qt::Key_Space);
+        QVERIFY(w.IsRunning());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(stop));
+        WaitForRunEnd(w);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(go));
+    }
+
     void destroyingTheWindowDuringARunStopsIt() {
         tv::test::ServiceSimProcess sim({"--latency-ms", "150"});
         PointAtServiceSim(sim);

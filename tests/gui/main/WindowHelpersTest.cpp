@@ -95,6 +95,38 @@ private slots:
         QVERIFY(seen.height() <= screen.height());
     }
 
+    // The text of a notice is a Tab stop only when there is something to scroll.
+    void noticeTextIsATabStopOnlyWhenItScrolls_data() {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<bool>("tabStop");
+        QTest::newRow("short text") << 6 << false;
+        QTest::newRow("text longer than the screen") << 4000 << true;
+    }
+    void noticeTextIsATabStopOnlyWhenItScrolls() {
+        QFETCH(int, words);
+        QFETCH(bool, tabStop);
+        tv::gui::MessageHooks() = {};
+        QString text;
+        for (int i = 0; i < words; ++i) text += QStringLiteral("word%1 ").arg(i);
+        QStringList reached;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll.stop();
+            for (int tab = 0; tab < 6; ++tab) {
+                QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
+                reached << focused->objectName();
+                QTest::keyClick(focused, Qt::Key_Tab);
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        poll.start(10);
+        tv::gui::ShowMessage(nullptr, text);
+        QVERIFY(!reached.isEmpty());
+        QCOMPARE(reached.contains(QStringLiteral("scrollMsg")), tabStop);
+    }
+
     void noticeSplitsInTwoLines_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
