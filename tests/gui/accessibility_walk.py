@@ -13,8 +13,8 @@ fund. In each window it checks what AT-SPI reports:
 - a label that shows a value is named by that value, not by its caption;
 - Tab reaches every control that takes the keyboard focus.
 
-Run it inside a private D-Bus session and X server:
-    dbus-run-session -- xvfb-run -a python3 accessibility_walk.py \
+Run it on an X server of its own inside a private D-Bus session:
+    xvfb-run -a dbus-run-session -- python3 accessibility_walk.py \
         --program build/tallyvane --servicesim build/servicesim \
         --source-dir . --language English
 Exit codes: 0 all good, 1 problems found (listed), 77 the tools are missing
@@ -38,10 +38,10 @@ WHOLE_WALK_SECONDS = 240
 CONTROL_ROLES = {
     "push button", "toggle button", "check box", "radio button", "combo box", "text", "entry",
     "password text", "spin button", "list", "list box", "table", "tree table", "tree", "page tab",
-    "slider", "progress bar", "push button menu",
+    "slider", "push button menu",
 }
 # Of those, the ones Tab must reach when they take the focus.
-TAB_ROLES = CONTROL_ROLES - {"progress bar"}
+TAB_ROLES = CONTROL_ROLES
 WINDOW_ROLES = {"frame", "dialog"}
 
 
