@@ -3,6 +3,8 @@
 // either answer, closing during a run, the Dutch texts, help and the error mail.
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -418,6 +420,13 @@ private slots:
         const std::string settings = tv::test::ReadAll(w.folders().sSettingsPath);
         QVERIFY(settings.find("WindowX-pos=") != std::string::npos);
         QVERIFY(settings.find("DlSource=Tiingo") != std::string::npos);
+    }
+
+    void announcedAsAWindowWithItsTitle() {
+        MainWindow& w = Start();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QVERIFY(window->text(QAccessible::Name).startsWith("Tallyvane "));
     }
 
     // GO pressed with the keyboard: the keyboard is on Stop during the run (so
