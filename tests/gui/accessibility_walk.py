@@ -134,8 +134,9 @@ def prepare_home(folder, language):
 
 
 class Walk:
-    def __init__(self, pyatspi, texts, language):
+    def __init__(self, pyatspi, texts, language, screenshots=None):
         self.at = pyatspi
+        self.screenshots = screenshots
         self.texts = texts
         self.language = language
         self.problems = []
@@ -259,6 +260,10 @@ class Walk:
                 self.check_label(title, node)
         if tab:
             self.check_tab_order(title, window, nodes)
+        if self.screenshots:
+            picture = os.path.join(self.screenshots, "%s-%s.png" % (title.replace(" ", "-").replace(",", ""),
+                                                                    self.language))
+            subprocess.run("xwd -root -silent | convert xwd:- png:'%s'" % picture, shell=True, check=False)
 
     def check_label(self, title, label):
         name = self.name(label)
@@ -269,12 +274,15 @@ class Walk:
             if caption is not None and self.name(caption) == name and name:
                 self.problem(title, "the value label is named by its caption \"%s\"" % name)
 
-    def focused(self, nodes):
-        for node in nodes:
-            state = self.states(node)
+    def focused(self, nodes, start):
+        """The focused one of `nodes` and its index, looking from `start` on
+        (Tab mostly moves to the next one, so this is quick)."""
+        for step in range(len(nodes)):
+            index = (start + step) % len(nodes)
+            state = self.states(nodes[index])
             if state is not None and state.contains(self.at.STATE_FOCUSED):
-                return node
-        return None
+                return nodes[index], index
+        return None, start
 
     def key(self, keysym):
         self.at.Registry.generateKeyboardEvent(keysym, None, self.at.KEY_SYM)
@@ -290,16 +298,19 @@ class Walk:
             return
         self.focus_window(window)
         reached = []
-        for _ in range(len(candidates) * 2 + 4):
+        where = 0
+        for _ in range(len(candidates) + 6):
             self.key(0xFF09)  # Tab
-            time.sleep(0.08)
-            node = self.focused(candidates)
+            time.sleep(0.1)
+            node, where = self.focused(candidates, where)
             if node is not None and not any(node == seen for seen in reached):
                 reached.append(node)
-        reached_radio_parents = []
-        for node in reached:
-            if self.role(node) == "radio button":
-                reached_radio_parents.append(node.parent)
+                if len(reached) == len(candidates):
+                    break
+        if not reached:
+            self.problem(title, "Tab reaches no control at all (is the window active?)")
+            return
+        reached_radio_parents = [node.parent for node in reached if self.role(node) == "radio button"]
         for node in candidates:
             if any(node == seen for seen in reached):
                 continue
@@ -309,14 +320,19 @@ class Walk:
             self.problem(title, "Tab never reaches the %s" % self.describe(node))
 
     def focus_window(self, window):
-        # Keys go to the window under the pointer: put the pointer on it.
+        """Makes `window` the active window, as a person does: a click on an
+        empty spot inside its edge (there is no window manager to ask)."""
         try:
             extents = window.queryComponent().getExtents(self.at.DESKTOP_COORDS)
-            self.at.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + 5, "abs")
-            window.queryComponent().grabFocus()
-        except Exception:
-            pass
-        time.sleep(0.3)
+            self.at.Registry.generateMouseEvent(extents.x + 2, extents.y + 2, "b1c")
+        except Exception as error:
+            self.problem(self.name(window), "cannot click the window: %s" % error)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            state = self.states(window)
+            if state is not None and state.contains(self.at.STATE_ACTIVE):
+                return
+            time.sleep(0.1)
 
 
 def main():
@@ -325,6 +341,7 @@ def main():
     parser.add_argument("--servicesim", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--language", default="English", choices=["English", "Nederlands"])
+    parser.add_argument("--screenshots", help="a folder for a picture of the screen at each window (xwd, convert)")
     args = parser.parse_args()
 
     try:
@@ -358,7 +375,7 @@ def main():
         log = open(os.path.join(folder, "program.log"), "w")
         program = subprocess.Popen([args.program], env=environment, stdout=log, stderr=subprocess.STDOUT)
 
-        walk = Walk(pyatspi, Texts(args.source_dir, args.language), args.language)
+        walk = Walk(pyatspi, Texts(args.source_dir, args.language), args.language, args.screenshots)
         texts = walk.texts
 
         def find_app():
