@@ -45,8 +45,20 @@ TAB_ROLES = CONTROL_ROLES
 WINDOW_ROLES = {"frame", "dialog"}
 
 
+# The processes the walk started: ended on every way out.
+CHILDREN = []
+
+
+def end_children():
+    for child in CHILDREN:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+
+
 def fail_hard(message):
     print("accessibility walk: " + message, file=sys.stderr, flush=True)
+    end_children()
     os._exit(1)
 
 
@@ -88,6 +100,7 @@ def start_servicesim(program, folder):
     out = open(out_path, "w")
     process = subprocess.Popen([program, "--port", "0", "--print-env", "--key", "demo"], stdout=out,
                                stderr=subprocess.STDOUT)
+    CHILDREN.append(process)
     deadline = time.monotonic() + 20
     environment = {}
     while time.monotonic() < deadline:
@@ -374,6 +387,7 @@ def main():
         environment.pop("XDG_DOCUMENTS_DIR", None)
         log = open(os.path.join(folder, "program.log"), "w")
         program = subprocess.Popen([args.program], env=environment, stdout=log, stderr=subprocess.STDOUT)
+        CHILDREN.append(program)
 
         walk = Walk(pyatspi, Texts(args.source_dir, args.language), args.language, args.screenshots)
         texts = walk.texts
