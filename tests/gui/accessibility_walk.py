@@ -250,11 +250,19 @@ class Walk:
         return None
 
     def press(self, window, name, roles=CONTROL_ROLES):
+        """Presses a control by its AT-SPI action."""
         node = self.wait_for("control \"%s\"" % name, lambda: self.control(window, name, roles), 15)
         action = node.queryAction()
         if action.nActions < 1:
             fail_hard("control \"%s\" has no action" % name)
         action.doAction(0)
+
+    def click(self, window, name, roles=CONTROL_ROLES):
+        """Clicks a control with the mouse: for buttons that open a modal
+        window, whose action would not answer until that window closes."""
+        node = self.wait_for("control \"%s\"" % name, lambda: self.control(window, name, roles), 15)
+        extents = node.queryComponent().getExtents(self.at.DESKTOP_COORDS)
+        self.at.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1c")
 
     # -- the checks
 
@@ -276,7 +284,8 @@ class Walk:
         if self.screenshots:
             picture = os.path.join(self.screenshots, "%s-%s.png" % (title.replace(" ", "-").replace(",", ""),
                                                                     self.language))
-            subprocess.run("xwd -root -silent | convert xwd:- png:'%s'" % picture, shell=True, check=False)
+            subprocess.run("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '%s'" % picture, shell=True,
+                           check=False)
 
     def check_label(self, title, label):
         name = self.name(label)
@@ -309,26 +318,30 @@ class Walk:
                 candidates.append(node)
         if not candidates:
             return
+        # Tab stops for a whole group: a tab bar takes the focus for its tabs.
+        watched = candidates + [node for node in nodes if self.role(node) == "page tab list"]
         self.focus_window(window)
         reached = []
         where = 0
-        for _ in range(len(candidates) + 6):
+        for _ in range(len(watched) + 6):
             self.key(0xFF09)  # Tab
             time.sleep(0.1)
-            node, where = self.focused(candidates, where)
+            node, where = self.focused(watched, where)
             if node is not None and not any(node == seen for seen in reached):
                 reached.append(node)
-                if len(reached) == len(candidates):
+                if len(reached) == len(watched):
                     break
         if not reached:
             self.problem(title, "Tab reaches no control at all (is the window active?)")
             return
-        reached_radio_parents = [node.parent for node in reached if self.role(node) == "radio button"]
+        # In a group of radio buttons or page tabs Tab reaches one (or the
+        # group itself); the arrow keys move within the group.
+        grouped = [node.parent for node in reached if self.role(node) in ("radio button", "page tab")]
+        grouped += [node for node in reached if self.role(node) == "page tab list"]
         for node in candidates:
             if any(node == seen for seen in reached):
                 continue
-            # One radio button of a group takes Tab; the arrows move within the group.
-            if self.role(node) == "radio button" and any(node.parent == p for p in reached_radio_parents):
+            if self.role(node) in ("radio button", "page tab") and any(node.parent == group for group in grouped):
                 continue
             self.problem(title, "Tab never reaches the %s" % self.describe(node))
 
@@ -354,7 +367,7 @@ def main():
     parser.add_argument("--servicesim", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--language", default="English", choices=["English", "Nederlands"])
-    parser.add_argument("--screenshots", help="a folder for a picture of the screen at each window (xwd, convert)")
+    parser.add_argument("--screenshots", help="a folder for a picture of the screen at each window (xwd, netpbm)")
     args = parser.parse_args()
 
     try:
@@ -411,7 +424,7 @@ def main():
         walk.check_window("main window", main_window)
 
         # The settings dialog, page by page.
-        walk.press(main_window, texts.line(12))
+        walk.click(main_window, texts.line(12))
         dialog = walk.wait_for("the settings dialog", lambda: walk.window_named(texts.line(120)))
         walk.check_window("settings dialog, first page", dialog)
         for page in (texts.line(146), texts.own_text("Settings.Accounts"), texts.line(145)):
@@ -430,7 +443,7 @@ def main():
 
         # The schedule window before GO; "Skip" starts the run, which opens its report.
         walk.press(main_window, "Schedule")
-        walk.press(main_window, texts.line(16))
+        walk.click(main_window, texts.line(16))
         schedule = walk.wait_for("the schedule window", lambda: walk.window_named(texts.line(280)))
         walk.check_window("schedule window", schedule)
         walk.press(schedule, texts.line(270))

@@ -80,6 +80,8 @@ ChartWindow::ChartWindow(ChartData fund, QWidget* parent) : QWidget(parent, Qt::
     table_->setObjectName("tblQuotes");
     table_->setModel(shownQuotes_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the table; the arrows move within it.
+    table_->setTabKeyNavigation(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();

@@ -87,6 +87,8 @@ RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* p
     table_->setObjectName("tblFunds");
     table_->setModel(shown_);
     table_->setSortingEnabled(true);
+    // Tab leaves the table for the buttons; the arrows move within it.
+    table_->setTabKeyNavigation(false);
     table_->sortByColumn(-1, Qt::AscendingOrder);  // list order until a header is clicked
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
