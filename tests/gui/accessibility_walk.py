@@ -13,8 +13,8 @@ fund. In each window it checks what AT-SPI reports:
 - a label that shows a value is named by that value, not by its caption;
 - Tab reaches every control that takes the keyboard focus.
 
-Run it on an X server of its own inside a private D-Bus session:
-    xvfb-run -a dbus-run-session -- python3 accessibility_walk.py \
+It starts its own X server (Xvfb) and D-Bus session:
+    python3 accessibility_walk.py \
         --program build/tallyvane --servicesim build/servicesim \
         --source-dir . --language English
 Exit codes: 0 all good, 1 problems found (listed), 77 the tools are missing
@@ -361,7 +361,37 @@ class Walk:
             time.sleep(0.1)
 
 
+def run_on_own_display():
+    """Starts an X server on a display number it picks itself (no race with
+    other X servers on the machine) and runs this walk again inside a private
+    D-Bus session that knows the display, so that its accessibility bus can
+    send key presses there."""
+    xvfb = shutil.which("Xvfb")
+    session = shutil.which("dbus-run-session")
+    if xvfb is None:
+        skip_or_fail("Xvfb is not installed")
+    if session is None:
+        skip_or_fail("dbus-run-session is not installed")
+    server = subprocess.Popen([xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    CHILDREN.append(server)
+    number = server.stdout.readline().decode().strip()
+    if not number.isdigit():
+        fail_hard("Xvfb did not start")
+    environment = dict(os.environ, DISPLAY=":" + number, TALLYVANE_WALK_ON_OWN_DISPLAY="1")
+    try:
+        return subprocess.run([session, "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                              env=environment, timeout=WHOLE_WALK_SECONDS + 30).returncode
+    except subprocess.TimeoutExpired:
+        print("accessibility walk: no answer in time", file=sys.stderr)
+        return 1
+    finally:
+        end_children()
+
+
 def main():
+    if os.environ.get("TALLYVANE_WALK_ON_OWN_DISPLAY") != "1":
+        return run_on_own_display()
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--servicesim", required=True)
@@ -374,10 +404,6 @@ def main():
         import pyatspi
     except ImportError:
         skip_or_fail("python3-pyatspi is not installed")
-    if not os.environ.get("DISPLAY"):
-        skip_or_fail("no X server (run under xvfb-run)")
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        skip_or_fail("no D-Bus session (run under dbus-run-session)")
 
     # Nothing may hang the test: after the time box the walk ends with what it found.
     watchdog = threading.Timer(WHOLE_WALK_SECONDS, fail_hard, ["the walk took longer than %d seconds" % WHOLE_WALK_SECONDS])
@@ -442,7 +468,7 @@ def main():
         walk.wait_for("the list editor to close", lambda: None if walk.showing(editor) else True, 15)
 
         # The schedule window before GO; "Skip" starts the run, which opens its report.
-        walk.press(main_window, "Schedule")
+        walk.press(main_window, texts.own_text("MainWindow.Schedule"))
         walk.click(main_window, texts.line(16))
         schedule = walk.wait_for("the schedule window", lambda: walk.window_named(texts.line(280)))
         walk.check_window("schedule window", schedule)

@@ -124,7 +124,7 @@ private slots:
         poll.start(10);
         tv::gui::ShowMessage(nullptr, text);
         QVERIFY(!reached.isEmpty());
-        QCOMPARE(reached.contains(QStringLiteral("scrollMsg")), tabStop);
+        QVERIFY2(reached.contains(QStringLiteral("scrollMsg")) == tabStop, qPrintable(reached.join(u',')));
     }
 
     void noticeSplitsInTwoLines_data() {
