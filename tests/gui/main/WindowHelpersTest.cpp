@@ -114,6 +114,8 @@ private slots:
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
             poll.stop();
+            box->activateWindow();
+            if (!QTest::qWaitForWindowActive(box)) return QTest::keyClick(box, Qt::Key_Escape);
             for (int tab = 0; tab < 6; ++tab) {
                 QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
                 reached << focused->objectName();
@@ -123,7 +125,7 @@ private slots:
         });
         poll.start(10);
         tv::gui::ShowMessage(nullptr, text);
-        QVERIFY(!reached.isEmpty());
+        QVERIFY(reached.size() == 6 && !reached.contains(QStringLiteral("MyMsgbox")));  // the keys reached controls
         QVERIFY2(reached.contains(QStringLiteral("scrollMsg")) == tabStop, qPrintable(reached.join(u',')));
     }
 
