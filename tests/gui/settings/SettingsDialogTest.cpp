@@ -615,9 +615,11 @@ private slots:
             QAccessibleInterface* label = QAccessible::queryAccessibleInterface(value);
             QVERIFY(label->text(QAccessible::Name).endsWith(u'/'));
             QCOMPARE(label->text(QAccessible::Name), value->text());
-            const auto captions = label->relations(QAccessible::Label);
-            QCOMPARE(captions.size(), 1);
-            QCOMPARE(captions.front().first->object(), dialog.findChild<QLabel*>(captionName));
+            // Named by its caption (and by its group box, as every control in one).
+            bool namedByCaption = false;
+            for (const auto& [caption, relation] : label->relations(QAccessible::Label))
+                namedByCaption = namedByCaption || caption->object() == dialog.findChild<QLabel*>(captionName);
+            QVERIFY2(namedByCaption, captionName);
         }
     }
 
