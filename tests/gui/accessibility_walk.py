@@ -273,12 +273,19 @@ class Walk:
         if not self.name(window):
             self.problem(title, "the window has no title")
         nodes = self.shown_descendants(window)
+        label_names = []
         for node in nodes:
             role = self.role(node)
             if role in CONTROL_ROLES and not self.name(node).strip():
                 self.problem(title, "a %s without a name" % role)
             if role == "label":
                 self.check_label(title, node)
+                label_names.append(self.name(node).strip())
+        # A value label that took the name of its caption (the label just
+        # before it) reads the caption twice and never its value.
+        for caption, value in zip(label_names, label_names[1:]):
+            if caption and caption == value:
+                self.problem(title, "two labels in a row are named \"%s\": a value label named by its caption" % caption)
         if tab:
             self.check_tab_order(title, window, nodes)
         if self.screenshots:
