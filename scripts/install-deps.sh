@@ -9,7 +9,7 @@ packages=(
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   zlib1g-dev libssl-dev libclang-rt-14-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev xvfb xauth xdotool fonts-dejavu-core
-  dbus-daemon
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

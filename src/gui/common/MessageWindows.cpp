@@ -69,6 +69,8 @@ QWidget* TextArea(QDialog& box, QLabel* label, QWidget* parent) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int height = std::min(natural.height() + 12, screen.height() * 2 / 3);
     area->setMinimumHeight(height);
+    // Tab stops only where there is something to scroll.
+    area->setFocusPolicy(natural.height() + 12 > height ? Qt::StrongFocus : Qt::NoFocus);
     area->setMinimumWidth(label->minimumWidth() + area->verticalScrollBar()->sizeHint().width());
     return area;
 }

@@ -1,6 +1,7 @@
 #include "gui/lists/ListEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -281,9 +284,22 @@ void ListEditor::BuildControls() {
         hidden->setVisible(false);
 
     connect(cboDownloadList_, &QComboBox::currentIndexChanged, this, &ListEditor::ListSelected);
-    connect(cboLijstInhoud_, &QListWidget::itemClicked, this, [this] { FundSelected(); });
-    connect(cboLijstInhoud_, &QListWidget::currentRowChanged, this, [this] {
-        if (!bEditorLoading_) FundSelected();
+    // A line is chosen by the selection, however it was made: mouse, arrow
+    // keys or a screen reader's selection. The current row can change before
+    // the selection does, so it is not what counts.
+    connect(cboLijstInhoud_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (bEditorLoading_) return;
+        const QList<QListWidgetItem*> selected = cboLijstInhoud_->selectedItems();
+        // Arrow keys go on from the chosen line.
+        if (!selected.isEmpty() && cboLijstInhoud_->currentItem() != selected.front())
+            cboLijstInhoud_->setCurrentItem(selected.front(), QItemSelectionModel::NoUpdate);
+        selectedByPress_ = QApplication::mouseButtons() != Qt::NoButton;
+        FundSelected();
+    });
+    // A click on the chosen line again brings its code and name back (the
+    // click that chose it has shown them already).
+    connect(cboLijstInhoud_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!std::exchange(selectedByPress_, false) && item->isSelected()) FundSelected();
     });
     connect(txtCode_, &QLineEdit::textEdited, this, [this](const QString& text) { KeepOneComma(txtCode_, text); });
     connect(txtNaam_, &QLineEdit::textEdited, this, [this](const QString& text) { KeepOneComma(txtNaam_, text); });
@@ -388,8 +404,8 @@ void ListEditor::UpdateSearchButton() {
 QString ListEditor::SelectedList() const { return cboDownloadList_->currentText(); }
 
 QString ListEditor::SelectedFundLine() const {
-    const QListWidgetItem* item = cboLijstInhoud_->currentItem();
-    return item != nullptr && item->isSelected() ? item->text() : QString();
+    const QList<QListWidgetItem*> selected = cboLijstInhoud_->selectedItems();
+    return selected.isEmpty() ? QString() : selected.front()->text();
 }
 
 void ListEditor::ShowText(const std::string& text) {
@@ -448,8 +464,8 @@ void ListEditor::ListSelected(int index) {
 }
 
 void ListEditor::FundSelected() {
+    if (cboLijstInhoud_->selectedItems().isEmpty()) return;  // nothing chosen: nothing to show
     const QString line = SelectedFundLine();
-    if (cboLijstInhoud_->currentItem() == nullptr) return;
     if (line.isEmpty()) {
         if (!bEditorLoading_) ShowMessage(this, LangLine(TextId::EmptyLineInList));
         return;
@@ -630,6 +646,20 @@ void ListEditor::SearchTextChanged(const QString& text) {
     UpdateSearchButton();
 }
 
+void ListEditor::keyPressEvent(QKeyEvent* event) {
+    // Enter in the search box searches; it does not press the window's
+    // default button (which would close the editor).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && txtSearchField_->hasFocus()) {
+        if (searchSource_ < 0 && !txtSearchField_->text().isEmpty())
+            ShowMessage(this, LangLine(TextId::SelectSearchSource));
+        else
+            StartSearch();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void ListEditor::StartSearch() {
     if (searchBusy_ || searchSource_ < 0 || txtSearchField_->text().isEmpty()) return;
     if (searchThread_.joinable()) searchThread_.join();  // the last search has ended already
@@ -677,6 +707,8 @@ void ListEditor::SearchDone(const SearchAnswer& answer, SearchService service) {
         results_->ShowMatches(answer.matches);
         results_->show();
         results_->raise();
+        // The keyboard goes on in the results, where the next step is.
+        results_->activateWindow();
     }
     emit searchFinished();
 }

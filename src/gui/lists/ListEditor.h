@@ -77,6 +77,9 @@ signals:
     // A search ended and its answer was shown (tests wait for this).
     void searchFinished();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void BuildControls();
     void Relabel();
@@ -112,6 +115,7 @@ private:
     std::string strListText_;
     int previousListIndex_ = -1;
     bool bEditorLoading_ = false;
+    bool selectedByPress_ = false;  // the fund line was chosen by the mouse press of a click
     int searchSource_ = -1;  // -1: none chosen yet
     bool askedForSource_ = false;
 

@@ -104,6 +104,7 @@ void SearchResults::ShowMatches(const std::vector<SearchMatch>& matches) {
     for (int column = 0; column < 3; ++column) cboSearchResults_->resizeColumnToContents(column);
     cboSearchResults_->setCurrentItem(nullptr);
     cboSearchResults_->clearSelection();
+    cboSearchResults_->setFocus(Qt::OtherFocusReason);
 }
 
 void SearchResults::TakeSelected() {

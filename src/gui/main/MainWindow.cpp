@@ -35,6 +35,7 @@
 #include "download/HttpTransfer.h"
 #include "download/SourceHosts.h"
 #include "download/UsageCounters.h"
+#include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
@@ -105,6 +106,7 @@ MainWindow::MainWindow(QWidget* parent)
       ui_(this),
       links_(BuiltInMakerLinks()) {
     setObjectName(QStringLiteral("frmTallyvane"));
+    AnnounceAsWindow(this);
     errorOptions_.contact.email = links_.mail;
     errorOptions_.contact.website = links_.website;
     BuildControls();
@@ -742,6 +744,7 @@ void MainWindow::cmdStop_Click() {
 }
 
 void MainWindow::SetRunDisplay(bool running) {
+    const bool stopHadFocus = focusWidget() == cmdStop_;
     progBar_->setValue(0);
     progBar_->setToolTip({});
     progBar_->setAccessibleDescription({});
@@ -758,6 +761,12 @@ void MainWindow::SetRunDisplay(bool running) {
     cboFonds_->setEnabled(!running && optFonds_->isChecked());
     for (auto& [button, source] : sourceButtons_)
         button->setEnabled(!running && HasApiKey(settings_, source));
+    // The keyboard stays on the button in GO's place: Stop during a run, GO
+    // after it; never on a neighbour that Space would then press (Help).
+    if (running)
+        cmdStop_->setFocus(Qt::OtherFocusReason);
+    else if (stopHadFocus)
+        cmdGO_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::OnRunFinished() {

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "gui/common/AccessibleRoles.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/report/QuoteChartView.h"
@@ -51,6 +52,7 @@ ChartWindow* ChartWindow::OpenForFile(const QString& file, const Settings& setti
 
 ChartWindow::ChartWindow(ChartData fund, QWidget* parent) : QWidget(parent, Qt::Window), data_(std::move(fund)) {
     setObjectName("frmChart");
+    AnnounceAsWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     title_ = new QLabel(this);
@@ -78,6 +80,8 @@ ChartWindow::ChartWindow(ChartData fund, QWidget* parent) : QWidget(parent, Qt::
     table_->setObjectName("tblQuotes");
     table_->setModel(shownQuotes_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the table; the arrows move within it.
+    table_->setTabKeyNavigation(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();

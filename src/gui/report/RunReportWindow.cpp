@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "gui/common/AccessibleRoles.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/report/ChartWindow.h"
@@ -59,6 +60,7 @@ std::function<bool(const QUrl&)>& RunReportWindow::FolderOpener() {
 RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* parent)
     : QWidget(parent, Qt::Window), settings_(std::move(settings)) {
     setObjectName("frmRunReport");
+    AnnounceAsWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     model_ = new RunReportModel(std::move(report), this);
@@ -85,6 +87,8 @@ RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* p
     table_->setObjectName("tblFunds");
     table_->setModel(shown_);
     table_->setSortingEnabled(true);
+    // Tab leaves the table for the buttons; the arrows move within it.
+    table_->setTabKeyNavigation(false);
     table_->sortByColumn(-1, Qt::AscendingOrder);  // list order until a header is clicked
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -131,6 +131,10 @@ void ScheduleWindow::BuildControls() {
     lblDownload_->setObjectName(QStringLiteral("lblDownload"));
     lblDownloadTime_ = new QLabel(this);
     lblDownloadTime_->setObjectName(QStringLiteral("lblDownloadTime"));
+    // The captions name the clock labels; the labels' own names are the times
+    // they show, so that a screen reader reads the time, not the caption again.
+    lblTime_->setBuddy(lblTimeNow_);
+    lblDownload_->setBuddy(lblDownloadTime_);
     chkCloseAfterDL_ = new QCheckBox(this);
     chkCloseAfterDL_->setObjectName(QStringLiteral("chkCloseAfterDL"));
     chkShutDown_ = new QCheckBox(this);
@@ -254,9 +258,6 @@ void ScheduleWindow::Relabel() {
     SetCaption(chkCloseAfterDL_, LangLine(TextId::CloseAfterDownload));
     SetCaption(chkShutDown_, LangLine(TextId::ShutDownAfterDownload));
     SetCaption(chkEveryWeekday_, OwnTextQ("Schedule.EveryWeekday"));
-    lblTimeNow_->setAccessibleName(WithoutMnemonic(LangLine(TextId::CurrentTime)));
-    lblDownloadTime_->setAccessibleName(WithoutMnemonic(LangLine(TextId::StartDownloadAt)));
-    lblWaiting_->setAccessibleName(LangLine(TextId::ScheduleWaitingForStart));
     if (countdown_) CheckClock();
     else lblWaiting_->setText(LangLine(TextId::ScheduleWaitingForStart));
     ShowDailyDownloadState();

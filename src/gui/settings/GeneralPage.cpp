@@ -71,6 +71,9 @@ void GeneralPage::Build() {
         label->setFrameShape(QFrame::StyledPanel);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
+    // The captions name the folder labels, whose own names are the folders.
+    lblMapOpslag_->setBuddy(lblOpslagPad_);
+    lblMapTemp_->setBuddy(lblTempPad_);
     storage->addWidget(lblMapOpslag_, 0, 0);
     storage->addWidget(cmdOpslagPad_, 0, 1);
     storage->addWidget(lblOpslagPad_, 0, 2);
@@ -298,8 +301,6 @@ void GeneralPage::Relabel(const DialogTexts& t) {
     lblMapTemp_->setText(t.Line(TextId::TemporaryFolder));
     SetTip(cmdOpslagPad_, t.Line(TextId::SelectStorageFolderTip), true);
     SetTip(cmdTempPad_, t.Line(TextId::SelectTemporaryFolderTip), true);
-    SetName(lblOpslagPad_, t.Line(TextId::StorageFolder));
-    SetName(lblTempPad_, t.Line(TextId::TemporaryFolder));
     storageTitle_ = t.Line(TextId::SelectStorageFolderTitle);
     tempTitle_ = t.Line(TextId::SelectTemporaryFolderTitle);
 

@@ -280,7 +280,8 @@ void OutputFormatPage::Relabel(const DialogTexts& t) {
     outputFormatPrefix_ = t.Line(TextId::OutputFormatExample);
     notValid_ = t.Line(TextId::NotValid);
     lblPreviewTitle_->setText(t.Own("Settings.PreviewTitle"));
-    SetName(lblPreview_, t.Own("Settings.PreviewTitle"));
+    // Named by the lines it shows; what they are is its description.
+    lblPreview_->setAccessibleDescription(t.Own("Settings.PreviewTitle"));
     ShowSettings();
 }
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
@@ -108,6 +109,7 @@ void SettingsDialog::Build() {
     for (const auto& [button, page] : buttons) {
         button->setCheckable(true);
         button->setAutoDefault(false);
+        AnnounceAsPageTab(button);
         top->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, page = page] { OpenPage(page); });
     }

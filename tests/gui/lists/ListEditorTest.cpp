@@ -1,6 +1,9 @@
 // The list editor and the search results window on the real widgets.
 #include <QtTest>
 
+#include <QAccessible>
+#include <QApplication>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -295,6 +298,80 @@ private slots:
         QTest::mouseClick(Find<QAbstractButton>(editor.get(), "cmdAddFile"), Qt::LeftButton);
         QCOMPARE(LastMessage(), QString("A comma is missing on line 3. The file has not been added."));
         QCOMPARE(Find<QListWidget>(editor.get(), "cboLijstInhoud")->count(), 4);
+    }
+
+    // However a line is chosen, Code and Name show it and no message appears:
+    // a click, the arrow keys (also after a click), a screen reader's selection.
+    void choosingALineFillsCodeAndName_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("Down from the first line") << "down";
+        QTest::newRow("click, then Down") << "click-down";
+        QTest::newRow("click, then Down, then Up") << "click-down-up";
+        QTest::newRow("accessibility selection") << "accessible";
+    }
+    void choosingALineFillsCodeAndName() {
+        QFETCH(QString, how);
+        auto editor = OpenEditor();
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        auto* funds = Find<QListWidget>(editor.get(), "cboLijstInhoud");
+        QCOMPARE(funds->count(), 3);
+        const auto click = [funds](int row) {
+            QTest::mouseClick(funds->viewport(), Qt::LeftButton, {}, funds->visualItemRect(funds->item(row)).center());
+        };
+        MessageHooks().shown.clear();
+        int chosen = 1;
+        if (how == "click") {
+            click(1);
+        } else if (how == "down") {
+            funds->setFocus();
+            QTest::keyClick(funds, Qt::Key_Down);
+        } else if (how == "click-down") {
+            click(0);
+            QTest::keyClick(funds, Qt::Key_Down);
+        } else if (how == "click-down-up") {
+            click(1);
+            QTest::keyClick(funds, Qt::Key_Down);
+            QTest::keyClick(funds, Qt::Key_Up);
+        } else {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(funds);
+            QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+            QVERIFY(list->tableInterface()->selectRow(1));
+        }
+        const QStringList line = funds->item(chosen)->text().split(u',');
+        QCOMPARE(Find<QLineEdit>(editor.get(), "txtCode")->text(), line.value(0));
+        QCOMPARE(Find<QLineEdit>(editor.get(), "txtNaam")->text(), line.value(1));
+        QCOMPARE(MessageHooks().shown, std::vector<QString>{});
+        // The keyboard goes on from the chosen line.
+        QTest::keyClick(funds, Qt::Key_Down);
+        QCOMPARE(Find<QLineEdit>(editor.get(), "txtCode")->text(), funds->item(2)->text().section(u',', 0, 0));
+        QCOMPARE(MessageHooks().shown, std::vector<QString>{});
+    }
+
+    // Enter in the search box searches and leaves the editor open; the results
+    // window then has the keyboard, on its list.
+    void enterInTheSearchBoxSearches() {
+        test::ServiceSimProcess sim({"--key", "demo"});
+        for (const auto& [name, value] : sim.environment()) ::setenv(name.c_str(), value.c_str(), 1);
+        auto editor = OpenEditor();
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        QTest::mouseClick(Find<QRadioButton>(editor.get(), "optSearchSource0"), Qt::LeftButton);
+        auto* box = Find<QLineEdit>(editor.get(), "txtSearchField");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->hasFocus());
+        QTest::keyClicks(box, "apple inc");
+        QSignalSpy finished(editor.get(), &ListEditor::searchFinished);
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(editor->isVisible());
+        QVERIFY(finished.wait(30000));
+        QVERIFY(editor->isVisible());
+        auto* results = editor->findChild<SearchResults*>("frmSearchResults");
+        QVERIFY(results != nullptr && results->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(results));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<QTreeWidget>(results, "cboSearchResults")));
+        results->close();
     }
 
     void everyControlHasAnAccessibleName() {

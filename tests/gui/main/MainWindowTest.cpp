@@ -3,6 +3,8 @@
 // either answer, closing during a run, the Dutch texts, help and the error mail.
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -451,6 +453,34 @@ private slots:
         const std::string settings = tv::test::ReadAll(w.folders().sSettingsPath);
         QVERIFY(settings.find("WindowX-pos=") != std::string::npos);
         QVERIFY(settings.find("DlSource=Tiingo") != std::string::npos);
+    }
+
+    void announcedAsAWindowWithItsTitle() {
+        MainWindow& w = Start();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QVERIFY(window->text(QAccessible::Name).startsWith("Tallyvane "));
+    }
+
+    // GO pressed with the keyboard: the keyboard is on Stop during the run (so
+    // that Space stops it, never opens help) and back on GO after it.
+    void keyboardStaysOnTheButtonInGosPlace() {
+        tv::test::ServiceSimProcess sim({"--latency-ms", "150"});
+        PointAtServiceSim(sim);
+        MainWindow& w = Start(8);
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* go = w.findChild<QToolButton*>("cmdGO");
+        auto* stop = w.findChild<QToolButton*>("cmdStop");
+        for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != go; ++tabs)
+            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(go));
+        QTest::keyClick(go, Qt::Key_Space);
+        QVERIFY(w.IsRunning());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(stop));
+        WaitForRunEnd(w);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(go));
     }
 
     void destroyingTheWindowDuringARunStopsIt() {

@@ -95,6 +95,40 @@ private slots:
         QVERIFY(seen.height() <= screen.height());
     }
 
+    // The text of a notice is a Tab stop only when there is something to scroll.
+    void noticeTextIsATabStopOnlyWhenItScrolls_data() {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<bool>("tabStop");
+        QTest::newRow("short text") << 6 << false;
+        QTest::newRow("text longer than the screen") << 4000 << true;
+    }
+    void noticeTextIsATabStopOnlyWhenItScrolls() {
+        QFETCH(int, words);
+        QFETCH(bool, tabStop);
+        tv::gui::MessageHooks() = {};
+        QString text;
+        for (int i = 0; i < words; ++i) text += QStringLiteral("word%1 ").arg(i);
+        QStringList reached;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll.stop();
+            box->activateWindow();
+            if (!QTest::qWaitForWindowActive(box)) return QTest::keyClick(box, Qt::Key_Escape);
+            for (int tab = 0; tab < 6; ++tab) {
+                QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
+                reached << focused->objectName();
+                QTest::keyClick(focused, Qt::Key_Tab);
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        poll.start(10);
+        tv::gui::ShowMessage(nullptr, text);
+        QVERIFY(reached.size() == 6 && !reached.contains(QStringLiteral("MyMsgbox")));  // the keys reached controls
+        QVERIFY2(reached.contains(QStringLiteral("scrollMsg")) == tabStop, qPrintable(reached.join(u',')));
+    }
+
     void noticeSplitsInTwoLines_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");

@@ -1,6 +1,8 @@
 // The chart of one fund, read back from the file the run wrote.
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QCandlestickSeries>
 #include <QCandlestickSet>
 #include <QLabel>
@@ -172,6 +174,10 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->Chart()->Candles()->count(), 12);
         QVERIFY(window->windowTitle().contains("MSFT"));
+        // Announced as a window with its title.
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(window.get());
+        QCOMPARE(announced->role(), QAccessible::Window);
+        QCOMPARE(announced->text(QAccessible::Name), window->windowTitle());
     }
 
     void tellsWhyNothingCanBeShown_data() {

@@ -1,6 +1,8 @@
 // The window that tells after a run which funds arrived and how they look.
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -119,6 +121,12 @@ private slots:
                  QString("First date"));
         auto* summary = window_->findChild<QLabel*>("lblSummary");
         QVERIFY(summary->text().startsWith("7 funds: 3 written"));
+    }
+
+    void announcedAsAWindowWithItsTitle() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(window_.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Run report"));
     }
 
     void onlyProblemsKeepsTheFundsToLookAt() {

@@ -2,12 +2,15 @@
 // no test waits for real time to pass.
 #include <QtTest>
 
+#include <QAccessible>
+
 #include "i18n/OwnTexts.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,6 +144,23 @@ private slots:
                  fixedTime ? QStringLiteral("22:45") : QStringLiteral("10:15"));
         QVERIFY(!Find<QLabel>(window.get(), "lblWaiting")->isVisible());
         QCOMPARE(Find<QPushButton>(window.get(), "cmdSkip")->accessibleName(), QStringLiteral("Skip"));
+    }
+
+    // A screen reader hears the times, each named by its caption.
+    void clockLabelsAreNamedByTheirTimes() {
+        ScheduleSetup setup;
+        setup.sDLtime = "22,45";
+        setup.bFixedDLtime = true;
+        auto window = Open(setup);
+        const QList<std::tuple<const char*, const char*, QString>> labels = {
+            {"lblTime", "lblTimeNow", QStringLiteral("10:15")}, {"lblDownload", "lblDownloadTime", QStringLiteral("22:45")}};
+        for (const auto& [captionName, valueName, time] : labels) {
+            QAccessibleInterface* value = QAccessible::queryAccessibleInterface(Find<QLabel>(window.get(), valueName));
+            QCOMPARE(value->text(QAccessible::Name), time);
+            const auto captions = value->relations(QAccessible::Label);
+            QCOMPARE(captions.size(), 1);
+            QCOMPARE(captions.front().first->object(), Find<QLabel>(window.get(), captionName));
+        }
     }
 
     void optionPairsExcludeEachOther() {

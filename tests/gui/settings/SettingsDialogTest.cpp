@@ -2,6 +2,8 @@
 // function, what keeps the dialog open, presets, option rules, languages.
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -707,6 +709,37 @@ private slots:
         Click(dialog, "cmdOK");
         QCOMPARE(S(recorder.saved.at(0).strTaal), QStringLiteral("Nederlands"));
         QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("Nederlands"));
+    }
+
+    // Screen readers hear the page buttons as page tabs, the shown page's
+    // selected, and the folder labels by the folders they show.
+    void pageButtonsAreTabsAndFolderLabelsTheirFolders() {
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        dialog.show();
+        const char* pages[] = {"cmdGeneral", "cmdOutputFormat", "cmdAccounts"};
+        for (const char* clicked : pages) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(clicked), Qt::LeftButton);
+            for (const char* page : pages) {
+                QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(dialog.findChild<QPushButton*>(page));
+                QCOMPARE(tab->role(), QAccessible::PageTab);
+                QCOMPARE(bool(tab->state().selected), qstrcmp(page, clicked) == 0);
+            }
+        }
+        QAccessibleInterface* output = QAccessible::queryAccessibleInterface(dialog.findChild<QPushButton*>("cmdOutputFormat"));
+        QVERIFY(output->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("cmdGeneral"), Qt::LeftButton);
+        const QList<std::pair<const char*, const char*>> folders = {{"lblMapOpslag", "lblOpslagPad"}, {"lblMapTemp", "lblTempPad"}};
+        for (const auto& [captionName, valueName] : folders) {
+            auto* value = dialog.findChild<QLabel*>(valueName);
+            QAccessibleInterface* label = QAccessible::queryAccessibleInterface(value);
+            QVERIFY(label->text(QAccessible::Name).endsWith(u'/'));
+            QCOMPARE(label->text(QAccessible::Name), value->text());
+            // Named by its caption (and by its group box, as every control in one).
+            bool namedByCaption = false;
+            for (const auto& [caption, relation] : label->relations(QAccessible::Label))
+                namedByCaption = namedByCaption || caption->object() == dialog.findChild<QLabel*>(captionName);
+            QVERIFY2(namedByCaption, captionName);
+        }
     }
 
     void everyControlHasAnAccessibleName() {
