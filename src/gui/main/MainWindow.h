@@ -149,11 +149,14 @@ private:
     void ShowRunReport(const RunReport& report, const Settings& writtenWith);
     void RefillListNames(const QString& select);
     void AfterRun(bool stoppedByUser);
+    void ShowEndOfRun(const QString& endMessage, std::size_t fundsWithWarnings);
     void BeginAutoStart();
     bool OutputFormatReadable() const;
     void ShowHelp();
     void OpenWebSite();
     void OpenMail();
+    // Opens a link or a folder on the desktop, and says so when nothing could.
+    void OpenOrSaySo(const std::string& target, bool folder);
     QString SelectedListFile() const;
     DownloadSource ButtonSource() const;
     void CollectChoices(Settings& into) const;

@@ -425,7 +425,9 @@ private slots:
         QFETCH(QString, message);
         AnsweringSystem system({static_cast<tv::ShutDownOutcome>(outcome), reason.toStdString()});
         QCOMPARE(static_cast<int>(tv::gui::ShutDownAfterRun(nullptr, system)), outcome);
-        const auto& shown = tv::gui::MessageHooks().shown;
+        // Nobody may be there after a shut-down request: the notice does not wait.
+        QVERIFY(tv::gui::MessageHooks().shown.empty());
+        const auto& shown = tv::gui::MessageHooks().closingNotices;
         QCOMPARE(shown.size(), message.isEmpty() ? std::size_t{0} : std::size_t{1});
         if (!message.isEmpty()) QCOMPARE(shown.front(), message);
     }
