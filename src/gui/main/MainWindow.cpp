@@ -1,5 +1,6 @@
 #include "gui/main/MainWindow.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
@@ -757,6 +758,7 @@ void MainWindow::OnRunFinished() {
     worker_->Join();
     const RunSnapshot& done = worker_->Snapshot();
     const RunResult& result = worker_->Result();
+    const QString endMessage = ui_.TakeEndMessage();
     // Only what the run changed comes back: the usage counters and the
     // "don't ask again" choices of its questions.
     // Ticker searches made in the list editor while the run went count too.
@@ -792,7 +794,6 @@ void MainWindow::OnRunFinished() {
         close();
         return;
     }
-    const QString endMessage = ui_.TakeEndMessage();
     if (!result.cancelled) ShowRunReport(RunReportOf(done, result, runStartedAt_, runStartedText_), done.settings);
     ShowEndOfRun(endMessage, result.cancelled ? 0 : lastReport_.FundsWithWarnings());
     emit runFinished(result.converted);

@@ -119,6 +119,7 @@ TEST_F(OpenerTest, AnOpenerThatFindsNoProgramIsReported) {
         EXPECT_FALSE(platform.OpenFolder("/tmp"));
     }
     test::WriteAll(opener, "#!/bin/sh\nexit 0\n");
+    fs::permissions(opener, fs::perms::owner_all);
     EXPECT_TRUE(platform.OpenUrl("https://example.org/"));
 }
 

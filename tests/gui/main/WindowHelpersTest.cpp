@@ -131,6 +131,9 @@ private slots:
         auto* countdown = notice->findChild<QLabel*>(QStringLiteral("lblClosesIn"));
         QVERIFY(countdown != nullptr);
         QCOMPARE(countdown->text(), QStringLiteral("This message closes by itself in 2 s."));
+        // A picture of it, when asked for: TALLYVANE_SCREENSHOT_DIR=<folder>.
+        if (const QByteArray shots = qgetenv("TALLYVANE_SCREENSHOT_DIR"); !shots.isEmpty())
+            notice->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/closing-notice-en.png"));
         QTRY_COMPARE_WITH_TIMEOUT(countdown->text(), QStringLiteral("This message closes by itself in 1 s."), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!tv::gui::ClosingNoticesOpen(), 5000);
     }
