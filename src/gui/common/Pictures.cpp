@@ -1,7 +1,7 @@
 #include "gui/common/Pictures.h"
 
 #include <cmath>
-#include <initializer_list>
+#include <vector>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +16,8 @@ const QColor kInk(40, 60, 100);
 const QColor kPaper(250, 250, 245);
 const QColor kAccent(0, 102, 255);
 
-std::initializer_list<const char*> ThemeNames(Picture picture) {
+// The freedesktop names that fit, best first.
+std::vector<const char*> ThemeNames(Picture picture) {
     switch (picture) {
         case Picture::Settings: return {"preferences-system", "configure", "preferences-other"};
         case Picture::EditList: return {"document-edit", "accessories-text-editor", "edit-entry"};

@@ -424,6 +424,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, message);
         AnsweringSystem system({static_cast<tv::ShutDownOutcome>(outcome), reason.toStdString()});
+        tv::gui::MessageHooks().closingNotices.clear();
         QCOMPARE(static_cast<int>(tv::gui::ShutDownAfterRun(nullptr, system)), outcome);
         // Nobody may be there after a shut-down request: the notice does not wait.
         QVERIFY(tv::gui::MessageHooks().shown.empty());
