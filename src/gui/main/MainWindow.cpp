@@ -130,6 +130,8 @@ MainWindow::MainWindow(QWidget* parent)
     // Screen readers hear which fund the bar stands at, not only a percentage.
     connect(&ui_, &GuiUserInterface::runProgress, this, [this](const RunProgress& event) {
         if (event.phase != RunProgress::Phase::Downloading) return;
+        ++fundsFetched_;
+        fundsInRun_ = event.funds;
         const QString where = OwnTextQ("MainWindow.FundOfFunds")
                                   .arg(event.fund)
                                   .arg(event.funds)
@@ -716,6 +718,8 @@ void MainWindow::cmdGo_Click() {
     if (!runInhibitor_) runInhibitor_ = std::make_unique<SleepInhibitor>();
     runInhibitor_->Acquire(OwnTextQ("MainWindow.Downloading"));
     std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
+    fundsFetched_ = 0;
+    fundsInRun_ = 0;
     worker_->Start(std::move(snapshot));
 }
 
@@ -774,11 +778,8 @@ void MainWindow::OnRunFinished() {
     SetRunDisplay(false);
     if (stoppedByUser_ || result.stopped) {
         // Stopped: the bar shows how far the run got, the funds fetched of all.
-        const RunReport& funds = result.report;
-        const auto fetched = std::count_if(funds.funds.begin(), funds.funds.end(),
-                                           [](const FundReport& f) { return f.result != FundResult::Stopped; });
-        progBar_->setMaximum(std::max(1, static_cast<int>(funds.funds.size())));
-        progBar_->setValue(static_cast<int>(fetched));
+        progBar_->setMaximum(std::max(1, static_cast<int>(fundsInRun_)));
+        progBar_->setValue(static_cast<int>(std::min(fundsFetched_, fundsInRun_)));
     } else if (result.converted) {
         progBar_->setValue(progBar_->maximum());
     }

@@ -188,6 +188,8 @@ private:
     bool bExitTallyvane_ = false;   // close the program after this run
     bool shutDownAfterRun_ = false; // shut the computer down after this run
     bool stoppedByUser_ = false;
+    std::size_t fundsFetched_ = 0;  // funds of this run handled so far
+    std::size_t fundsInRun_ = 0;
     std::filesystem::file_time_type runStartedAt_{};  // files older than this are not the run's
     std::string runStartedText_;
     int searchesDuringRun_[3] = {0, 0, 0};  // ticker searches while a run goes, by service

@@ -359,6 +359,7 @@ private slots:
         w.shutDownHook = [&asked](MainWindow&) { asked = true; };
         w.settings().bShowNotif = true;  // "Show messages", as the program starts out
         MessageHooks().answers.push_back({2, false});  // Stop: "No" to saving what came
+        MessageHooks().shown.clear();  // what start-up said
         w.cmdGo_Click();
         QVERIFY(w.IsRunning());
         if (stop) Find<QToolButton>(&w, "cmdStop")->click();
