@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFile>
 #include <QSessionManager>
@@ -129,6 +130,25 @@ int RunWindowProgram(int argc, char** argv) {
     window.StartUp(ExecutableFolder());
 
     const std::string autorun = std::getenv("TALLYVANE_GUI_AUTORUN") != nullptr ? std::getenv("TALLYVANE_GUI_AUTORUN") : "";
+    if (autorun == "schedule-close") {
+        // As a person would: tick Schedule, press GO, and in the schedule
+        // window tick "Close Tallyvane after downloading" and press Skip.
+        // From then on nobody touches the program: it must end by itself.
+        QTimer::singleShot(1000, &window, [&window] {
+            if (auto* schedule = window.findChild<QCheckBox*>(QStringLiteral("chkSchedule"))) schedule->click();
+            auto* answer = new QTimer(&window);
+            answer->setInterval(100);
+            QObject::connect(answer, &QTimer::timeout, &window, [answer] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal == nullptr || modal->objectName() != QStringLiteral("frmSchedule")) return;
+                answer->stop();
+                if (auto* close = modal->findChild<QCheckBox*>(QStringLiteral("chkCloseAfterDL"))) close->click();
+                if (auto* skip = modal->findChild<QAbstractButton*>(QStringLiteral("cmdSkip"))) skip->click();
+            });
+            answer->start();
+            if (auto* go = window.findChild<QToolButton*>(QStringLiteral("cmdGO"))) go->click();
+        });
+    }
     if (autorun == "go" || autorun == "go-exit") {
         if (autorun == "go-exit")
             QObject::connect(&window, &MainWindow::runFinished, &window, [&window] { window.close(); });

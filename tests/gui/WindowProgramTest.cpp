@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gui/WindowProgram.h"
 #include "support/ProgramRun.h"
@@ -46,6 +47,50 @@ private:
     QString display_;
 };
 
+// A home for one run of the window program: settings with a Tiingo key,
+// a list, folders for quotes and temporary files, and the environment that
+// points the program at servicesim and the X server.
+struct ProgramHome {
+    tv::test::ScratchDir home;
+    fs::path config = home.path() / ".config/Tallyvane";
+    fs::path lists = home.path() / ".local/share/Tallyvane";
+    fs::path storage = home.path() / "Quotes";
+
+    ProgramHome(const std::string& listText, const std::vector<std::string>& extraSettings) {
+        for (const fs::path& folder : {config, lists, storage, home.path() / "tmp"}) fs::create_directories(folder);
+        tv::test::WriteAll(lists / "Three List.csv", listText);
+        std::string settings;
+        std::vector<std::string> lines{
+            "OpslagPad=" + storage.string() + "/", "TempPad=" + (home.path() / "tmp").string() + "/",
+            "Output-formaat=Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,",
+            "Datum-formaat=YYYY-MM-DD", "Scheiding=,", "Taal=English", "TA-program=MetaStock ASCII 8 columns",
+            "Landcode=0", "Last used list=0", "OneFilePerStock=True", "LastDownload=1", "Today=True",
+            "CompleteList=True", "Fund=0", "DlSource=Tiingo", "Tiingo API key=demo"};
+        lines.insert(lines.end(), extraSettings.begin(), extraSettings.end());
+        for (const std::string& line : lines) settings += line + "\r\n";
+        tv::test::WriteAll(config / "settings.ini", settings);
+    }
+
+    std::map<std::string, std::string> Environment(const tv::test::ServiceSimProcess& sim, const QString& display,
+                                                   const std::string& autorun) const {
+        std::map<std::string, std::string> environment = sim.environment();
+        environment["HOME"] = home.path().string();
+        environment["XDG_CONFIG_HOME"] = (home.path() / ".config").string();
+        environment["XDG_DATA_HOME"] = (home.path() / ".local/share").string();
+        environment["TMPDIR"] = (home.path() / "tmp").string();
+        environment["DISPLAY"] = display.toStdString();
+        environment["QT_QPA_PLATFORM"] = "xcb";
+        environment["TALLYVANE_GUI_AUTORUN"] = autorun;
+        return environment;
+    }
+
+    std::size_t Files() const {
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(storage)) files += entry.is_regular_file() ? 1 : 0;
+        return files;
+    }
+};
+
 }  // namespace
 
 class WindowProgramTest : public QObject {
@@ -68,46 +113,38 @@ private slots:
         XvfbServer server;
         QVERIFY(server.Start(xvfb));
 
-        tv::test::ScratchDir home;
-        const fs::path config = home.path() / ".config/Tallyvane";
-        const fs::path lists = home.path() / ".local/share/Tallyvane";
-        const fs::path storage = home.path() / "Quotes";
-        for (const fs::path& folder : {config, lists, storage, home.path() / "tmp"}) fs::create_directories(folder);
-        tv::test::WriteAll(lists / "Three List.csv", "AAA,Alpha\r\nBBB,Beta\r\nCCC,Gamma\r\n");
-        std::string settings;
-        for (const std::string line :
-             {"OpslagPad=" + storage.string() + "/", "TempPad=" + (home.path() / "tmp").string() + "/",
-              std::string("Output-formaat=Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,"),
-              std::string("Datum-formaat=YYYY-MM-DD"), std::string("Scheiding=,"), std::string("Taal=English"),
-              std::string("TA-program=MetaStock ASCII 8 columns"), std::string("Landcode=0"),
-              std::string("Last used list=0"), std::string("OneFilePerStock=True"), std::string("LastDownload=1"),
-              std::string("Today=True"), std::string("CompleteList=True"), std::string("Fund=0"),
-              std::string("Show notifications=0"), std::string("No quotes found=0"), std::string("DlSource=Tiingo"),
-              std::string("Tiingo API key=demo")})
-            settings += line + "\r\n";
-        tv::test::WriteAll(config / "settings.ini", settings);
-
+        ProgramHome program("AAA,Alpha\r\nBBB,Beta\r\nCCC,Gamma\r\n",
+                            {"Show notifications=0", "No quotes found=0"});
         tv::test::ServiceSimProcess sim;
-        std::map<std::string, std::string> environment = sim.environment();
-        environment["HOME"] = home.path().string();
-        environment["XDG_CONFIG_HOME"] = (home.path() / ".config").string();
-        environment["XDG_DATA_HOME"] = (home.path() / ".local/share").string();
-        environment["TMPDIR"] = (home.path() / "tmp").string();
-        environment["DISPLAY"] = server.display().toStdString();
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        environment["TALLYVANE_GUI_AUTORUN"] = "go-exit";
+        const auto environment = program.Environment(sim, server.display(), "go-exit");
         const tv::test::ProgramResult result = tv::test::RunProgramWith(TALLYVANE_PROGRAM, {}, environment, 120);
         QVERIFY2(result.exitCode == 0, (result.out + result.err).c_str());
 
-        std::size_t files = 0;
-        for (const auto& entry : fs::directory_iterator(storage)) files += entry.is_regular_file() ? 1 : 0;
-        QCOMPARE(files, std::size_t{3});
+        QCOMPARE(program.Files(), std::size_t{3});
         // The exit save: the source, the window's place and the counters are kept.
-        const std::string saved = tv::test::ReadAll(config / "settings.ini");
+        const std::string saved = tv::test::ReadAll(program.config / "settings.ini");
         QVERIFY(saved.find("DlSource=Tiingo\r\n") != std::string::npos);
         QVERIFY(saved.find("Today=1\r\n") != std::string::npos);
         QVERIFY(saved.find("WindowX-pos=") != std::string::npos);
         QVERIFY(saved.find("Tiingo Time Counter=") != std::string::npos);
+    }
+
+    // A scheduled run with "Close Tallyvane after downloading" and every
+    // message switched on, one fund without quotes: nobody answers anything,
+    // and the program still ends by itself once its notices have counted down.
+    void scheduledRunThatClosesEndsByItself() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) QSKIP("Xvfb is not installed (scripts/install-deps.sh installs it)");
+        XvfbServer server;
+        QVERIFY(server.Start(xvfb));
+        ProgramHome program("AAA,Alpha\r\nNODATA,Empty\r\nCCC,Gamma\r\n",
+                            {"Show notifications=1", "No quotes found=1"});
+        tv::test::ServiceSimProcess sim;
+        // A program that waits for a person would be killed here and fail.
+        const tv::test::ProgramResult result =
+            tv::test::RunProgramWith(TALLYVANE_PROGRAM, {}, program.Environment(sim, server.display(), "schedule-close"), 90);
+        QVERIFY2(result.exitCode == 0, (result.out + result.err).c_str());
+        QCOMPARE(program.Files(), std::size_t{2});
     }
 };
 

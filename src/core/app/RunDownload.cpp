@@ -410,10 +410,11 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
                                                  fetched.error.empty() && fetched.status >= 200 && fetched.status <= 299
                                                      ? FundResult::NoData
                                                      : FundResult::ServiceError,
-                                                 ExplainServiceError(failure, texts));
+                                                 ExplainForPerson(failure, texts, settings.strTaal));
                         // The error handler has already said why a transfer failed.
                         if (ui.IsUnattended() && fetched.error.empty())
-                            ui.ShowMessage(fmt::format("{}: {}", job.fundText, ExplainServiceError(failure, texts)));
+                            ui.ShowMessage(fmt::format("{}: {}", job.fundText,
+                                                       ExplainForPerson(failure, texts, settings.strTaal)));
                         break;
                     }
                     case FundStatus::NotRequested:
@@ -505,7 +506,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     if (result.converted) {
         result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, logErrors);
         const bool complete = result.filesNotWritten == 0;
-        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowMessage(texts.Line(TextId::InformationSaved));
+        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowEndMessage(texts.Line(TextId::InformationSaved));
     } else {
         ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
         result.missingLog =

@@ -54,6 +54,11 @@ public:
     // An information or error notice; returns when the person has read it.
     virtual void ShowMessage(std::string_view text, const MessageOptions& options = {}) = 0;
 
+    // The notice that ends a run ("Information downloaded and saved."). A
+    // window may keep it and show it together with the rest of the run's
+    // outcome once the run is over; by default it is an ordinary notice.
+    virtual void ShowEndMessage(std::string_view text) { ShowMessage(text); }
+
     // A question; returns the button pressed.
     virtual QuestionAnswer MsgCstm(const Question& question) = 0;
 

@@ -6,6 +6,7 @@
 
 #include "base/TextFile.h"
 #include "base/TextLines.h"
+#include "i18n/OwnTexts.h"
 
 namespace tv {
 namespace {
@@ -72,6 +73,29 @@ std::string KnownServiceError(std::string_view answer, const LanguageTable& text
     return {};
 }
 
+std::string ExplainForPerson(std::string_view answer, const LanguageTable& texts, const std::string& language) {
+    std::string known = KnownServiceError(answer, texts);
+    if (!known.empty()) return known;
+    const std::string lowered = LowerAscii(answer);
+    if (lowered.find("<html") != std::string::npos || lowered.find("<!doctype") != std::string::npos ||
+        lowered.find("<body") != std::string::npos)
+        return OwnText("ServiceSentWebPage", language);
+    std::string bare;
+    for (const char c : answer)
+        if (!std::isspace(static_cast<unsigned char>(c))) bare += c;
+    if (bare.empty() || bare == "[]" || bare == "{}" || bare == "null" || bare == "[{}]")
+        return OwnText("ServiceSentNothing", language);
+    return QuoteServiceAnswer(answer);
+}
+
+std::string NoDataNotice(std::string_view fundText, std::string_view answer, const LanguageTable& texts,
+                         const std::string& language) {
+    const auto [name, code] = SplitPair(fundText);
+    std::string fund = code;
+    if (!name.empty() && name != code) fund += " (" + name + ")";
+    return fund + "\r\n" + ExplainForPerson(answer, texts, language);
+}
+
 void ReportFailedFund(std::string_view fundText, std::string_view answer, const Settings& settings,
                       MissingQuotes& missing, UserInterface& ui, const LanguageTable& texts) {
     const auto [name, code] = SplitPair(fundText);
@@ -86,7 +110,7 @@ void ReportFailedFund(std::string_view fundText, std::string_view answer, const 
 
     if (missing.bDontShowFailures || !settings.bShowNoQuotes || ui.IsUnattended()) return;
     Question question;
-    question.prompt = ExplainServiceError(answer, texts);
+    question.prompt = NoDataNotice(fundText, answer, texts, settings.strTaal);
     question.title = kTitleNoData;
     question.icon = MsgIcon::Information;
     question.showDontAsk = true;

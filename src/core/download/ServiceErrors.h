@@ -29,6 +29,15 @@ std::string KnownServiceError(std::string_view answer, const LanguageTable& text
 // wording, or the answer itself, quoted.
 std::string ExplainServiceError(std::string_view answer, const LanguageTable& texts);
 
+// The reason a person reads for an answer without quotes: the known wording
+// explained, a web page or an empty answer ("[]", "{}") named for what it
+// is, else the answer quoted. Never the page itself.
+std::string ExplainForPerson(std::string_view answer, const LanguageTable& texts, const std::string& language);
+
+// The text of a "No Data" notice: the fund's code and name, then the reason.
+std::string NoDataNotice(std::string_view fundText, std::string_view answer, const LanguageTable& texts,
+                         const std::string& language);
+
 // The missing-quote report of one run, and the "Don't ask me again" choices
 // that last until the program ends.
 struct MissingQuotes {

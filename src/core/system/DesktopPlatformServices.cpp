@@ -1,6 +1,7 @@
 #include "system/PlatformServices.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
@@ -40,11 +42,25 @@ std::string FindOnPath(const std::string& program) {
     }
 }
 
-// Starts the desktop opener with one argument, without waiting for it (some
-// openers hand the link to a program and wait for that) and without a thread
-// to wait for it: a short-lived middle child starts the opener and exits at
-// once, so the opener belongs to init, which reaps it. A pipe that closes on
-// exec tells whether the opener started.
+// What the watcher of the opener reports through the pipe.
+struct OpenerReport {
+    int kind = 0;   // kNotStarted or kEnded
+    int value = 0;  // errno, or the opener's exit status
+};
+constexpr int kNotStarted = 1;
+constexpr int kEnded = 2;
+
+// How long the program waits to learn whether the opener found a program
+// for the link. An opener still busy after this has handed the link over.
+constexpr int kOpenerVerdictMs = 2000;
+
+// Starts the desktop opener with one argument without a thread of this
+// program waiting for it: a short-lived middle child starts a watcher and
+// exits at once, so the watcher belongs to init. The watcher starts the
+// opener, waits for it and reports its exit status through a pipe. The
+// program reads that report for a short while: an opener that failed (no
+// program for the link) or could not start is "not opened"; one that still
+// runs, or ended well, has handed the link over.
 bool SpawnOpener(const std::string& argument) {
     const std::string program = FindOnPath("xdg-open");
     if (program.empty()) return false;
@@ -61,17 +77,34 @@ bool SpawnOpener(const std::string& argument) {
         return false;
     }
     if (middle == 0) {
+        // Only async-signal-safe calls from here on.
         ::close(report[0]);
-        const pid_t opener = ::fork();
-        if (opener == 0) {
-            ::execve(program.c_str(), argv.data(), environ);
-            const int error = errno;
-            [[maybe_unused]] const auto written = ::write(report[1], &error, sizeof error);
-            ::_exit(127);
+        const pid_t watcher = ::fork();
+        if (watcher == 0) {
+            const pid_t opener = ::fork();
+            if (opener == 0) {
+                ::execve(program.c_str(), argv.data(), environ);
+                const OpenerReport failed{kNotStarted, errno};
+                [[maybe_unused]] const auto written = ::write(report[1], &failed, sizeof failed);
+                ::_exit(127);
+            }
+            OpenerReport result{kNotStarted, 0};
+            if (opener > 0) {
+                int status = 0;
+                pid_t waited = 0;
+                do {
+                    waited = ::waitpid(opener, &status, 0);
+                } while (waited < 0 && errno == EINTR);
+                result = {kEnded, waited == opener && WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+            } else {
+                result.value = errno;
+            }
+            [[maybe_unused]] const auto written = ::write(report[1], &result, sizeof result);
+            ::_exit(0);
         }
-        if (opener < 0) {
-            const int error = errno;
-            [[maybe_unused]] const auto written = ::write(report[1], &error, sizeof error);
+        if (watcher < 0) {
+            const OpenerReport failed{kNotStarted, errno};
+            [[maybe_unused]] const auto written = ::write(report[1], &failed, sizeof failed);
         }
         ::_exit(0);
     }
@@ -80,14 +113,24 @@ bool SpawnOpener(const std::string& argument) {
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    // End of file: the opener was started (its copy closed on exec).
-    int error = 0;
-    ssize_t got = 0;
-    do {
-        got = ::read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
+    // The first report wins: an opener that could not start reports before its watcher.
+    OpenerReport heard;
+    ssize_t got = -1;
+    pollfd wait{report[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenerVerdictMs);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;  // still busy: handed over
+        do {
+            got = ::read(report[0], &heard, sizeof heard);
+        } while (got < 0 && errno == EINTR);
+        break;
+    }
     ::close(report[0]);
-    return got == 0;
+    if (got != static_cast<ssize_t>(sizeof heard)) return true;
+    return heard.kind == kEnded && heard.value == 0;
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ public:
 };
 
 // Hands links and folders to the desktop's opener (xdg-open) without a shell
-// and without waiting for it. Only web, mail and file links are passed on.
+// and without a thread waiting for it. Only web, mail and file links are
+// passed on. False also when the opener ended at once with a failure (no
+// program for that kind of link), so the caller can say so.
 class DesktopPlatformServices final : public PlatformServices {
 public:
     bool OpenUrl(const std::string& url) override;

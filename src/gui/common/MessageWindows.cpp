@@ -1,6 +1,7 @@
 #include "gui/common/MessageWindows.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/common/UiTexts.h"
@@ -29,6 +31,12 @@ MessageLinkActions& LinkActions() {
 
 // Message windows open now, so that closing the program can close them.
 std::set<QDialog*>& OpenWindows() {
+    static std::set<QDialog*> windows;
+    return windows;
+}
+
+// Notices that count down and close by themselves, while they are open.
+std::set<QDialog*>& ClosingNotices() {
     static std::set<QDialog*> windows;
     return windows;
 }
@@ -175,6 +183,61 @@ void ShowMessage(QWidget* parent, const QString& text, const MessageOptions& opt
     } catch (...) {
     }
 }
+
+void ShowClosingNotice(QWidget* parent, const QString& text, int seconds) {
+    try {
+        if (text.isEmpty()) return;
+        const QString message = Bounded(text);
+        if (MessageHooks().active) {
+            MessageHooks().closingNotices.push_back(message);
+            return;
+        }
+        auto* box = new QDialog(parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("MyMsgbox"));
+        box->setWindowTitle(QStringLiteral("Message"));
+        box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        box->setModal(false);
+        ClosingNotices().insert(box);
+        QObject::connect(box, &QObject::destroyed, [box] { ClosingNotices().erase(box); });
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(20, 16, 20, 12);
+        auto* label = new QLabel(message);
+        label->setObjectName(QStringLiteral("lblMsgBox"));
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(TextArea(*box, label, parent));
+        auto* countdown = new QLabel(box);
+        countdown->setObjectName(QStringLiteral("lblClosesIn"));
+        countdown->setAlignment(Qt::AlignCenter);
+        layout->addWidget(countdown);
+        auto* ok = new QPushButton(QStringLiteral("OK"), box);
+        ok->setObjectName(QStringLiteral("cmdOK"));
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, box, &QDialog::accept);
+        layout->addWidget(ok, 0, Qt::AlignHCenter);
+        // Counted against the clock, so a busy moment does not stretch the wait.
+        auto remaining = std::make_shared<int>(std::max(1, seconds));
+        const auto showRemaining = [countdown, remaining] {
+            countdown->setText(OwnTextQ("Message.ClosesIn").arg(*remaining));
+            countdown->setAccessibleName(countdown->text());
+        };
+        showRemaining();
+        auto* tick = new QTimer(box);
+        tick->setInterval(1000);
+        QObject::connect(tick, &QTimer::timeout, box, [box, remaining, showRemaining] {
+            if (--*remaining <= 0) {
+                box->accept();
+                return;
+            }
+            showRemaining();
+        });
+        tick->start();
+        box->show();
+    } catch (...) {
+    }
+}
+
+bool ClosingNoticesOpen() { return !ClosingNotices().empty(); }
 
 QuestionAnswer MsgCstm(QWidget* parent, const Question& question) {
     if (MessageHooks().active) {

@@ -25,6 +25,15 @@ namespace tv::gui {
 // Shows a notice and returns when it is closed. An empty text shows nothing.
 void ShowMessage(QWidget* parent, const QString& text, const MessageOptions& options = {});
 
+// Shows a notice that does not wait for anybody: it returns at once, counts
+// down visibly and closes itself after `seconds` (OK closes it sooner). For
+// runs that close the program or shut the computer down afterwards.
+inline constexpr int kClosingNoticeSeconds = 15;
+void ShowClosingNotice(QWidget* parent, const QString& text, int seconds = kClosingNoticeSeconds);
+
+// True while a notice of ShowClosingNotice is still counting down.
+bool ClosingNoticesOpen();
+
 // Asks a question and returns the button pressed (1 = first; 0 = closed).
 QuestionAnswer MsgCstm(QWidget* parent, const Question& question);
 
@@ -55,6 +64,7 @@ struct MessageTestHooks {
     std::deque<QuestionAnswer> answers;  // for questions; empty: answer 0
     std::vector<QString> shown;          // every notice and question text, in order
     std::vector<Question> asked;         // every question, in order
+    std::vector<QString> closingNotices; // notices that closed by themselves (not waited for)
 };
 MessageTestHooks& MessageHooks();
 

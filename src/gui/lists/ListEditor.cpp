@@ -629,7 +629,8 @@ void ListEditor::DeleteList() {
 }
 
 void ListEditor::OpenFolder() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folders_.sDownloadListPath)));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folders_.sDownloadListPath))))
+        ShowMessage(this, OwnTextQ("MainWindow.NothingOpened").arg(Q(folders_.sDownloadListPath)));
 }
 
 void ListEditor::SourceChosen(int index) {

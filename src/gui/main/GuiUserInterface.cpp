@@ -1,5 +1,7 @@
 #include "gui/main/GuiUserInterface.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -22,6 +24,13 @@ void GuiUserInterface::OnGuiThread(const std::function<void()>& call) {
 void GuiUserInterface::ShowMessage(std::string_view text, const MessageOptions& options) {
     if (closing_) return;
     const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (nobodyWatches_) {
+        // Handed over without waiting: the run goes on at once.
+        QMetaObject::invokeMethod(this, [this, shown] {
+            if (!closing_) tv::gui::ShowClosingNotice(window_, shown);
+        }, Qt::AutoConnection);
+        return;
+    }
     OnGuiThread([&] {
         if (!closing_) tv::gui::ShowMessage(window_, shown, options);
     });
@@ -30,11 +39,26 @@ void GuiUserInterface::ShowMessage(std::string_view text, const MessageOptions& 
 QuestionAnswer GuiUserInterface::MsgCstm(const Question& question) {
     QuestionAnswer answer;
     if (closing_) return answer;
+    if (nobodyWatches_) {
+        // A notice with OK is shown without waiting; a real choice is not
+        // made for the person: it is answered as a closed box (0).
+        if (question.buttons.size() <= 1) {
+            ShowMessage(question.prompt, {});
+            answer.button = 1;
+        }
+        return answer;
+    }
     OnGuiThread([&] {
         if (!closing_) answer = tv::gui::MsgCstm(window_, question);
     });
     return answer;
 }
+
+void GuiUserInterface::ShowEndMessage(std::string_view text) {
+    endMessage_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString GuiUserInterface::TakeEndMessage() { return std::exchange(endMessage_, QString()); }
 
 void GuiUserInterface::SetProgress(long value, long maximum) { emit progressChanged(value, maximum); }
 

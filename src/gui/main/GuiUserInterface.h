@@ -17,6 +17,13 @@
 // - SetClosing(true): the program is closing. From then on notices are not
 //   shown and questions are answered "closed" (0) without asking, and any
 //   message window that is open is closed, so a waiting worker ends quickly.
+// - SetNobodyWatches(true): the run will close the program or shut the
+//   computer down, so nobody may be there to answer. Notices are shown
+//   without waiting and close by themselves after a countdown; a question
+//   with one button is such a notice too; any other is answered "closed"
+//   (0) without asking, as closing the box would.
+// - ShowEndMessage keeps the run's end notice; the window takes it with
+//   TakeEndMessage after the run and shows it with the rest of the outcome.
 
 #include <atomic>
 #include <functional>
@@ -46,7 +53,13 @@ public:
     void OpenSettingsDialog() override;
     bool IsUnattended() const override { return false; }
 
+    void ShowEndMessage(std::string_view text) override;
+
     void SetClosing(bool closing);
+    void SetNobodyWatches(bool nobody) { nobodyWatches_ = nobody; }
+    bool NobodyWatches() const { return nobodyWatches_.load(); }
+    // The end notice the run left, emptied by taking it. Call after the run.
+    QString TakeEndMessage();
     bool IsClosing() const { return closing_.load(); }
 
 signals:
@@ -62,6 +75,8 @@ private:
 
     QPointer<QWidget> window_;
     std::atomic<bool> closing_{false};
+    std::atomic<bool> nobodyWatches_{false};
+    QString endMessage_;  // written by the run, read after it has ended
 };
 
 }  // namespace tv::gui

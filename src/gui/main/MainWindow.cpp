@@ -1,5 +1,6 @@
 #include "gui/main/MainWindow.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
@@ -38,6 +39,7 @@
 #include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
+#include "gui/common/Pictures.h"
 #include "gui/common/UiTexts.h"
 #include "gui/lists/ListEditor.h"
 #include "gui/main/DateSelection.h"
@@ -62,10 +64,10 @@
 namespace tv::gui {
 namespace {
 
-QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture) {
+QToolButton* PictureButton(QWidget* parent, const char* name, Picture picture) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIcon(PictureIcon(picture, parent->style()));
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(false);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -130,6 +132,8 @@ MainWindow::MainWindow(QWidget* parent)
     // Screen readers hear which fund the bar stands at, not only a percentage.
     connect(&ui_, &GuiUserInterface::runProgress, this, [this](const RunProgress& event) {
         if (event.phase != RunProgress::Phase::Downloading) return;
+        ++fundsFetched_;
+        fundsInRun_ = event.funds;
         const QString where = OwnTextQ("MainWindow.FundOfFunds")
                                   .arg(event.fund)
                                   .arg(event.funds)
@@ -214,7 +218,7 @@ void MainWindow::BuildControls() {
     fundRow->addWidget(cboFonds_, 1);
     cmdChart_ = new QToolButton(framDatum_);
     cmdChart_->setObjectName(QStringLiteral("cmdChart"));
-    cmdChart_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    cmdChart_->setIcon(PictureIcon(Picture::Chart, style()));
     fundRow->addWidget(cmdChart_);
     left->addLayout(fundRow);
     // The fund selector's context menu offers the chart too.
@@ -266,20 +270,20 @@ void MainWindow::BuildControls() {
     row->setContentsMargins(0, 0, 0, 0);
     imgConnected_ = new QLabel(framBottom_);
     imgConnected_->setObjectName(QStringLiteral("imgConnected"));
-    imgConnected_->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
+    imgConnected_->setPixmap(PictureIcon(Picture::Connected, style()).pixmap(24, 24));
     imgDisConnected_ = new QLabel(framBottom_);
     imgDisConnected_->setObjectName(QStringLiteral("imgDisConnected"));
-    imgDisConnected_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+    imgDisConnected_->setPixmap(PictureIcon(Picture::Disconnected, style()).pixmap(24, 24));
     imgDisConnected_->setVisible(false);
-    cmdSettings_ = PictureButton(framBottom_, "cmdSettings", QStyle::SP_FileDialogDetailedView);
-    cmdEditList_ = PictureButton(framBottom_, "cmdEditList", QStyle::SP_FileDialogContentsView);
-    cmdGO_ = PictureButton(framBottom_, "cmdGO", QStyle::SP_MediaPlay);
-    cmdStop_ = PictureButton(framBottom_, "cmdStop", QStyle::SP_MediaStop);
+    cmdSettings_ = PictureButton(framBottom_, "cmdSettings", Picture::Settings);
+    cmdEditList_ = PictureButton(framBottom_, "cmdEditList", Picture::EditList);
+    cmdGO_ = PictureButton(framBottom_, "cmdGO", Picture::Go);
+    cmdStop_ = PictureButton(framBottom_, "cmdStop", Picture::Stop);
     cmdStop_->setVisible(false);
     chkSchedule_ = new QCheckBox(framBottom_);
     chkSchedule_->setObjectName(QStringLiteral("chkSchedule"));
-    cmdHelp_ = PictureButton(framBottom_, "cmdHelp", QStyle::SP_DialogHelpButton);
-    cmdExit_ = PictureButton(framBottom_, "cmdExit", QStyle::SP_DialogCloseButton);
+    cmdHelp_ = PictureButton(framBottom_, "cmdHelp", Picture::Help);
+    cmdExit_ = PictureButton(framBottom_, "cmdExit", Picture::Exit);
     auto* goColumn = new QVBoxLayout;
     auto* goPlace = new QHBoxLayout;
     goPlace->addWidget(cmdGO_);
@@ -302,8 +306,8 @@ void MainWindow::BuildControls() {
 
     // Links, activity and progress along the bottom.
     auto* links = new QHBoxLayout;
-    picWeb_ = PictureButton(this, "picWeb", QStyle::SP_DirHomeIcon);
-    picMail_ = PictureButton(this, "picMail", QStyle::SP_FileDialogNewFolder);
+    picWeb_ = PictureButton(this, "picWeb", Picture::Website);
+    picMail_ = PictureButton(this, "picMail", Picture::Mail);
     for (QToolButton* link : {picWeb_, picMail_}) {
         link->setIconSize(QSize(16, 16));
         link->setAutoRaise(true);
@@ -429,8 +433,8 @@ void MainWindow::StartUp(const std::string& programFolder) {
         errorOptions_);
     folders_ = SetProgramPaths(where, *errors_);
     SetHelpFolders(HelpFoldersBeside(QString::fromStdString(folders_.programFolder)));
-    SetMessageLinkActions({[this](const QString& url) { platform_->OpenUrl(url.toStdString()); },
-                           [this] { platform_->OpenFolder(folders_.sDocumentsFolder); }});
+    SetMessageLinkActions({[this](const QString& url) { OpenOrSaySo(url.toStdString(), false); },
+                           [this] { OpenOrSaySo(folders_.sDocumentsFolder, true); }});
 
     // Settings, and with them the interface language.
     SettingsContext context{folders_, settings_, request_, ui_, *errors_};
@@ -482,7 +486,7 @@ void MainWindow::StartUp(const std::string& programFolder) {
     adjustSize();
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-    move(KeptOnScreen(RememberedPosition(settings_.sWindowX, settings_.sWindowY), size(), screens));
+    PlaceWindow(*this, KeptOnScreen(RememberedPosition(settings_.sWindowX, settings_.sWindowY), size(), screens));
     show();
 
     bFormLoad_ = false;
@@ -714,6 +718,8 @@ void MainWindow::cmdGo_Click() {
         worker_ = std::make_unique<DownloadWorker>(ui_, *platform_, errorOptions_);
         connect(worker_.get(), &DownloadWorker::finished, this, &MainWindow::OnRunFinished);
     }
+    // A run that closes the program or the computer afterwards waits for nobody.
+    ui_.SetNobodyWatches(bExitTallyvane_ || shutDownAfterRun_);
     SetRunDisplay(true);
     lblActivity_->setText(LangLine(TextId::Downloading));
     lblActivity_->setVisible(true);
@@ -724,6 +730,8 @@ void MainWindow::cmdGo_Click() {
     if (!runInhibitor_) runInhibitor_ = std::make_unique<SleepInhibitor>();
     runInhibitor_->Acquire(OwnTextQ("MainWindow.Downloading"));
     std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
+    fundsFetched_ = 0;
+    fundsInRun_ = 0;
     worker_->Start(std::move(snapshot));
 }
 
@@ -773,6 +781,7 @@ void MainWindow::OnRunFinished() {
     worker_->Join();
     const RunSnapshot& done = worker_->Snapshot();
     const RunResult& result = worker_->Result();
+    const QString endMessage = ui_.TakeEndMessage();
     // Only what the run changed comes back: the usage counters and the
     // "don't ask again" choices of its questions.
     // Ticker searches made in the list editor while the run went count too.
@@ -786,7 +795,18 @@ void MainWindow::OnRunFinished() {
 
     if (runInhibitor_) runInhibitor_->Release();
     SetRunDisplay(false);
-    if (result.converted) progBar_->setValue(progBar_->maximum());
+    if (stoppedByUser_ || result.stopped) {
+        // Stopped: the bar shows how far the run got, the funds fetched of all.
+        progBar_->setMaximum(std::max(1, static_cast<int>(fundsInRun_)));
+        progBar_->setValue(static_cast<int>(std::min(fundsFetched_, fundsInRun_)));
+    } else if (result.converted) {
+        progBar_->setValue(progBar_->maximum());
+    }
+    // A run that was refused or ended before its first fund leaves no activity behind.
+    if (result.cancelled) {
+        lblActivity_->clear();
+        lblActivity_->setVisible(false);
+    }
     if (!result.usage.empty()) lblMsgRemaining_->setText(QString::fromStdString(result.usage));
     else ShowUsageLabel();
     if (closeRequested_) {
@@ -795,6 +815,7 @@ void MainWindow::OnRunFinished() {
         return;
     }
     if (!result.cancelled) ShowRunReport(RunReportOf(done, result, runStartedAt_, runStartedText_), done.settings);
+    ShowEndOfRun(endMessage, result.cancelled ? 0 : lastReport_.FundsWithWarnings());
     emit runFinished(result.converted);
     // The run keeps the settings it started with: what it could not go on
     // without is corrected once it has ended.
@@ -818,13 +839,23 @@ void MainWindow::OpenWebSite() {
         while (!url.empty() && url.back() == '/') url.pop_back();
         url += "/nl-2/";
     }
-    platform_->OpenUrl(url);
+    OpenOrSaySo(url, false);
 }
 
 void MainWindow::OpenMail() {
     const bool dutch = IsDutch(InterfaceLanguage());
-    platform_->OpenUrl("mailto:" + links_.mail + (dutch ? "?body=Hallo%20Tallyvane,%0D%0A%0D%0A"
-                                                        : "?body=Hi%20Tallyvane,%0D%0A%0D%0A"));
+    OpenOrSaySo("mailto:" + links_.mail + (dutch ? "?body=Hallo%20Tallyvane,%0D%0A%0D%0A"
+                                                 : "?body=Hi%20Tallyvane,%0D%0A%0D%0A"),
+                false);
+}
+
+void MainWindow::OpenOrSaySo(const std::string& target, bool folder) {
+    const bool opened = folder ? platform_->OpenFolder(target) : platform_->OpenUrl(target);
+    if (opened) return;
+    // A mail link is named by its address, without the prepared text.
+    std::string shown = target.substr(0, target.find('?'));
+    if (shown.rfind("mailto:", 0) == 0) shown.erase(0, 7);
+    ShowMessage(this, OwnTextQ("MainWindow.NothingOpened").arg(QString::fromStdString(shown)));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -843,10 +874,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::SaveDownloadChoicesNow() {
     if (!started_) return;
+    // The source is the one whose button is selected (CollectChoices).
     CollectChoices(settings_);
-    settings_.sDlSource = std::string(RememberedSettingValue(request_.source));
-    settings_.sWindowX = NumberText(static_cast<long>(x()) * kTwipsPerPixel);
-    settings_.sWindowY = NumberText(static_cast<long>(y()) * kTwipsPerPixel);
+    const QPoint place = PositionToKeep(*this);
+    settings_.sWindowX = NumberText(static_cast<long>(place.x()) * kTwipsPerPixel);
+    settings_.sWindowY = NumberText(static_cast<long>(place.y()) * kTwipsPerPixel);
     SettingsContext context{folders_, settings_, request_, ui_, *errors_};
     context.window.minimised = isMinimized();
     SaveDownloadChoices(context);

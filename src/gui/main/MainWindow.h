@@ -150,11 +150,14 @@ private:
     void ShowRunReport(const RunReport& report, const Settings& writtenWith);
     void RefillListNames(const QString& select);
     void AfterRun(bool stoppedByUser);
+    void ShowEndOfRun(const QString& endMessage, std::size_t fundsWithWarnings);
     void BeginAutoStart();
     bool OutputFormatReadable() const;
     void ShowHelp();
     void OpenWebSite();
     void OpenMail();
+    // Opens a link or a folder on the desktop, and says so when nothing could.
+    void OpenOrSaySo(const std::string& target, bool folder);
     QString SelectedListFile() const;
     DownloadSource ButtonSource() const;
     void CollectChoices(Settings& into) const;
@@ -186,6 +189,8 @@ private:
     bool bExitTallyvane_ = false;   // close the program after this run
     bool shutDownAfterRun_ = false; // shut the computer down after this run
     bool stoppedByUser_ = false;
+    std::size_t fundsFetched_ = 0;  // funds of this run handled so far
+    std::size_t fundsInRun_ = 0;
     std::filesystem::file_time_type runStartedAt_{};  // files older than this are not the run's
     std::string runStartedText_;
     int searchesDuringRun_[3] = {0, 0, 0};  // ticker searches while a run goes, by service

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "model/SettingsFile.h"
@@ -186,23 +187,42 @@ void MainWindow::ShowRunReport(const RunReport& report, const Settings& writtenW
     report_->show();
     lblActivity_->setText(QString::fromStdString(RunReportSummary(report, InterfaceLanguage())));
     lblActivity_->setVisible(true);
-    const std::size_t warned = report.FundsWithWarnings();
-    if (warned > 0 && settings_.bShowNotif)
-        ShowMessage(this, OwnTextQ("MainWindow.FundsWithWarnings").arg(static_cast<qulonglong>(warned)));
+}
+
+void MainWindow::ShowEndOfRun(const QString& endMessage, std::size_t fundsWithWarnings) {
+    // One message at the end: how the run went, and the funds to look at.
+    QString text = endMessage;
+    if (fundsWithWarnings > 0 && settings_.bShowNotif) {
+        if (!text.isEmpty()) text += QStringLiteral("\n\n");
+        text += OwnTextQ("MainWindow.FundsWithWarnings").arg(static_cast<qulonglong>(fundsWithWarnings));
+    }
+    if (text.isEmpty()) return;
+    if (ui_.NobodyWatches())
+        ShowClosingNotice(this, text);
+    else
+        ShowMessage(this, text);
 }
 
 void MainWindow::AfterRun(bool stoppedByUser) {
+    ui_.SetNobodyWatches(false);
     // A run the person stopped never closes the program or the computer.
-    if (stoppedByUser) return;
+    if (stoppedByUser || (!shutDownAfterRun_ && !bExitTallyvane_)) return;
     if (shutDownAfterRun_) {
         if (shutDownHook)
             shutDownHook(*this);
         else
             ShutDownAfterRun(this);
-        close();
-        return;
     }
-    if (bExitTallyvane_) close();
+    // The run's last notices count down on their own; the window closes after them.
+    auto* wait = new QTimer(this);
+    wait->setInterval(250);
+    connect(wait, &QTimer::timeout, this, [this, wait] {
+        if (ClosingNoticesOpen()) return;
+        wait->stop();
+        wait->deleteLater();
+        close();
+    });
+    wait->start();
 }
 
 // ---------------------------------------------------------------- chart

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <QWidget>
+
 namespace tv::gui {
 namespace {
 
@@ -40,5 +42,9 @@ QPoint KeptOnScreen(std::optional<QPoint> wanted, QSize window, const QList<QRec
     return QPoint(first.x() + std::max(0, (first.width() - window.width()) / 2),
                   first.y() + std::max(0, (first.height() - window.height()) / 2));
 }
+
+QPoint PositionToKeep(const QWidget& window) { return window.geometry().topLeft(); }
+
+void PlaceWindow(QWidget& window, QPoint insideTopLeft) { window.setGeometry(QRect(insideTopLeft, window.size())); }
 
 }  // namespace tv::gui

@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace tv::gui {
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -21,5 +23,12 @@ std::optional<QPoint> RememberedPosition(const std::string& xTwips, const std::s
 // The top left corner for the window: the wanted one when a good part of its
 // title bar lies on one of the screens, else centred on the first screen.
 QPoint KeptOnScreen(std::optional<QPoint> wanted, QSize window, const QList<QRect>& screens);
+
+// The place kept and the place restored are both the top left corner of the
+// window's inside, without the frame: before a window is shown its frame is
+// not known, so a frame corner saved and restored would move the window by
+// the height of its title bar at every start.
+QPoint PositionToKeep(const QWidget& window);
+void PlaceWindow(QWidget& window, QPoint insideTopLeft);
 
 }  // namespace tv::gui

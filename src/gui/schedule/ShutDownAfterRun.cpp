@@ -10,7 +10,8 @@ namespace tv::gui {
 ShutDownOutcome ShutDownAfterRun(QWidget* parent, SystemShutDown& shutDown) {
     const ShutDownResult result = shutDown.ShutDown();
     const std::string message = ShutDownMessage(result, InterfaceLanguage());
-    if (!message.empty()) ShowMessage(parent, QString::fromStdString(message));
+    // Nobody may be there to read it: the notice closes by itself.
+    if (!message.empty()) ShowClosingNotice(parent, QString::fromStdString(message));
     return result.outcome;
 }
 

@@ -9,8 +9,8 @@ class QWidget;
 
 namespace tv::gui {
 
-// Asks for the shut-down and shows the message of a refusal (a plain notice
-// with one OK button). Returns the outcome.
+// Asks for the shut-down and shows the message of a refusal (a notice that
+// closes by itself after a countdown: nobody may be there). Returns the outcome.
 ShutDownOutcome ShutDownAfterRun(QWidget* parent, SystemShutDown& shutDown);
 
 // The same with logind on the system bus.

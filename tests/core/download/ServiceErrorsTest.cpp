@@ -129,9 +129,39 @@ TEST_F(ReportsTest, DontAskAgainSilencesLaterFailures) {
     ReportFailedFund("Microsoft,MSFT", "no_data", settings, missing, ui, english);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].title, "No Data");
-    EXPECT_EQ(ui.questions[0].prompt, "No data found for this ticker.");
+    EXPECT_EQ(ui.questions[0].prompt, "AAPL (Apple Inc)\r\nNo data found for this ticker.");
     EXPECT_TRUE(ui.questions[0].showDontAsk);
     EXPECT_TRUE(missing.bDontShowFailures);
+}
+
+// A "No Data" notice names the fund and says why in words, never showing a
+// web page or the bare "[]" a service sends for no quotes.
+TEST_F(ReportsTest, NoDataNoticeNamesTheFundAndExplains) {
+    settings.bShowNoQuotes = true;
+    struct Case {
+        std::string answer, reason;
+    } cases[] = {
+        {"<!DOCTYPE html><html><body><h1>404 Not Found</h1></body></html>",
+         "The service sent a web page instead of quotes."},
+        {"The answer is not CSV: <HTML><BODY>Bad Gateway</BODY></HTML>",
+         "The service sent a web page instead of quotes."},
+        {"[]", "The service sent no quotes for this fund."},
+        {" [ ] \r\n", "The service sent no quotes for this fund."},
+        {"", "The service sent no quotes for this fund."},
+        {"no_data", "No data found for this ticker."},
+        {"Something else went wrong", "Something else went wrong"},
+    };
+    for (const auto& c : cases) {
+        ui.questions.clear();
+        ReportFailedFund("Apple Inc,AAPL", c.answer, settings, missing, ui, english);
+        ASSERT_EQ(ui.questions.size(), 1u) << c.answer;
+        EXPECT_EQ(ui.questions[0].prompt, "AAPL (Apple Inc)\r\n" + c.reason) << c.answer;
+    }
+    ui.questions.clear();
+    settings.strTaal = "Nederlands";
+    ReportFailedFund("Apple Inc,AAPL", "[]", settings, missing, ui, LanguageTable{"Nederlands"});
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].prompt, "AAPL (Apple Inc)\r\nDe dienst stuurde geen koersen voor dit fonds.");
 }
 
 TEST_F(ReportsTest, LatestRunWritesTheDayLogAndNoFailuresWriteNothing) {

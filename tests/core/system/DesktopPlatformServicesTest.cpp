@@ -107,5 +107,21 @@ TEST_F(OpenerTest, AnOpenerThatCannotBeStartedIsReported) {
     EXPECT_FALSE(platform.OpenUrl("https://example.org/"));
 }
 
+// xdg-open ends with 3 or 4 when no program could open the link: the
+// program must say so instead of pretending it opened.
+TEST_F(OpenerTest, AnOpenerThatFindsNoProgramIsReported) {
+    const fs::path opener = dir.path() / "xdg-open";
+    for (const char* exitCode : {"3", "4"}) {
+        SCOPED_TRACE(exitCode);
+        test::WriteAll(opener, std::string("#!/bin/sh\nexit ") + exitCode + "\n");
+        fs::permissions(opener, fs::perms::owner_all);
+        EXPECT_FALSE(platform.OpenUrl("https://example.org/"));
+        EXPECT_FALSE(platform.OpenFolder("/tmp"));
+    }
+    test::WriteAll(opener, "#!/bin/sh\nexit 0\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    EXPECT_TRUE(platform.OpenUrl("https://example.org/"));
+}
+
 }  // namespace
 }  // namespace tv

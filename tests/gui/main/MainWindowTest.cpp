@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "download/RawDownloadFile.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
+#include "gui/common/Pictures.h"
 #include "gui/common/UiTexts.h"
 #include "gui/main/DateSelection.h"
 #include "gui/main/MainWindow.h"
@@ -42,13 +44,14 @@ class RecordingPlatform final : public tv::PlatformServices {
 public:
     bool OpenUrl(const std::string& url) override {
         urls.push_back(url);
-        return true;
+        return opens;
     }
     bool OpenFolder(const std::string& folder) override {
         folders.push_back(folder);
-        return true;
+        return opens;
     }
     std::vector<std::string> urls, folders;
+    bool opens = true;  // false: the desktop has nothing that opens links or folders
 };
 
 // A home of its own for one window: settings, lists, documents and the
@@ -408,6 +411,9 @@ private slots:
         WaitForRunEnd(w);
         QVERIFY(std::find(MessageHooks().shown.begin(), MessageHooks().shown.end(), tv::gui::LangLine(tv::TextId::SaveWhatDownloaded)) !=
                 MessageHooks().shown.end());
+        // The bar shows the funds fetched of all of them, not a full bar.
+        QCOMPARE(bar->maximum(), 30);
+        QVERIFY2(bar->value() >= 2 && bar->value() < 29, qPrintable(QString::number(bar->value())));
         const std::size_t files = FilesIn(w.settings().strOpslagPad);
         if (converts) {
             QVERIFY(files >= 2);
@@ -419,6 +425,20 @@ private slots:
         const std::string raw = tv::PrivateTempFolder(w.settings().strTempPad);
         QVERIFY(fs::is_directory(raw));
         QCOMPARE(FilesIn(raw), std::size_t{0});
+    }
+
+    void refusedRunLeavesNoActivityBehind() {
+        MainWindow& w = Start(5, "");  // no API key at all: "No account yet"
+        w.settingsDialogHook = [](MainWindow&, int) {};
+        MessageHooks().shown.clear();
+        w.findChild<QToolButton*>("cmdGO")->click();
+        WaitForRunEnd(w);
+        QCOMPARE(MessageHooks().shown.size(), std::size_t{1});
+        QVERIFY(MessageHooks().shown.front().startsWith(tv::gui::LangLine(tv::TextId::NoAccountMessage)));
+        auto* activity = w.findChild<QLabel*>("lblActivity");
+        QVERIFY(!activity->isVisible());
+        QVERIFY(!activity->text().contains(tv::gui::LangLine(tv::TextId::Downloading)));
+        QVERIFY(w.findChild<QWidget*>("cmdGO")->isVisible());
     }
 
     void closingDuringARunWithAnOpenQuestion() {
@@ -562,6 +582,97 @@ private slots:
         QVERIFY(link.rfind("mailto:", 0) == 0);
         QVERIFY(link.find("MainBas.CountDelimters") != std::string::npos);
         QVERIFY(link.find_first_of(" \r\n") == std::string::npos);  // the whole body is encoded
+    }
+
+    void exitSavesTheSourceOfTheSelectedButton() {
+        MainWindow& w = Start();
+        w.settings().sEodHdAPIkey = "demo";
+        w.UpdateSourceChoice();
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        QTest::mouseClick(w.findChild<QRadioButton*>("optEodHd"), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(w.findChild<QRadioButton*>("optEodHd")->isChecked());
+        // The request may still name the source of an earlier run: the button decides.
+        w.request().source = tv::DownloadSource::Tiingo;
+        QVERIFY(w.close());
+        const std::string saved = tv::test::ReadAll(w.folders().sSettingsPath);
+        QVERIFY2(saved.find("DlSource=EodHd\r\n") != std::string::npos, saved.c_str());
+    }
+
+    void windowStaysWhereItWasOverStarts() {
+        MainWindow& first = Start();
+        first.move(QPoint(200, 150));
+        QVERIFY(first.close());
+        const std::string settingsPath = first.folders().sSettingsPath;
+        const auto savedY = [&settingsPath] {
+            const std::string text = tv::test::ReadAll(settingsPath);
+            const auto at = text.find("WindowY-pos=");
+            return text.substr(at, text.find('\r', at) - at);
+        };
+        const std::string afterFirst = savedY();
+        for (int start = 0; start < 3; ++start) {
+            MainWindow again;
+            again.SetPlatformServices(platform_.get());
+            again.StartUp((home_->dir.path() / "bin").string());
+            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            QVERIFY(again.close());
+            QCOMPARE(savedY(), afterFirst);
+        }
+    }
+
+    void pictureButtonsShowFittingPictures() {
+        // A small icon theme with only a mail and a settings picture.
+        tv::test::ScratchDir themes;
+        const fs::path apps = themes.path() / "trial" / "32x32" / "apps";
+        fs::create_directories(apps);
+        tv::test::WriteAll(themes.path() / "trial" / "index.theme",
+                           "[Icon Theme]\nName=Trial\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        for (const char* name : {"mail-send", "preferences-system"})
+            QVERIFY(picture.save(QString::fromStdString((apps / (std::string(name) + ".png")).string())));
+        const QStringList savedPaths = QIcon::themeSearchPaths();
+        const QString savedTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({QString::fromStdString(themes.path().string())});
+        QIcon::setThemeName(QStringLiteral("trial"));
+        MainWindow& w = Start();
+        QCOMPARE(w.findChild<QToolButton*>("picMail")->icon().name(), QStringLiteral("mail-send"));
+        QCOMPARE(w.findChild<QToolButton*>("cmdSettings")->icon().name(), QStringLiteral("preferences-system"));
+        // Without a fitting theme picture the program's own one, never a folder or a list.
+        QIcon::setThemeName(QStringLiteral("none-such"));
+        MainWindow plain;
+        const QImage mail = plain.findChild<QToolButton*>("picMail")->icon().pixmap(32, 32).toImage();
+        const QImage settings = plain.findChild<QToolButton*>("cmdSettings")->icon().pixmap(32, 32).toImage();
+        QStyle* style = plain.style();
+        QVERIFY(!mail.isNull() && !settings.isNull());
+        QVERIFY(mail != style->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(32, 32).toImage());
+        QVERIFY(settings != style->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32).toImage());
+        QCOMPARE(mail, tv::gui::BuiltInPicture(tv::gui::Picture::Mail, style).pixmap(32, 32).toImage());
+        QIcon::setThemeSearchPaths(savedPaths);
+        QIcon::setThemeName(savedTheme);
+    }
+
+    void linksSaySoWhenNothingOpensThem_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("web site") << "picWeb" << "English" << "Nothing on this computer could open";
+        QTest::newRow("mail") << "picMail" << "English" << "Nothing on this computer could open";
+        QTest::newRow("web site, Dutch") << "picWeb" << "Nederlands" << "Niets op deze computer kon";
+    }
+    void linksSaySoWhenNothingOpensThem() {
+        QFETCH(QString, object);
+        QFETCH(QString, language);
+        QFETCH(QString, start);
+        MainWindow& w = Start();
+        tv::gui::SetInterfaceLanguage(language.toStdString());
+        platform_->opens = false;
+        MessageHooks().shown.clear();
+        w.findChild<QToolButton*>(object)->click();
+        QCOMPARE(platform_->urls.size(), std::size_t{1});
+        QCOMPARE(MessageHooks().shown.size(), std::size_t{1});
+        QVERIFY2(MessageHooks().shown.front().startsWith(start), qPrintable(MessageHooks().shown.front()));
+        if (object == "picMail")
+            QVERIFY(MessageHooks().shown.front().contains(QString::fromStdString(tv::gui::BuiltInMakerLinks().mail)));
     }
 
     void webAndMailLinks() {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -142,6 +144,32 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(tv::gui::SplitInTwoLines(text), shown);
+    }
+
+    // A notice for a run nobody watches: the caller goes on at once, the
+    // notice shows how long it stays, and it closes by itself.
+    void closingNoticeNeverWaitsForAPerson() {
+        tv::gui::MessageHooks() = {};
+        QWidget owner;
+        owner.show();
+        QElapsedTimer clock;
+        clock.start();
+        tv::gui::ShowClosingNotice(&owner, QStringLiteral("Information downloaded and saved."), 2);
+        QVERIFY(clock.elapsed() < 1000);  // returned without a nested wait
+        QDialog* notice = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("MyMsgbox") && top->isVisible()) notice = qobject_cast<QDialog*>(top);
+        QVERIFY(notice != nullptr);
+        QVERIFY(!notice->isModal());
+        QVERIFY(tv::gui::ClosingNoticesOpen());
+        auto* countdown = notice->findChild<QLabel*>(QStringLiteral("lblClosesIn"));
+        QVERIFY(countdown != nullptr);
+        QCOMPARE(countdown->text(), QStringLiteral("This message closes by itself in 2 s."));
+        // A picture of it, when asked for: TALLYVANE_SCREENSHOT_DIR=<folder>.
+        if (const QByteArray shots = qgetenv("TALLYVANE_SCREENSHOT_DIR"); !shots.isEmpty())
+            notice->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/closing-notice-en.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(countdown->text(), QStringLiteral("This message closes by itself in 1 s."), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tv::gui::ClosingNoticesOpen(), 5000);
     }
 };
 

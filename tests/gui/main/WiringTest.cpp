@@ -357,13 +357,29 @@ private slots:
         };
         bool asked = false;
         w.shutDownHook = [&asked](MainWindow&) { asked = true; };
+        w.settings().bShowNotif = true;  // "Show messages", as the program starts out
         MessageHooks().answers.push_back({2, false});  // Stop: "No" to saving what came
+        MessageHooks().shown.clear();  // what start-up said
         w.cmdGo_Click();
         QVERIFY(w.IsRunning());
         if (stop) Find<QToolButton>(&w, "cmdStop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!w.IsRunning(), 60000);
-        QCOMPARE(!w.isVisible(), closed);
+        QTRY_COMPARE(!w.isVisible(), closed);
         QCOMPARE(asked, shutDownAsked);
+        // The end message: one, and waited for only when the person stays.
+        const QString saved = QStringLiteral("Information downloaded and saved.");
+        const auto& waited = MessageHooks().shown;
+        const auto& byThemselves = MessageHooks().closingNotices;
+        if (stop) return;
+        if (exit || shutDown) {
+            QCOMPARE(byThemselves.size(), std::size_t{1});
+            QVERIFY(byThemselves.front().startsWith(saved));
+            QVERIFY(waited.empty());
+        } else {
+            QCOMPARE(waited.size(), std::size_t{1});
+            QVERIFY(waited.front().startsWith(saved));
+            QVERIFY(byThemselves.empty());
+        }
     }
 
     void reportWindowAfterARun() {

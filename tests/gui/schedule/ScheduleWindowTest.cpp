@@ -448,8 +448,11 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, message);
         AnsweringSystem system({static_cast<tv::ShutDownOutcome>(outcome), reason.toStdString()});
+        tv::gui::MessageHooks().closingNotices.clear();
         QCOMPARE(static_cast<int>(tv::gui::ShutDownAfterRun(nullptr, system)), outcome);
-        const auto& shown = tv::gui::MessageHooks().shown;
+        // Nobody may be there after a shut-down request: the notice does not wait.
+        QVERIFY(tv::gui::MessageHooks().shown.empty());
+        const auto& shown = tv::gui::MessageHooks().closingNotices;
         QCOMPARE(shown.size(), message.isEmpty() ? std::size_t{0} : std::size_t{1});
         if (!message.isEmpty()) QCOMPARE(shown.front(), message);
     }
