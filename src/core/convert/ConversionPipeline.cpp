@@ -248,7 +248,7 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     const std::string existing = stagedPath != nullptr ? *stagedPath : fileName;
     if (!FinishStockFile(piece, fileName, existing, context)) return;
     WriteFailure failure = WriteFailure::None;
-    if (staged_.Stage(fileName, piece, errors_, &failure)) {
+    if (staged_.Stage(fileName, piece, errors_, &failure, !settings_.bOverWriteFiles)) {
         stagedOrder_.push_back(fileName);
         return;
     }
@@ -299,7 +299,7 @@ bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view k
         return WriteFromStandardText(std::move(gathered_), rawFileName, kind, Context(&report));
     }
     if (!quotesLeft_ && noQuotesTold_) ui_.ShowMessage(noQuotesText_);
-    const std::vector<std::string> failed = staged_.Commit(errors_);
+    const std::vector<std::string> failed = staged_.Commit(errors_, &report.keptFiles);
     const std::set<std::string> failedSet(failed.begin(), failed.end());
     report.folder = folder_.empty() ? staging_.folder : folder_;
     report.stoppedBy = staging_.stoppedBy;
