@@ -45,10 +45,12 @@ class StorageFolderRace : public ::testing::Test {
 protected:
     void SetUp() override {
         sim = std::make_unique<test::ServiceSimProcess>(
-            std::vector<std::string>{"--today", "2024-03-08", "--key", "demo", "--latency-ms", "20"});
+            std::vector<std::string>{"--today", "2024-03-08", "--key", "demo", "--latency-ms", "100"});
         ASSERT_EQ(Run({}).exitCode, 0);  // default settings and folders
         SetSetting("Tiingo API key", "demo");
         SetSetting("OneFilePerStock", "True");
+        // Each run takes a few seconds to fetch, so the two runs surely meet.
+        SetSetting("Parallel downloads", "2");
         SetSetting("DateFN", "False");
         SetSetting("NameFN", "False");
         std::vector<std::string> funds;
