@@ -195,6 +195,7 @@ bool TakeStorageFolder(RunEnvironment& run, StorageFolderLock& lock, RunResult& 
         case StorageFolderLock::Outcome::Stopped:
             result.cancelled = true;
             result.stopped = true;
+            result.endedEarly = true;
             break;
         case StorageFolderLock::Outcome::Busy:
             run.ui.ShowMessage(Own("StorageFolderStillBusy", language, folder,

@@ -75,7 +75,7 @@ StorageFolderLock::Outcome StorageFolderLock::Take(const std::string& folder, st
                                                    const std::function<void()>& onWaiting,
                                                    std::chrono::milliseconds pollEvery) {
     const auto stopped = [stop] { return stop != nullptr && stop->load(); };
-    if (stopped()) return Outcome::Stopped;
+    // A free folder is taken even after Stop: the caller ends its work as usual.
     Outcome outcome = TryTake(folder);
     if (outcome != Outcome::Busy) return outcome;
     if (onWaiting) onWaiting();

@@ -46,7 +46,7 @@ public:
     // Takes the lock, waiting while another run holds it. onWaiting is
     // called once, when the waiting begins. The wait ends with Busy after
     // maxWait (a negative maxWait waits without bound) and with Stopped as
-    // soon as stop turns true.
+    // soon as stop turns true (a free folder is taken whatever stop says).
     Outcome Take(const std::string& folder, std::chrono::milliseconds maxWait, const std::atomic<bool>* stop,
                  const std::function<void()>& onWaiting = {},
                  std::chrono::milliseconds pollEvery = std::chrono::milliseconds(100));
