@@ -1,6 +1,9 @@
 #include "cli/Program.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "model/DownloadRequest.h"
 #include "model/Folders.h"
 #include "app/Leftovers.h"
+#include "base/Environment.h"
 #include "base/Numbers.h"
 #include "model/Settings.h"
 #include "model/SettingsFile.h"
@@ -104,6 +108,15 @@ void TellReport(const RunReport& report, const std::string& reportPath, const st
         fmt::print("{}\n", fmt::format(fmt::runtime(OwnText("Report.NotWritten", language)), reportPath));
 }
 
+// How long to wait for another run writing to the storage folder: the
+// default, or TALLYVANE_STORAGE_FOLDER_WAIT_SECONDS (for tests and scripts).
+std::chrono::milliseconds StorageFolderWait(const EnvironmentLookup& environment) {
+    const char* text = environment("TALLYVANE_STORAGE_FOLDER_WAIT_SECONDS");
+    const auto seconds = text != nullptr ? ParseWholeNumber(text) : std::nullopt;
+    if (!seconds || *seconds < 0) return kStorageFolderWait;
+    return std::chrono::seconds(std::min<long long>(*seconds, 24 * 3600));
+}
+
 int RunUnattended(RunEnvironment& run, const std::string& reportPath) {
     InstallStopSignals();
     const RunResult result = RunDownload(run);
@@ -181,6 +194,7 @@ int RunProgram(int argc, char** argv) {
     environment.http.connectTimeoutMs = settings.lConnectTimeOut * 1000;
     environment.http.lowSpeedTimeSeconds = settings.lLowSpeedTimeOut;
     environment.listName = SelectedListName(request, settings, lists);
+    environment.storageFolderWait = StorageFolderWait(ProcessEnvironment());
     return RunUnattended(environment, reportPath);
 }
 

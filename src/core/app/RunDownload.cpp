@@ -12,6 +12,7 @@
 #include "convert/OutputFiles.h"
 #include "convert/TextSteps.h"
 #include "base/MaskSecrets.h"
+#include "base/StorageFolderLock.h"
 #include "convert/ConversionPipeline.h"
 #include "download/AnswerLayout.h"
 #include "download/HttpTransfer.h"
@@ -133,8 +134,11 @@ void TellFilesNotWritten(const OutputFilesReport& report, const std::string& lan
         case OutputFilesReport::Stop::None:
             break;
     }
-    for (const auto& file : report.failedFiles)
-        ui.ShowMessage(fmt::format(fmt::runtime(OwnText("FileNotWritten", language)), file));
+    for (const auto& file : report.failedFiles) {
+        const bool kept = std::find(report.keptFiles.begin(), report.keptFiles.end(), file) != report.keptFiles.end();
+        ui.ShowMessage(fmt::format(fmt::runtime(OwnText(kept ? "FileAppearedNotReplaced" : "FileNotWritten", language)),
+                                   file));
+    }
 }
 
 // The kept copy of the raw download, with the line ends and without the
@@ -170,6 +174,40 @@ public:
 private:
     ErrorSink& next_;
 };
+
+// One run at a time writes to the storage folder: files appended to are read
+// during the download and replaced at its end, so the folder is held from
+// before the first request until the files are in place. Waiting first also
+// spends none of the allowance on quotes that could not be saved. False
+// (result filled in) when the run cannot go on: Stop, or still busy after
+// the unattended wait. A file system without locks leaves the run as it was.
+bool TakeStorageFolder(RunEnvironment& run, StorageFolderLock& lock, RunResult& result) {
+    const std::string& folder = run.settings.strOpslagPad;
+    const std::string& language = run.settings.strTaal;
+    const bool unattended = run.ui.IsUnattended();
+    const auto maxWait = unattended ? run.storageFolderWait : std::chrono::milliseconds(-1);
+    const auto outcome = lock.Take(folder, maxWait, &run.stop.FetchingFlag(), [&] {
+        run.ui.SetActivity(Own("StorageFolderBusy", language, folder));
+    });
+    switch (outcome) {
+        case StorageFolderLock::Outcome::Taken:
+        case StorageFolderLock::Outcome::Unavailable:
+            return true;
+        case StorageFolderLock::Outcome::Stopped:
+            result.cancelled = true;
+            result.stopped = true;
+            result.endedEarly = true;
+            break;
+        case StorageFolderLock::Outcome::Busy:
+            run.ui.ShowMessage(Own("StorageFolderStillBusy", language, folder,
+                                   std::chrono::duration_cast<std::chrono::seconds>(maxWait).count()));
+            result.cancelled = true;
+            result.storageFolderBusy = true;
+            break;
+    }
+    run.ui.SetActivity("");
+    return false;
+}
 
 }  // namespace
 
@@ -317,6 +355,9 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
         result.cancelled = true;
         return result;
     }
+
+    StorageFolderLock folderLock;
+    if (!TakeStorageFolder(run, folderLock, result)) return result;
 
     RawDownloadFile raw;
     if (!raw.Create(settings.strTempPad, run.now(), run.now, run.errors)) {
@@ -498,6 +539,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
         const std::string kept = KeepRawCopy(raw.path(), raw.sRawFileName(), settings, run.errors);
         if (!kept.empty()) result.rawCopy = kept;
     }
+    folderLock.Release();  // the run's files are in place and read back
     DeleteTempFile(raw);
 
     ui.SetActivity(texts.Line(TextId::Ready));

@@ -5,6 +5,7 @@
 // The same run serves the window and the unattended command line.
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@
 
 namespace tv {
 
+inline constexpr std::chrono::milliseconds kStorageFolderWait = std::chrono::minutes(10);
+
 struct RunEnvironment {
     ProgramFolders& folders;
     Settings& settings;
@@ -41,6 +44,9 @@ struct RunEnvironment {
     HttpOptions http{};                // time-outs: the settings' "Request time-out" is applied on top
     FetcherFactory makeFetcher{};      // empty: the curl client
     std::chrono::milliseconds firstBackoff{1000};
+    // How long an unattended run waits for another run that writes to the
+    // same storage folder; the window waits until the person presses Stop.
+    std::chrono::milliseconds storageFolderWait{kStorageFolderWait};
 };
 
 // The settings a run could not go on without: the window opens the settings
@@ -71,6 +77,7 @@ struct RunResult {
     bool cancelled = false;     // nothing was started (no account, nothing to fetch)
     bool stopped = false;       // stopped and not saved
     bool endedEarly = false;    // stopped, disk full or allowance used up: not everything was fetched or written
+    bool storageFolderBusy = false;  // another run kept writing to the storage folder: nothing was done
     std::size_t filesNotWritten = 0;  // output files that could not be written
     RunSummary fetched;
     std::string rawCopy;        // kept copy of the raw file, when asked for

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -79,19 +80,27 @@ std::string RandomTail() {
     return tail;
 }
 
-void ReplaceAtomically(const std::string& path, std::string_view content, const WriteOptions& options) {
+// False when the target existed and options said to keep it.
+bool ReplaceAtomically(const std::string& path, std::string_view content, const WriteOptions& options) {
     std::string temp;
     FileDescriptor file(CreateTemporaryFileBeside(path, options, temp));
     try {
         WriteAllBytes(file.get(), content, path);
         if (::fsync(file.get()) != 0) ThrowIoError("Cannot flush", path);
         if (file.Close() != 0) ThrowIoError("Cannot close", path);
+        if (options.keepExisting) {
+            if (RenameWithoutReplacing(temp, path)) return true;
+            if (errno != EEXIST) ThrowIoError("Cannot create", path);
+            ::unlink(temp.c_str());
+            return false;
+        }
         if (::rename(temp.c_str(), path.c_str()) != 0) ThrowIoError("Cannot replace", path);
     } catch (...) {
         file.Close();
         ::unlink(temp.c_str());
         throw;
     }
+    return true;
 }
 
 
@@ -127,6 +136,27 @@ int CreateTemporaryFileBeside(const std::string& path, const WriteOptions& optio
     ThrowIoError("Cannot create a temporary file for", path);
 }
 
+bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+#endif
+    // Without an exclusive rename: a hard link is never made over a file.
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Neither (some file systems have no links): look, then rename. Other
+    // runs of the program are kept out by the storage folder lock.
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 WriteFailure WriteFailureOf(int error) {
     switch (error) {
         case ENOSPC:
@@ -136,6 +166,7 @@ WriteFailure WriteFailureOf(int error) {
         case EPERM:
         case EROFS: return WriteFailure::NotAllowed;
         case ENAMETOOLONG: return WriteFailure::NameTooLong;
+        case EEXIST: return WriteFailure::Exists;
         default: return WriteFailure::Other;
     }
 }
@@ -253,7 +284,8 @@ bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& err
 
 namespace {
 
-void WriteWhole(const std::string& path, WriteMode mode, std::string_view text, const WriteOptions& options,
+// False when an "Output" write kept the file that was there.
+bool WriteWhole(const std::string& path, WriteMode mode, std::string_view text, const WriteOptions& options,
                 Trap& trap) {
     switch (mode) {
         case WriteMode::Output: {
@@ -261,8 +293,7 @@ void WriteWhole(const std::string& path, WriteMode mode, std::string_view text, 
             std::string content;
             content.reserve(text.size() + 2);
             content.append(text).append("\r\n");
-            ReplaceAtomically(path, content, options);
-            break;
+            return ReplaceAtomically(path, content, options);
         }
         case WriteMode::Append: {
             trap.checkpoint = 10;
@@ -285,6 +316,7 @@ void WriteWhole(const std::string& path, WriteMode mode, std::string_view text, 
             break;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -294,10 +326,11 @@ bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view tex
     if (path.empty() || EndsInSeparator(path)) return false;
     Trap trap{"DiskRWBas.WriteTextFile"};
     if (options.failure != nullptr) *options.failure = WriteFailure::Other;
+    bool kept = false;  // the file that was there stays: not an error
     const bool written = Guarded(errors, trap, false, [&] {
         trap.details = path;
         try {
-            WriteWhole(path, mode, text, options, trap);
+            kept = !WriteWhole(path, mode, text, options, trap);
         } catch (const std::system_error& e) {
             if (options.failure != nullptr && e.code().category() == std::generic_category())
                 *options.failure = WriteFailureOf(e.code().value());
@@ -305,6 +338,10 @@ bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view tex
         }
         return true;
     });
+    if (kept) {
+        if (options.failure != nullptr) *options.failure = WriteFailure::Exists;
+        return false;
+    }
     if (written && options.failure != nullptr) *options.failure = WriteFailure::None;
     return written;
 }

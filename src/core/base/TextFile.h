@@ -18,11 +18,15 @@ enum class WriteMode {
 };
 
 // Why a write failed, for callers that act on the reason (stop at a full disk).
-enum class WriteFailure { None, NoSpace, NotAllowed, NameTooLong, Other };
+enum class WriteFailure { None, NoSpace, NotAllowed, NameTooLong, Exists, Other };
 
 struct WriteOptions {
     bool ownerOnly = false;  // create or replace the file readable by its owner only (0600)
     WriteFailure* failure = nullptr;  // when set, receives why the write failed (None on success)
+    // "Output" never replaces a file that exists when the new one is put in
+    // place, also one that appeared while it was written: the write then
+    // fails, unreported, with WriteFailure::Exists and the file stays as it is.
+    bool keepExisting = false;
 };
 
 // Creates an empty temporary file beside path, exclusively, with the rights
@@ -30,6 +34,11 @@ struct WriteOptions {
 // the usual ones), for a write that ends in a rename over path. Returns the
 // open descriptor and puts its name in temp; throws std::system_error.
 int CreateTemporaryFileBeside(const std::string& path, const WriteOptions& options, std::string& temp);
+
+// Renames the finished temporary file temp to target unless target exists
+// (checked and renamed in one step where the file system can). False with
+// errno EEXIST when target exists; temp then stays for the caller to remove.
+bool RenameWithoutReplacing(const std::string& temp, const std::string& target);
 
 // Why a write failed, from its errno value.
 WriteFailure WriteFailureOf(int error);

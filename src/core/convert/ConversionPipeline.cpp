@@ -267,7 +267,7 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     const std::string existing = stagedPath != nullptr ? *stagedPath : fileName;
     if (!FinishStockFile(piece, fileName, existing, context)) return;
     WriteFailure failure = WriteFailure::None;
-    if (staged_.Stage(fileName, piece, errors_, &failure)) {
+    if (staged_.Stage(fileName, piece, errors_, &failure, !settings_.bOverWriteFiles)) {
         stagedOrder_.push_back(fileName);
         stagedFund_.push_back(fund);
         return;
@@ -330,7 +330,7 @@ bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view k
         return wrote;
     }
     if (!quotesLeft_ && noQuotesTold_) ui_.ShowMessage(noQuotesText_);
-    const std::vector<std::string> failed = staged_.Commit(errors_);
+    const std::vector<std::string> failed = staged_.Commit(errors_, &report.keptFiles);
     const std::set<std::string> failedSet(failed.begin(), failed.end());
     report.folder = folder_.empty() ? staging_.folder : folder_;
     report.stoppedBy = staging_.stoppedBy;

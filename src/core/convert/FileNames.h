@@ -26,6 +26,7 @@ struct OutputFilesReport {
     std::vector<std::string> writtenFiles;   // the files written, in the order written
     std::size_t notWritten = 0;              // files not written, those never tried after a stop included
     std::vector<std::string> failedFiles;    // the files whose write failed
+    std::vector<std::string> keptFiles;      // of those, files that appeared meanwhile and were not replaced
     Stop stoppedBy = Stop::None;             // why the writing stopped before the end
     std::string folder;                      // the output folder
 };

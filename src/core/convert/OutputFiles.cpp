@@ -38,6 +38,7 @@ bool Write(const std::string& path, std::string_view text, const OutputFilesCont
     WriteFailure failure = WriteFailure::None;
     WriteOptions options;
     options.failure = &failure;
+    options.keepExisting = !context.settings.bOverWriteFiles;  // even one that appeared meanwhile
     const bool ok = WriteTextFile(path, WriteMode::Output, text, context.errors, options);
     if (OutputFilesReport* report = context.report) {
         if (ok) {
@@ -46,6 +47,7 @@ bool Write(const std::string& path, std::string_view text, const OutputFilesCont
         } else {
             ++report->notWritten;
             report->failedFiles.push_back(path);
+            if (failure == WriteFailure::Exists) report->keptFiles.push_back(path);
             if (failure == WriteFailure::NoSpace) report->stoppedBy = OutputFilesReport::Stop::DiskFull;
             if (failure == WriteFailure::NotAllowed) report->stoppedBy = OutputFilesReport::Stop::NotWritable;
         }

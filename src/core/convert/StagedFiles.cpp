@@ -101,7 +101,8 @@ void FlushFolder(const std::string& folder) {
 
 StagedFiles::~StagedFiles() { Discard(); }
 
-bool StagedFiles::Stage(const std::string& target, std::string_view text, ErrorSink& errors, WriteFailure* failure) {
+bool StagedFiles::Stage(const std::string& target, std::string_view text, ErrorSink& errors, WriteFailure* failure,
+                        bool keepExisting) {
     if (failure != nullptr) *failure = WriteFailure::Other;
     Trap trap{"DiskRWBas.WriteTextFile"};
     trap.details = target;
@@ -123,7 +124,7 @@ bool StagedFiles::Stage(const std::string& target, std::string_view text, ErrorS
         older.superseded = true;
     }
     latest_[target] = entries_.size();
-    entries_.push_back({target, std::move(temp)});
+    entries_.push_back({target, std::move(temp), false, keepExisting});
     if (failure != nullptr) *failure = WriteFailure::None;
     return true;
 }
@@ -133,7 +134,7 @@ const std::string* StagedFiles::StagedPath(const std::string& target) const {
     return known == latest_.end() ? nullptr : &entries_[known->second].temp;
 }
 
-std::vector<std::string> StagedFiles::Commit(ErrorSink& errors) {
+std::vector<std::string> StagedFiles::Commit(ErrorSink& errors, std::vector<std::string>* kept) {
     std::vector<std::string> failed;
     // The staged files of each folder, their data made lasting first.
     std::map<std::string, std::vector<Entry*>> byFolder;
@@ -151,13 +152,19 @@ std::vector<std::string> StagedFiles::Commit(ErrorSink& errors) {
     for (const Entry& entry : entries_) {
         if (entry.superseded) continue;
         errno = EIO;
-        if (notFlushed.count(&entry) == 0 && ::rename(entry.temp.c_str(), entry.target.c_str()) == 0) {
+        if (notFlushed.count(&entry) == 0 &&
+            (entry.keepExisting ? RenameWithoutReplacing(entry.temp, entry.target)
+                                : ::rename(entry.temp.c_str(), entry.target.c_str()) == 0)) {
             folders.insert(FolderOf(entry.target));
             continue;
         }
         const int error = errno;
         ::unlink(entry.temp.c_str());
         failed.push_back(entry.target);
+        if (entry.keepExisting && error == EEXIST) {
+            if (kept != nullptr) kept->push_back(entry.target);
+            continue;
+        }
         Trap trap{"DiskRWBas.WriteTextFile"};
         trap.details = entry.target;
         GuardedVoid(errors, trap, [&] {

@@ -26,8 +26,11 @@ public:
     // Writes text and a CR LF line end to a new temporary file beside target
     // (its data is made lasting at the latest by the commit). A target staged before gets the new text
     // (the older staged file is removed). False (reported, with the reason
-    // in failure) when the file could not be written whole.
-    bool Stage(const std::string& target, std::string_view text, ErrorSink& errors, WriteFailure* failure = nullptr);
+    // in failure) when the file could not be written whole. With
+    // keepExisting the commit never replaces a file at target, also one
+    // that appeared after staging.
+    bool Stage(const std::string& target, std::string_view text, ErrorSink& errors, WriteFailure* failure = nullptr,
+               bool keepExisting = false);
 
     // The temporary file that holds the latest text staged for target, or
     // nullptr when target was not staged.
@@ -36,8 +39,10 @@ public:
 
     // Waits until the data of every staged file is on disk, renames each
     // over its target in the order staged, then flushes each folder once. Targets whose rename failed are reported and
-    // returned; nothing is left staged afterwards.
-    std::vector<std::string> Commit(ErrorSink& errors);
+    // returned; nothing is left staged afterwards. Targets kept because a
+    // file was there (keepExisting) are returned too, not reported as
+    // errors, and also listed in kept.
+    std::vector<std::string> Commit(ErrorSink& errors, std::vector<std::string>* kept = nullptr);
 
     // Removes every staged file; the targets stay as they were.
     void Discard();
@@ -49,6 +54,7 @@ private:
         std::string target;
         std::string temp;
         bool superseded = false;  // a later text for the same target replaced it
+        bool keepExisting = false;  // never put in place over a file
     };
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> latest_;  // target -> index in entries_
