@@ -157,9 +157,12 @@ TEST_F(UnusualInputs, ReportTargets) {
 // run itself came to, so a script never reads an old report for this run's.
 TEST_F(UnusualInputs, AReportNotWrittenAtTheEndGivesExitCode5) {
     StartService();
+    // Long names: they stand in the report twice (name and file), in the
+    // raw download once, so the report is the largest file the run writes.
+    const std::string longName(150, 'n');
+    WriteList("Long", {"AAPL,Apple " + longName, "MSFT,Microsoft " + longName});
     const fs::path report = home.path() / "report.json";
-    auto args = kLatestTwo;
-    args.insert(args.end(), {"--report", report.string()});
+    std::vector<std::string> args = {"/src,tiingo", "/td", "/lst,Long", "--report", report.string()};
     const auto whole = Run(args);
     ASSERT_EQ(whole.exitCode, 0) << whole.out << whole.err;
     const auto reportSize = static_cast<long long>(fs::file_size(report));

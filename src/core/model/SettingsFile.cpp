@@ -127,8 +127,8 @@ SettingsReadOutcome ReadSequence(SettingsContext& context) {
     SettingsReadOutcome outcome;
     const std::string& path = context.folders.sSettingsPath;
     std::string text;
-    std::error_code ignored;
-    const bool exists = fs::exists(path, ignored);
+    // A link to nothing, or a file that cannot even be looked at, is there too.
+    const bool exists = KindOfFile(path) != FileKind::Missing;
     const bool read = ReadFileFromDisk(path, text, context.errors, false, kSettingsReadLimit);
     const bool hasLineEnd = text.find_first_of("\r\n") != std::string::npos;
 
