@@ -246,19 +246,24 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheHostOnly) {
         ++quotesAsked;
         res.set_content("date,close " + req.get_param_value("token"), "text/plain");
     });
-    const std::string servicePort = service.Url("").substr(std::string("http://127.0.0.1:").size());
+    // "PORT" stands for the service's own port, known once it listens.
     const std::string elsewherePort = elsewhere.Url("").substr(std::string("http://127.0.0.1:").size());
     const std::map<std::string, std::string> targets = {
         {"/relative", "/quotes?token=SECRETKEY9"},
-        {"/absolute", "http://127.0.0.1:" + servicePort + "/quotes?token=SECRETKEY9"},
+        {"/absolute", "http://127.0.0.1:PORT/quotes?token=SECRETKEY9"},
         {"/twice", "/absolute"},
         {"/other-port", "http://127.0.0.1:" + elsewherePort + "/quotes?token=SECRETKEY9"},
-        {"/other-name", "http://localhost:" + servicePort + "/quotes?token=SECRETKEY9"},
-        {"/other-scheme", "https://127.0.0.1:" + servicePort + "/quotes?token=SECRETKEY9"},
+        {"/other-name", "http://localhost:PORT/quotes?token=SECRETKEY9"},
+        {"/other-scheme", "https://127.0.0.1:PORT/quotes?token=SECRETKEY9"},
         {"/loop", "/loop"},
     };
     for (const auto& [from, to] : targets)
-        service.server().Get(from, [to](const httplib::Request&, httplib::Response& res) { res.set_redirect(to); });
+        service.server().Get(from, [to, &service](const httplib::Request&, httplib::Response& res) {
+            std::string target = to;
+            if (const auto at = target.find("PORT"); at != std::string::npos)
+                target.replace(at, 4, service.Url("").substr(std::string("http://127.0.0.1:").size()));
+            res.set_redirect(target);
+        });
     service.Start();
 
     struct Case { const char* path; bool followed; const char* refusedHost; };

@@ -252,7 +252,7 @@ TEST_F(SettingsFileTest, EmptyFileSimplyGetsDefaults) {
 // A file of many lines (other tools' keys, comments) is read whole: its keys
 // count wherever they stand, and reading leaves it as it was.
 TEST_F(SettingsFileTest, LongFileIsReadWholeAndStays) {
-    std::string text = DefaultsWith({{"Taal", "Taal=Nederlands"}});
+    std::string text = DefaultsWith({{"Taal", "Taal=Nederlands"}, {"Tiingo API key", "Filler=0"}});
     for (int i = 0; i < 600; ++i) text += "Filler=1\r\n";
     text += "Tiingo API key=key-on-a-late-line\r\n";
     WriteAll(folders.sSettingsPath, text);
@@ -452,7 +452,7 @@ TEST_F(SaveAllSettingsTest, WritesTheDialogsOrderOnAnEmptyFolder) {
 }
 
 TEST_F(SaveAllSettingsTest, KeysOfALongFileSurviveTheSave) {
-    std::string text = DefaultsWith({{"Tiingo API key", "Tiingo API key=precious"}});
+    std::string text = DefaultsWith({{"Tiingo API key", "Tiingo API key=precious"}, {"EODHD API key", "Filler=0"}});
     for (int i = 0; i < 600; ++i) text += "Filler" + std::to_string(i) + "=1\r\n";
     text += "EODHD API key=late-key\r\n";
     WriteAll(folders.sSettingsPath, text);
