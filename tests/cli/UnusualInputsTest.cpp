@@ -113,6 +113,9 @@ TEST_F(UnusualInputs, ReportTargets) {
     test::WriteAll(at / "file.json", "old");
     fs::create_symlink(at / "file.json", at / "link-to-file");
     fs::create_symlink(at / "pipe", at / "link-to-pipe");
+    // A device is named through a link of the test's own: should the program
+    // ever replace what it names, the link goes, not the device itself.
+    fs::create_symlink("/dev/null", at / "link-to-device");
     fs::path refusing = at / "read-only";
     fs::create_directory(refusing);
     fs::permissions(refusing, fs::perms::owner_read | fs::perms::owner_exec);
@@ -122,7 +125,7 @@ TEST_F(UnusualInputs, ReportTargets) {
     const Case cases[] = {
         {"a named pipe", at / "pipe", 2, "it is a named pipe (FIFO), not a file"},
         {"a folder", at / "folder", 2, "it is a folder, not a file"},
-        {"a device", "/dev/null", 2, "it is a device, not a file"},
+        {"a device", at / "link-to-device", 2, "it is a device, not a file"},
         {"a link to a named pipe", at / "link-to-pipe", 2, "it is a named pipe (FIFO), not a file"},
         {"a folder that takes no files", refusing / "report.json", 2, "no file can be created in the folder"},
         {"a folder that does not exist", at / "missing" / "report.json", 2, "does not exist"},
@@ -145,6 +148,7 @@ TEST_F(UnusualInputs, ReportTargets) {
     EXPECT_EQ(fs::symlink_status(at / "pipe").type(), fs::file_type::fifo);
     EXPECT_EQ(fs::symlink_status(at / "link-to-pipe").type(), fs::file_type::symlink);
     EXPECT_TRUE(fs::is_empty(at / "folder"));
+    EXPECT_EQ(fs::symlink_status(at / "link-to-device").type(), fs::file_type::symlink);
     EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
     EXPECT_EQ(fs::symlink_status(at / "link-to-file").type(), fs::file_type::symlink);
     EXPECT_EQ(nlohmann::json::parse(test::ReadAll(at / "file.json"))["totals"]["funds"], 2);
