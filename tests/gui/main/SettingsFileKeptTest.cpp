@@ -57,6 +57,15 @@ private:
     QTimer poll_;
 };
 
+// Each home sets TMPDIR to a folder of its own, gone with the home.
+void RestoreTemporaryFolder() {
+    static const QByteArray original = qgetenv("TMPDIR");
+    if (original.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", original);
+}
+
 std::string TodayIso() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -123,6 +132,7 @@ class SettingsFileKeptTest : public QObject {
 
 private slots:
     void init() {
+        RestoreTemporaryFolder();
         MessageHooks() = {};
         MessageHooks().active = true;
         tv::gui::SetInterfaceLanguage("English");
@@ -130,6 +140,7 @@ private slots:
     void cleanup() {
         window_.reset();
         home_.reset();
+        RestoreTemporaryFolder();
     }
 
     // Many lines of other tools' keys before the API keys: the start reads
