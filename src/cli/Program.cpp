@@ -18,6 +18,7 @@
 #include "base/Numbers.h"
 #include "model/Settings.h"
 #include "model/SettingsFile.h"
+#include "base/FileKinds.h"
 #include "base/TextFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/TerminalUserInterface.h"
@@ -95,17 +96,38 @@ bool TakeReportOption(std::vector<std::string>& args, std::string& reportPath) {
     return true;
 }
 
-// The run report: a one-line summary on the terminal, and the JSON file when asked for.
-void TellReport(const RunReport& report, const std::string& reportPath, const std::string& language,
+// The run report: a one-line summary on the terminal, and the JSON file when
+// asked for. False when the file was asked for and not written. The target
+// is looked at again: what was a file at the start may be a pipe or a device
+// by now, and those are never replaced by a file.
+bool TellReport(const RunReport& report, const std::string& reportPath, const std::string& language,
                 ErrorSink& errors) {
     fmt::print("{}\n", RunReportSummary(report, language));
-    if (reportPath.empty()) return;
+    if (reportPath.empty()) return true;
     std::string json = RunReportJson(report, language);
     if (!json.empty() && json.back() == '\n') json.pop_back();  // the writer ends the file
-    if (WriteTextFile(reportPath, WriteMode::Output, json, errors))
+    const WriteTarget target = CheckWriteTarget(reportPath);
+    if (target.ok() && WriteTextFile(target.writePath, WriteMode::Output, json, errors)) {
         fmt::print("{}\n", fmt::format(fmt::runtime(OwnText("Report.Written", language)), reportPath));
-    else
-        fmt::print("{}\n", fmt::format(fmt::runtime(OwnText("Report.NotWritten", language)), reportPath));
+        return true;
+    }
+    std::string message = fmt::format(fmt::runtime(OwnText("Report.NotWritten", language)), reportPath);
+    if (!target.ok()) message += ": " + WriteTargetReason(target, language);
+    fmt::print("{}\n", message);
+    return false;
+}
+
+// A report target that cannot take the report is refused before anything
+// is downloaded: a pipe, a folder or a device, a missing folder, a folder
+// where no file can be created.
+bool ReportTargetUsable(const std::string& reportPath, const std::string& language) {
+    if (reportPath.empty()) return true;
+    const WriteTarget target = CheckWriteTarget(reportPath);
+    if (target.ok()) return true;
+    fmt::print(stderr, "{}\n",
+               fmt::format(fmt::runtime(OwnText("Report.TargetRefused", language)), reportPath,
+                           WriteTargetReason(target, language)));
+    return false;
 }
 
 // How long to wait for another run writing to the storage folder: the
@@ -131,7 +153,10 @@ int RunUnattended(RunEnvironment& run, const std::string& reportPath) {
     if (result.converted && result.filesNotWritten == 0) fmt::print("Files written to {}\n", run.settings.strOpslagPad);
     if (!result.rawCopy.empty()) fmt::print("Raw download kept as {}\n", result.rawCopy);
     if (!result.missingLog.empty()) fmt::print("Funds without quotes are listed in {}\n", result.missingLog);
-    if (!result.cancelled) TellReport(result.report, reportPath, run.settings.strTaal, run.errors);
+    if (result.cancelled) return ExitCodeOf(result);
+    // A script that asked for the report reads it: one that was not written
+    // must not pass for this run's, whatever became of the run.
+    if (!TellReport(result.report, reportPath, run.settings.strTaal, run.errors)) return kExitReportNotWritten;
     return ExitCodeOf(result);
 }
 
@@ -183,6 +208,7 @@ int RunProgram(int argc, char** argv) {
         case CommandLineOutcomeKind::UnattendedRun:
             break;
     }
+    if (!ReportTargetUsable(reportPath, settings.strTaal)) return kExitInvalidCommandLine;
 
     CleanUpErrorLog(folders.sDocumentsFolder, errors);
     std::vector<std::string> notices;

@@ -58,7 +58,12 @@ void ApplyList(const CommandPiece& piece, const Settings& settings, const Progra
     for (const auto& fileName : names) {
         if (ListNameOf(fileName) != request.sDList) continue;
         std::string text;
-        ReadDownloadListText(folders, fileName, text, errors);
+        if (!ReadDownloadListText(folders, fileName, text, errors)) {
+            // A pipe, a folder, a device: say so, rather than download nothing.
+            request.bCmdLine = false;
+            effects.refusal = ListNotReadableMessage(folders, fileName, settings.strTaal);
+            return;
+        }
         CheckDownloadList(text, fileName, settings, folders, ui, errors);
         request.strAlleCodes = text;
         FillFundSelector(request);

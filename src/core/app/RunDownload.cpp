@@ -45,6 +45,7 @@ public:
         result.timedOut = response.timedOut;
         result.aborted = response.aborted;
         result.hostNotFound = response.hostNotFound;
+        result.redirectRefused = response.redirectRefused;
         result.retryAfterSeconds = RetryAfterSeconds(response.headers);
         return result;
     }
@@ -105,6 +106,7 @@ std::string FailureText(const FetchResult& fetched, const std::string& maskedAns
     const bool expectsCsv = expected == AnswerFormat::Csv;
     if (fetched.clientNotStarted) return Own("ClientNotStarted", language, maskedAnswer);
     if (fetched.hostNotFound) return Own("HostNotFound", language, maskedAnswer);
+    if (fetched.redirectRefused) return Own("RedirectRefused", language, maskedAnswer);
     if (!fetched.error.empty()) return maskedAnswer;
     const bool success = fetched.status >= 200 && fetched.status <= 299;
     // A notice in JSON speaks for itself; a page of another kind (HTML) is

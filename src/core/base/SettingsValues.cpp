@@ -28,7 +28,7 @@ std::string_view TrimSpaces(std::string_view text) {
 bool ReadSettings(const std::vector<std::string>& lines, std::string_view key, std::string_view delimiter,
                   std::string& value, std::size_t& lineIndex) {
     value.clear();
-    if (lines.empty() || lines.size() > kMaxSettingsLines || key.empty() || delimiter.empty()) return false;
+    if (lines.empty() || key.empty() || delimiter.empty()) return false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const auto first = line.find(delimiter);

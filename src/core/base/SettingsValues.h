@@ -9,13 +9,11 @@
 
 namespace tv {
 
-// A file of more lines than this is taken to hold no keys at all.
-inline constexpr std::size_t kMaxSettingsLines = 501;
-
 // Looks up key in the settings lines: the first line whose text before the
 // first delimiter equals key exactly. value is the text between the first
 // and the second delimiter. False (and an empty value) when not found, when
-// there are no lines or more than kMaxSettingsLines, or key or delimiter is empty.
+// there are no lines, or key or delimiter is empty. Every line is looked at,
+// however many there are: the size of what is read is bounded by the reader.
 bool ReadSettings(const std::vector<std::string>& lines, std::string_view key, std::string_view delimiter,
                   std::string& value, std::size_t& lineIndex);
 bool ReadSettings(const std::vector<std::string>& lines, std::string_view key, std::string& value);

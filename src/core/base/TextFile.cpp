@@ -257,11 +257,18 @@ bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& err
     const bool ok = Guarded(errors, trap, false, [&] {
         trap.details = path;
         trap.checkpoint = 5;
-        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        // Opened without waiting: should a named pipe have taken the file's
+        // place since the look above, the open does not wait for a writer,
+        // and the look at what was opened refuses it.
+        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (file.get() < 0) ThrowIoError("Cannot open", path);
+        if (::fstat(file.get(), &info) != 0) ThrowIoError("Cannot look at", path);
+        if (!S_ISREG(info.st_mode)) throw AppError(1102, fmt::format("{} is not an ordinary file", path));
         trap.checkpoint = 10;
+        const auto size = static_cast<std::size_t>(info.st_size);
+        if (size > maxBytes) throw AppError(1101, fmt::format("The file {} is larger than {} bytes", path, maxBytes));
         std::string bytes;
-        ReserveText(bytes, static_cast<std::size_t>(info.st_size));
+        ReserveText(bytes, size);
         char buffer[1 << 16];
         for (;;) {
             const ssize_t got = ::read(file.get(), buffer, sizeof buffer);

@@ -46,7 +46,9 @@ WriteFailure WriteFailureOf(int error);
 inline constexpr std::size_t kDefaultReadLimit = std::size_t{1} << 30;  // 1 GiB
 
 // Reads a whole file. False, without a report, when the path is empty, names a
-// folder (ends in a separator), does not exist or is hidden (a dot file) and
+// folder (ends in a separator), does not exist, is not an ordinary file (a
+// folder, a named pipe, a device: KindOfFile says which; none of them is ever
+// opened for a wait or read without end) or is hidden (a dot file) and
 // includeHidden is false. A file that is not valid UTF-8 is taken as
 // Windows-1252 and converted. A file larger than maxBytes, or a read error,
 // is reported to errors and gives false. The text is empty on every failure.

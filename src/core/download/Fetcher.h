@@ -17,6 +17,7 @@ struct FetchResult {
     bool timedOut = false;
     bool aborted = false;       // stopped by the stop flag
     bool hostNotFound = false;  // the service's host name could not be looked up
+    bool redirectRefused = false;   // the answer sent the request to another host; not followed
     bool clientNotStarted = false;  // no HTTP client could be made; error says why
     double retryAfterSeconds = -1;  // the Retry-After header, when sent
 };

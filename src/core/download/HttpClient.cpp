@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -72,6 +74,36 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         response.headers.append(line).append("\r\n");
     }
     return bytes;
+}
+
+// Scheme, host name and port of a URL: what a redirect must keep to be followed.
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin&) const = default;
+    std::string Text() const { return fmt::format("{}://{}:{}", scheme, host, port); }
+};
+
+std::string LowerAsciiText(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::optional<Origin> OriginOf(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto part = [&](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+        std::string value(text);
+        curl_free(text);
+        return value;
+    };
+    const auto scheme = part(CURLUPART_SCHEME, 0);
+    const auto host = part(CURLUPART_HOST, 0);
+    const auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || !port) return std::nullopt;
+    return Origin{LowerAsciiText(*scheme), LowerAsciiText(*host), *port};
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -158,6 +190,31 @@ HttpClient::~HttpClient() { curl_easy_cleanup(Easy(curl_)); }
 void HttpClient::SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
 HttpResponse HttpClient::Get(const std::string& url, const HttpHeaders& headers) {
+    const std::optional<Origin> home = OriginOf(url);
+    std::string current = url;
+    for (long followed = 0;; ++followed) {
+        std::string next;
+        HttpResponse response = GetOnce(current, headers, next);
+        if (next.empty() || !response.completed()) return response;
+        const std::optional<Origin> there = OriginOf(next);
+        if (!home || !there || !(*there == *home)) {
+            response.redirectRefused = true;
+            response.errorText = MaskSecretsInUrl(
+                fmt::format("Cannot fetch {}: redirected to another host, {}; not followed",
+                            UrlForMessage(url), there ? there->Text() : UrlForMessage(next)));
+            return response;
+        }
+        if (followed >= options_.maxRedirects) {
+            response.errorText = MaskSecretsInUrl(fmt::format("Cannot fetch {}: more than {} redirects",
+                                                              UrlForMessage(url), options_.maxRedirects));
+            return response;
+        }
+        current = next;
+    }
+}
+
+HttpResponse HttpClient::GetOnce(const std::string& url, const HttpHeaders& headers, std::string& redirectUrl) {
+    redirectUrl.clear();
     HttpResponse response;
     if (stop_ != nullptr && stop_->load()) {
         response.aborted = true;
@@ -182,9 +239,7 @@ HttpResponse HttpClient::Get(const std::string& url, const HttpHeaders& headers)
     TV_SETOPT(check, curl, CURLOPT_URL, url.c_str());
     TV_SETOPT(check, curl, CURLOPT_HTTPGET, 1L);
     TV_SETOPT(check, curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    TV_SETOPT(check, curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    TV_SETOPT(check, curl, CURLOPT_FOLLOWLOCATION, 1L);
-    TV_SETOPT(check, curl, CURLOPT_MAXREDIRS, options_.maxRedirects);
+    TV_SETOPT(check, curl, CURLOPT_FOLLOWLOCATION, 0L);  // Get follows, within the host only
     TV_SETOPT(check, curl, CURLOPT_SSL_VERIFYPEER, 1L);
     TV_SETOPT(check, curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options_.caInfo.empty()) TV_SETOPT(check, curl, CURLOPT_CAINFO, options_.caInfo.c_str());
@@ -209,6 +264,11 @@ HttpResponse HttpClient::Get(const std::string& url, const HttpHeaders& headers)
     long status = 0;
     if (check.ok()) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = status;
+    if (check.ok() && result == CURLE_OK && status >= 300 && status <= 399) {
+        char* location = nullptr;  // owned by the handle: copied before the reset
+        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
+            redirectUrl = location;
+    }
     // The buffers above die with this call; the handle must not keep them.
     curl_easy_reset(curl);
 

@@ -37,6 +37,7 @@ struct HttpResponse {
     bool aborted = false;    // the stop flag ended it
     bool tooLarge = false;   // the answer passed the size cap
     bool hostNotFound = false;  // the host name (or the proxy's) could not be looked up
+    bool redirectRefused = false;  // the answer sent the request on to another host: not followed
 
     bool completed() const { return errorText.empty(); }
 };
@@ -70,11 +71,19 @@ public:
 
     // A GET with the given request headers, sent in the given order. Only
     // http and https URLs are fetched; certificates are always checked.
+    // Redirects are followed only within the URL's own host (the same
+    // scheme, host name and port): the request carries the API key, which
+    // is for the service's host alone. A redirect elsewhere ends the
+    // transfer with redirectRefused and an errorText naming that host.
     HttpResponse Get(const std::string& url, const HttpHeaders& headers = {});
 
     const HttpOptions& options() const { return options_; }
 
 private:
+    // One request, without following a redirect; redirectUrl receives where
+    // a redirect answer points (resolved to a whole URL), else empty.
+    HttpResponse GetOnce(const std::string& url, const HttpHeaders& headers, std::string& redirectUrl);
+
     HttpOptions options_;
     void* curl_ = nullptr;   // the reused CURL* easy handle
     void* share_ = nullptr;  // the CURLSH* it shares caches through, if any

@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fmt/format.h>
+
+#include "base/FileKinds.h"
 #include "base/TextFile.h"
 #include "base/TextLines.h"
 #include "base/LanguageLine.h"
+#include "i18n/OwnTexts.h"
 
 namespace tv::resources {
 std::string_view DefaultDownloadList();
@@ -58,6 +62,15 @@ bool ReadDownloadListText(const ProgramFolders& folders, const std::string& file
     text.clear();
     if (!IsPlainFileName(fileName) || folders.sDownloadListPath.empty()) return false;
     return ReadFileFromDisk(folders.sDownloadListPath + fileName, text, errors);
+}
+
+std::string ListNotReadableMessage(const ProgramFolders& folders, const std::string& fileName,
+                                   std::string_view language) {
+    const FileKind kind = KindOfFile(folders.sDownloadListPath + fileName);
+    // An ordinary file that could not be read: the error log has the reason.
+    const std::string why = kind == FileKind::Regular ? OwnText("FileKind.NotRead", language)
+                                                      : FileKindReason(kind, language);
+    return fmt::format(fmt::runtime(OwnText("ListNotReadable", language)), fileName, why);
 }
 
 bool WriteDownloadListText(const ProgramFolders& folders, const std::string& fileName, std::string_view text,

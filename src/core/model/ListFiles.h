@@ -39,6 +39,12 @@ bool IsPlainFileName(std::string_view name);
 bool ReadDownloadListText(const ProgramFolders& folders, const std::string& fileName, std::string& text,
                           ErrorSink& errors);
 
+// What the user is told when ReadDownloadListText gave false for a list the
+// folder holds: the list and why it cannot be read ("it is a named pipe
+// (FIFO), not a file", "it is a folder, not a file", ...), in the language.
+std::string ListNotReadableMessage(const ProgramFolders& folders, const std::string& fileName,
+                                   std::string_view language);
+
 // Writes the list file `fileName` in the download list folder, appending or
 // replacing it. A name that is not a plain file name is refused and reported.
 bool WriteDownloadListText(const ProgramFolders& folders, const std::string& fileName, std::string_view text,

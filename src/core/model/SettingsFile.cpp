@@ -11,6 +11,7 @@
 #include "model/SettingsKeys.h"
 #include "base/SettingsValues.h"
 #include "model/CounterTime.h"
+#include "base/FileKinds.h"
 #include "base/TextFile.h"
 #include "base/TextLines.h"
 #include "i18n/Language.h"
@@ -126,8 +127,8 @@ SettingsReadOutcome ReadSequence(SettingsContext& context) {
     SettingsReadOutcome outcome;
     const std::string& path = context.folders.sSettingsPath;
     std::string text;
-    std::error_code ignored;
-    const bool exists = fs::exists(path, ignored);
+    // A link to nothing, or a file that cannot even be looked at, is there too.
+    const bool exists = KindOfFile(path) != FileKind::Missing;
     const bool read = ReadFileFromDisk(path, text, context.errors, false, kSettingsReadLimit);
     const bool hasLineEnd = text.find_first_of("\r\n") != std::string::npos;
 
@@ -191,12 +192,21 @@ std::string ComposeSettingsText(const Settings& settings, const std::vector<std:
     return ComposeSettings(SettingsWriteState{.settings = settings}, existingLines, kOwnedByDialog);
 }
 
-bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSink& errors) {
+bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSink& errors, std::string* notice) {
+    if (notice != nullptr) notice->clear();
     std::string text;
     std::vector<std::string> existing;
-    if (ReadFileFromDisk(path, text, errors, false, kSettingsReadLimit)) existing = SettingsLines(text);
-    // A file too long to hold keys is not a settings file worth keeping lines of.
-    if (existing.size() > kMaxSettingsLines) existing.clear();
+    if (ReadFileFromDisk(path, text, errors, false, kSettingsReadLimit)) {
+        existing = SettingsLines(text);
+    } else if (KindOfFile(path) != FileKind::Missing) {
+        // What is there was not read, so its keys are unknown: keep it aside
+        // rather than write over it.
+        const std::string keptAs = MoveAside(path, std::chrono::system_clock::now(), errors);
+        const std::string id = keptAs.empty() ? "SettingsNotReplaced" : "SettingsKeptAside";
+        if (notice != nullptr)
+            *notice = fmt::format(fmt::runtime(OwnText(id, settings.strTaal)), keptAs.empty() ? path : keptAs);
+        if (keptAs.empty()) return false;
+    }
     return WriteTextFile(path, WriteMode::Output, ComposeSettingsText(settings, existing), errors,
                          {.ownerOnly = true});
 }

@@ -65,8 +65,13 @@ std::string ComposeSettingsText(const Settings& settings, const std::vector<std:
 
 // The settings dialog's save: writes ComposeSettingsText over the file at
 // path, keeping what the file held that the dialog does not own. Atomic and
-// owner-only; false (reported) when the file could not be written.
-bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSink& errors);
+// owner-only; false (reported) when the file could not be written. Something
+// at path that cannot be read is never written over: it is first kept as
+// settings.ini.broken-<date>; when it cannot be moved aside, nothing is
+// written and the result is false. notice, when given, receives what the
+// user is to be told about that (in the settings' language), else empty.
+bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSink& errors,
+                     std::string* notice = nullptr);
 
 // Writes the default settings file and puts its values into the settings.
 bool WriteDefaultSettings(SettingsContext& context);

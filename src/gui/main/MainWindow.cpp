@@ -572,7 +572,10 @@ void MainWindow::ReadSelectedList() {
     const std::string file = SelectedListFile().toStdString();
     if (file.empty()) return;
     std::string text;
-    if (!ReadDownloadListText(folders_, file, text, *errors_)) return;
+    if (!ReadDownloadListText(folders_, file, text, *errors_)) {
+        ui_.ShowMessage(ListNotReadableMessage(folders_, file, settings_.strTaal), {});
+        return;
+    }
     CheckDownloadList(text, file, settings_, folders_, ui_, *errors_);
     request_.strAlleCodes = text;
 }

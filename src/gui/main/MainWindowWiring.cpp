@@ -65,7 +65,13 @@ void MainWindow::OpenSettingsDialog(int page) {
     const std::string path = folders_.sSettingsPath;
     SettingsDialog dialog(
         settings_, folders_,
-        [this, path](const Settings& edited) { return SaveAllSettings(path, edited, *errors_); }, this);
+        [this, path](const Settings& edited) {
+            std::string notice;  // a file that could not be read was kept aside, or kept in place
+            const bool saved = SaveAllSettings(path, edited, *errors_, &notice);
+            if (!notice.empty()) ui_.ShowMessage(notice, {});
+            return saved;
+        },
+        this);
     dialog.SetSelectedListName(ListNameOf(SelectedListFile().toStdString()));
     dialog.OpenPage(page);
     if (dialog.exec() == QDialog::Accepted) ApplySettings(dialog.EditedSettings());

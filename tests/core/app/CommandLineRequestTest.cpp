@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "base/DayNumber.h"
@@ -158,6 +160,35 @@ TEST_F(CommandLineRequestTest, UnknownListEndsTheUnattendedRun) {
     EXPECT_EQ(outcome.kind, Kind::Invalid);
     EXPECT_NE(outcome.text.find("DAX List.csv"), std::string::npos);
     EXPECT_FALSE(request.bCmdLine);
+}
+
+// A list that is not a file is refused with the reason, never read: a pipe
+// would wait for a writer and /dev/zero would never end.
+TEST_F(CommandLineRequestTest, AListThatCannotBeReadIsRefusedWithTheReason) {
+    const auto lists = dir.path() / "lists";
+    ASSERT_EQ(::mkfifo((lists / "Pipe List.csv").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", lists / "Zero List.csv");
+    std::filesystem::create_symlink("/dev/null", lists / "Null List.csv");
+    std::filesystem::create_directory(lists / "Folder List.csv");
+    std::filesystem::create_symlink(lists / "gone", lists / "Dangling List.csv");
+    struct Case { const char* list; const char* says; };
+    const Case cases[] = {
+        {"Pipe", "The download list Pipe List.csv cannot be read: it is a named pipe (FIFO), not a file."},
+        {"Zero", "The download list Zero List.csv cannot be read: it is a device, not a file."},
+        {"Null", "The download list Null List.csv cannot be read: it is a device, not a file."},
+        {"Folder", "The download list Folder List.csv cannot be read: it is a folder, not a file."},
+        {"Dangling", "The download list Dangling List.csv cannot be read: it is a link to something that does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        request = DownloadRequest{};
+        const auto outcome = Parse({"/td", std::string("/lst,") + c.list, "/src,tiingo"});
+        EXPECT_EQ(outcome.kind, Kind::Invalid);
+        EXPECT_NE(outcome.text.find(c.says), std::string::npos) << outcome.text;
+        EXPECT_FALSE(request.bCmdLine);
+        EXPECT_TRUE(request.strAlleCodes.empty());
+    }
+    EXPECT_EQ(std::filesystem::status(lists / "Pipe List.csv").type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(CommandLineRequestTest, ListNamesCannotLeaveTheListFolder) {

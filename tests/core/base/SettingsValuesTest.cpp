@@ -45,14 +45,17 @@ TEST(ReadSettings, FindsKeysExactlyAndCutsAtTheSecondEquals) {
     EXPECT_FALSE(ReadSettings({}, "Fund", "=", value, index));
 }
 
-TEST(ReadSettings, MoreThan501LinesHoldNoKeys) {
-    std::vector<std::string> lines(501, "x=y");
+TEST(ReadSettings, EveryLineIsLookedAtHoweverManyThereAre) {
+    std::vector<std::string> lines(5000, "x=y");
     lines[0] = "Taal=Nederlands";
+    lines[4321] = "Tiingo API key=late";
     std::string value;
+    std::size_t index = 0;
     EXPECT_TRUE(ReadSettings(lines, "Taal", value));
-    lines.emplace_back("z=1");
-    EXPECT_FALSE(ReadSettings(lines, "Taal", value));
-    EXPECT_EQ(value, "");
+    EXPECT_EQ(value, "Nederlands");
+    EXPECT_TRUE(ReadSettings(lines, "Tiingo API key", "=", value, index));
+    EXPECT_EQ(value, "late");
+    EXPECT_EQ(index, 4321u);
 }
 
 TEST(TextToBool, ReadsTrueFalseAndNumbers) {

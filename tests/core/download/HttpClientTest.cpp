@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -227,6 +228,76 @@ TEST(HttpClient, OnlyWebProtocolsAreFetched) {
         EXPECT_FALSE(response.completed()) << url;
         EXPECT_EQ(response.body.find("root:"), std::string::npos);
     }
+}
+
+// The request carries the API key: a redirect is followed within the
+// service's host (scheme, host name and port), never to another one.
+TEST(HttpClient, RedirectsAreFollowedWithinTheHostOnly) {
+    LoopbackHttpServer elsewhere;  // another port on the same machine
+    std::atomic<int> elsewhereAsked{0};
+    elsewhere.server().Get("/quotes", [&](const httplib::Request&, httplib::Response& res) {
+        ++elsewhereAsked;
+        res.set_content("stolen", "text/plain");
+    });
+    elsewhere.Start();
+    LoopbackHttpServer service;
+    std::atomic<int> quotesAsked{0};
+    service.server().Get("/quotes", [&](const httplib::Request& req, httplib::Response& res) {
+        ++quotesAsked;
+        res.set_content("date,close " + req.get_param_value("token"), "text/plain");
+    });
+    // "PORT" stands for the service's own port, known once it listens.
+    const std::string elsewherePort = elsewhere.Url("").substr(std::string("http://127.0.0.1:").size());
+    const std::map<std::string, std::string> targets = {
+        {"/relative", "/quotes?token=SECRETKEY9"},
+        {"/absolute", "http://127.0.0.1:PORT/quotes?token=SECRETKEY9"},
+        {"/twice", "/absolute"},
+        {"/other-port", "http://127.0.0.1:" + elsewherePort + "/quotes?token=SECRETKEY9"},
+        {"/other-name", "http://localhost:PORT/quotes?token=SECRETKEY9"},
+        {"/other-scheme", "https://127.0.0.1:PORT/quotes?token=SECRETKEY9"},
+        {"/loop", "/loop"},
+    };
+    for (const auto& [from, to] : targets)
+        service.server().Get(from, [to, &service](const httplib::Request&, httplib::Response& res) {
+            std::string target = to;
+            if (const auto at = target.find("PORT"); at != std::string::npos)
+                target.replace(at, 4, service.Url("").substr(std::string("http://127.0.0.1:").size()));
+            res.set_redirect(target);
+        });
+    service.Start();
+
+    struct Case { const char* path; bool followed; const char* refusedHost; };
+    const Case cases[] = {
+        {"/relative", true, nullptr},
+        {"/absolute", true, nullptr},
+        {"/twice", true, nullptr},
+        {"/other-port", false, "http://127.0.0.1:"},
+        {"/other-name", false, "http://localhost:"},
+        {"/other-scheme", false, "https://127.0.0.1:"},
+    };
+    HttpClient client;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        quotesAsked = 0;
+        const HttpResponse response = client.Get(service.Url(std::string(c.path) + "?token=SECRETKEY9"));
+        EXPECT_EQ(response.completed(), c.followed) << response.errorText;
+        EXPECT_EQ(response.redirectRefused, !c.followed);
+        if (c.followed) {
+            EXPECT_EQ(response.status, 200);
+            EXPECT_EQ(response.body, "date,close SECRETKEY9");
+        } else {
+            EXPECT_EQ(quotesAsked, 0);
+            EXPECT_NE(response.errorText.find(std::string("another host, ") + c.refusedHost), std::string::npos)
+                << response.errorText;
+            EXPECT_EQ(response.errorText.find("SECRETKEY9"), std::string::npos) << response.errorText;
+        }
+    }
+    EXPECT_EQ(elsewhereAsked, 0);
+
+    const HttpResponse loop = client.Get(service.Url("/loop"));
+    EXPECT_FALSE(loop.completed());
+    EXPECT_FALSE(loop.redirectRefused);
+    EXPECT_NE(loop.errorText.find("more than 5 redirects"), std::string::npos) << loop.errorText;
 }
 
 TEST(HttpClient, ReusesTheConnectionForTheNextRequest) {

@@ -153,6 +153,29 @@ TEST_F(GetHistTest, AFailedTransferIsReportedWithTheKeyMasked) {
     EXPECT_NE(report.details.find("api_token=********"), std::string::npos);
 }
 
+TEST_F(GetHistTest, ARedirectToAnotherHostIsReportedNotFollowed) {
+    LoopbackHttpServer elsewhere;
+    elsewhere.server().Get("/eod", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("a,b\r\n", "text/csv");
+    });
+    elsewhere.Start();
+    LoopbackHttpServer service;
+    const std::string target = elsewhere.Url("/eod?api_token=SECRETKEY4");
+    service.server().Get("/eod", [target](const httplib::Request&, httplib::Response& res) { res.set_redirect(target); });
+    service.Start();
+    HttpClient client;
+    std::string answer = "unchanged";
+    EXPECT_FALSE(GetHist(client, service.Url("/eod?api_token=SECRETKEY4"), "ua", request, settings, answer, errors));
+    EXPECT_EQ(answer, "unchanged");
+    ASSERT_EQ(errors.reports.size(), 1u);
+    const ErrorReport& report = errors.reports[0];
+    EXPECT_EQ(report.error.number, kErrorTransferFailed);
+    EXPECT_NE(report.error.description.find("redirected to another host, " + elsewhere.Url("").substr(0, 17)),
+              std::string::npos)
+        << report.error.description;
+    EXPECT_EQ(report.error.description.find("SECRETKEY4"), std::string::npos) << report.error.description;
+}
+
 TEST_F(GetHistTest, AStoppedTransferIsNotAnError) {
     std::atomic<bool> stop{true};
     HttpClient client;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "model/SettingsKeys.h"
@@ -23,6 +25,16 @@ using test::WriteAll;
 // A fixed moment: 2024-03-13 12:00 UTC.
 std::chrono::system_clock::time_point FixedNow() {
     return std::chrono::system_clock::time_point(std::chrono::seconds(1710331200));
+}
+
+// The local date as yyyy-mm-dd, as the name of a file kept aside today holds it.
+std::string TodayIso() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -248,14 +260,19 @@ TEST_F(SettingsFileTest, EmptyFileSimplyGetsDefaults) {
     EXPECT_TRUE(outcome.defaultsWritten);
 }
 
-TEST_F(SettingsFileTest, FileOfMoreThan501LinesReadsAsAllMissingAndStays) {
-    std::string text = DefaultsWith({{"Taal", "Taal=Nederlands"}});
-    for (int i = 0; i < 450; ++i) text += "Filler=1\r\n";
+// A file of many lines (other tools' keys, comments) is read whole: its keys
+// count wherever they stand, and reading leaves it as it was.
+TEST_F(SettingsFileTest, LongFileIsReadWholeAndStays) {
+    std::string text = DefaultsWith({{"Taal", "Taal=Nederlands"}, {"Tiingo API key", "Filler=0"}});
+    for (int i = 0; i < 600; ++i) text += "Filler=1\r\n";
+    text += "Tiingo API key=key-on-a-late-line\r\n";
     WriteAll(folders.sSettingsPath, text);
     const auto outcome = Read();
     EXPECT_TRUE(outcome.fileUsed);
-    EXPECT_EQ(settings.strTaal, "English");  // from the locale: the key reads as missing
-    EXPECT_TRUE(outcome.corrected);           // OpslagPad missing too
+    EXPECT_FALSE(outcome.corrected);
+    EXPECT_EQ(settings.strTaal, "Nederlands");
+    EXPECT_EQ(settings.sTiingoAPIkey, "key-on-a-late-line");
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadAll(folders.sSettingsPath), text);
 }
 
@@ -453,6 +470,47 @@ TEST_F(SaveAllSettingsTest, WritesTheDialogsOrderOnAnEmptyFolder) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Header=Date,CloseOpslagPad=/etc/"), lines.end());
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("OpslagPad="); }),
               1);
+}
+
+TEST_F(SaveAllSettingsTest, KeysOfALongFileSurviveTheSave) {
+    std::string text = DefaultsWith({{"Tiingo API key", "Tiingo API key=precious"}, {"EODHD API key", "Filler=0"}});
+    for (int i = 0; i < 600; ++i) text += "Filler" + std::to_string(i) + "=1\r\n";
+    text += "EODHD API key=late-key\r\n";
+    WriteAll(folders.sSettingsPath, text);
+    Read();
+    std::string notice = "stale";
+    ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors, &notice));
+    EXPECT_EQ(notice, "");
+    const auto lines = SplitLines(ReadAll(folders.sSettingsPath));
+    for (const char* line : {"Tiingo API key=precious", "EODHD API key=late-key", "Filler0=1", "Filler599=1"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+}
+
+// Whatever stands where settings.ini should be and cannot be read is kept
+// aside before the dialog's settings are written, and the user is told where.
+TEST_F(SaveAllSettingsTest, WhatCannotBeReadIsKeptAsideNotWrittenOver) {
+    struct Case { const char* name; std::function<void(const std::string&)> make; };
+    const Case cases[] = {
+        {"larger than the read limit",
+         [](const std::string& path) { WriteAll(path, "Tiingo API key=k\r\n" + std::string(2 << 20, 'x')); }},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folders.dataFolder)) fs::remove_all(entry.path());
+        c.make(folders.sSettingsPath);
+        const auto kind = fs::symlink_status(folders.sSettingsPath).type();
+        Settings s = DefaultSettings(Settings{}, {});
+        s.strTaal = "English";
+        std::string notice;
+        ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, s, errors, &notice));
+        const std::string keptAs = folders.sSettingsPath + ".broken-" + TodayIso();
+        EXPECT_EQ(fs::symlink_status(keptAs).type(), kind);
+        EXPECT_NE(notice.find(keptAs), std::string::npos) << notice;
+        EXPECT_TRUE(fs::is_regular_file(folders.sSettingsPath));
+        EXPECT_EQ(SplitLines(ReadAll(folders.sSettingsPath))[8], "Last used list=0");
+    }
 }
 
 TEST_F(SaveDownloadChoicesTest, KeepsKeysItDoesNotKnow) {
