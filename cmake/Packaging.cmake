@@ -6,6 +6,7 @@
 
 set(TALLYVANE_MAINTAINER "The Tallyvane developers <${TALLYVANE_MAIL}>")
 string(TIMESTAMP TALLYVANE_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP TALLYVANE_COPYRIGHT_YEAR "%Y" UTC)
 string(TIMESTAMP TALLYVANE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 # The AppStream component id: the web site's host name reversed, so that it
@@ -93,9 +94,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# CPack puts the summary above this as the package's one-line synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"download end-of-day stock quotes for technical-analysis programs
-Tallyvane downloads end-of-day stock quotes from the data service you
+"Tallyvane downloads end-of-day stock quotes from the data service you
 choose (Tiingo, Alpha Vantage, Market Data, Market Stack or EODHD) with
 your own API key, and writes them as files that technical-analysis and
 spreadsheet programs import.

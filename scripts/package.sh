@@ -44,5 +44,5 @@ if [ ! -f "$deb" ]; then
 fi
 
 echo "== lintian $(basename "$deb")"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "$deb"
