@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libssl-dev libclang-rt-14-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev xvfb xauth xdotool fonts-dejavu-core
   dbus-daemon at-spi2-core python3-pyatspi
+  scdoc dpkg-dev lintian appstream desktop-file-utils bash-completion man-db
 )
 
 missing=()
