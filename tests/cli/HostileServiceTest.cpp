@@ -98,14 +98,14 @@ TEST_F(HostileService, PagesAndHugeErrorsAreNoQuotesAndAreQuotedShortInListOrder
     EXPECT_NE(result.out.find("1 of 4 funds downloaded, 3 without quotes."), std::string::npos) << result.out;
     EXPECT_EQ(FilesFor("AAPL"), 1);
     EXPECT_EQ(FilesFor("FAULT-HTML"), 0);
-    EXPECT_NE(result.out.find("Maintenance page,FAULT-HTML: The service's answer is not the CSV table with column "
-                              "titles that was asked for: <!DOCTYPE html> <html><head>"),
+    EXPECT_NE(result.out.find("Maintenance page,FAULT-HTML: The service sent a web page instead of quotes."),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("Huge error,FAULT-HUGEERROR: Error: the request could not be handled. Details follow:  "
                               "code[0m zzz"),
               std::string::npos)
         << result.out.substr(0, 3000);
+    EXPECT_EQ(result.out.find("<!DOCTYPE"), std::string::npos) << "a web page is explained, never shown";
     EXPECT_LT(LongestLine(result.out), 1000u);
     EXPECT_FALSE(HasControlCharacters(result.out));
 

@@ -242,7 +242,7 @@ TEST_F(UnattendedRun, ServiceAnswersAreExplained) {
          {"Empty,NODATA: No data found for this ticker.", "Plan,FAULT-PLAN: Free/Trial users can only"}},
         {"tiingo",
          {"UNKNOWNX,Unknown", "NODATA,Empty"},
-         {"Unknown,UNKNOWNX: No data found for this ticker.", "Empty,NODATA: []"}},
+         {"Unknown,UNKNOWNX: No data found for this ticker.", "Empty,NODATA: The service sent no quotes for this fund."}},
         {"eodhd", {"UNKNOWNX.US,Unknown"}, {"Unknown,UNKNOWNX.US: Ticker Not Found."}},
         // The fourth Alpha Vantage request meets the day's limit (the list is read in name order).
         {"av",

@@ -73,6 +73,12 @@ const char* PresetHintId(std::string_view preset) {
     return nullptr;
 }
 
+// A note label shows only while it has something to say.
+void ShowNote(QLabel* note, const QString& text) {
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
 }  // namespace
 
 OutputFormatPage::OutputFormatPage(SettingsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -95,6 +101,13 @@ void OutputFormatPage::Build() {
     lblPresetChanges_->setTextFormat(Qt::PlainText);
     lblPresetChanges_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lblPresetChanges_->setFixedHeight(lblPresetChanges_->fontMetrics().lineSpacing() * 3);
+    // An empty note is hidden but keeps its room: a screen reader would
+    // otherwise read the frame's caption as its value.
+    for (QLabel* note : {lblPresetHint_, lblPresetChanges_}) {
+        QSizePolicy policy = note->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        note->setSizePolicy(policy);
+    }
     preselect->addWidget(cboTAprog_);
     preselect->addWidget(lblPresetHint_);
     preselect->addWidget(lblPresetChanges_);
@@ -291,8 +304,9 @@ void OutputFormatPage::ShowSettings() {
     const int preset = cboTAprog_->findText(Q(s.strTaProgram));
     cboTAprog_->setCurrentIndex(preset < 0 ? 0 : preset);
     const char* hint = PresetHintId(s.strTaProgram);
-    lblPresetHint_->setText(hint != nullptr && texts_ != nullptr ? texts_->Own(hint) : QString());
-    lblPresetChanges_->setText(texts_ != nullptr ? Q(model_.rules().PresetChangesText(texts_->language())) : QString());
+    ShowNote(lblPresetHint_, hint != nullptr && texts_ != nullptr ? texts_->Own(hint) : QString());
+    ShowNote(lblPresetChanges_,
+             texts_ != nullptr ? Q(model_.rules().PresetChangesText(texts_->language())) : QString());
     ShowLayout();
     cboDatumFormat_->setCurrentIndex(cboDatumFormat_->findText(Q(s.strOutputDateFormat)));
     SetTextKeepingCursor(cboDelimiter_->lineEdit(), Q(DelimiterText(s.strDelimiter)));

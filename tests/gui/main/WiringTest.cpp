@@ -290,6 +290,7 @@ private slots:
 
         // Deleting the selected list: a neighbour is selected and read.
         editorLists->setCurrentIndex(editorLists->findText("Six List.csv"));
+        MessageHooks().answers = {tv::QuestionAnswer{1}};  // "Yes" to deleting it
         Find<QAbstractButton>(editor, "cmdDeleteList")->click();
         QCOMPARE(lists->findText("Six List.csv"), -1);
         QVERIFY(lists->currentIndex() >= 0);
@@ -299,6 +300,7 @@ private slots:
         MessageHooks().shown.clear();
         while (editorLists->count() > 0) {
             editorLists->setCurrentIndex(0);
+            MessageHooks().answers = {tv::QuestionAnswer{1}};
             Find<QAbstractButton>(editor, "cmdDeleteList")->click();
         }
         QCOMPARE(lists->count(), 1);
