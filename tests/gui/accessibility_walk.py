@@ -50,10 +50,20 @@ CHILDREN = []
 
 
 def end_children():
+    # Asked to end first, so that an X server removes its socket and lock.
     for child in CHILDREN:
         if child.poll() is None:
+            child.terminate()
+    for child in CHILDREN:
+        try:
+            child.wait(timeout=3)
+        except subprocess.TimeoutExpired:
             child.kill()
             child.wait()
+
+
+# The inner walk's exit code when the program could not reach the X server.
+DISPLAY_UNREACHABLE = 75
 
 
 def fail_hard(message):
@@ -379,21 +389,26 @@ def run_on_own_display():
         skip_or_fail("Xvfb is not installed")
     if session is None:
         skip_or_fail("dbus-run-session is not installed")
-    server = subprocess.Popen([xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    CHILDREN.append(server)
-    number = server.stdout.readline().decode().strip()
-    if not number.isdigit():
-        fail_hard("Xvfb did not start")
-    environment = dict(os.environ, DISPLAY=":" + number, TALLYVANE_WALK_ON_OWN_DISPLAY="1")
-    try:
-        return subprocess.run([session, "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
-                              env=environment, timeout=WHOLE_WALK_SECONDS + 30).returncode
-    except subprocess.TimeoutExpired:
-        print("accessibility walk: no answer in time", file=sys.stderr)
-        return 1
-    finally:
-        end_children()
+    for attempt in range(3):
+        server = subprocess.Popen([xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        CHILDREN.append(server)
+        number = server.stdout.readline().decode().strip()
+        if not number.isdigit():
+            fail_hard("Xvfb did not start")
+        environment = dict(os.environ, DISPLAY=":" + number, TALLYVANE_WALK_ON_OWN_DISPLAY="1")
+        try:
+            code = subprocess.run([session, "--", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                                  env=environment, timeout=WHOLE_WALK_SECONDS + 30).returncode
+        except subprocess.TimeoutExpired:
+            print("accessibility walk: no answer in time", file=sys.stderr)
+            return 1
+        finally:
+            end_children()
+        if code != DISPLAY_UNREACHABLE:
+            return code
+    print("accessibility walk: no display could be reached", file=sys.stderr)
+    return 1
 
 
 def main():
@@ -440,7 +455,14 @@ def main():
 
         def find_app():
             if program.poll() is not None:
-                fail_hard("the program ended at start-up:\n" + open(os.path.join(folder, "program.log")).read())
+                said = open(os.path.join(folder, "program.log")).read()
+                if "could not connect to display" in said:
+                    # The X server went away under us: the caller starts a new one.
+                    print("accessibility walk: the display could not be reached; trying a new one",
+                          file=sys.stderr, flush=True)
+                    end_children()
+                    os._exit(DISPLAY_UNREACHABLE)
+                fail_hard("the program ended at start-up:\n" + said)
             for app in walk.children(pyatspi.Registry.getDesktop(0)):
                 try:
                     if app is not None and app.get_process_id() == program.pid and app.childCount > 0:

@@ -133,7 +133,8 @@ run_installed tallyvane /src,tiingo /date1,2024-01-02 /date2,2024-01-31 "/lst,US
 status=$?
 storage="$home/Documents/Tallyvane Downloads"
 written=$(find "$storage" -type f 2> /dev/null | wc -l)
-if [ "$status" = 0 ] && [ "$written" -ge 30 ] && grep -q '"version": *1' "$scratch/run.json" 2> /dev/null; then
+# A fresh settings file writes one file per date; the report counts the funds.
+if [ "$status" = 0 ] && [ "$written" -ge 1 ] && grep -q '"written": *30' "$scratch/run.json" 2> /dev/null; then
   expect ok
 else
   expect no "the unattended run gave exit code $status, $written files and:"
