@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "base/Environment.h"
+#include "gui/common/DesktopOpening.h"
 #include "base/UserInterface.h"
 #include "base/ErrorEntry.h"
 #include "download/HttpTransfer.h"
@@ -629,8 +629,7 @@ void ListEditor::DeleteList() {
 }
 
 void ListEditor::OpenFolder() {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folders_.sDownloadListPath))))
-        ShowMessage(this, OwnTextQ("MainWindow.NothingOpened").arg(Q(folders_.sDownloadListPath)));
+    OpenOrSaySo(this, QUrl::fromLocalFile(Q(folders_.sDownloadListPath)), Q(folders_.sDownloadListPath));
 }
 
 void ListEditor::SourceChosen(int index) {

@@ -1,7 +1,6 @@
 #include "gui/report/RunReportWindow.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "gui/common/AccessibleRoles.h"
+#include "gui/common/DesktopOpening.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/report/ChartWindow.h"
@@ -53,7 +53,7 @@ QPushButton* Button(const char* objectName, QWidget* parent) {
 }  // namespace
 
 std::function<bool(const QUrl&)>& RunReportWindow::FolderOpener() {
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return DesktopOpener()(url); };
     return opener;
 }
 

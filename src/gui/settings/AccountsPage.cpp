@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "gui/common/MessageWindows.h"
+#include "gui/common/UiTexts.h"
 #include "gui/settings/DialogTexts.h"
 #include "gui/settings/InputValidators.h"
 #include "gui/settings/SecretBox.h"
@@ -179,7 +181,8 @@ void AccountsPage::Connect() {
     for (int f = 0; f < 5; ++f)
         connect(cmdToTheWebsite_[kWebIndex[f]], &QPushButton::clicked, this, [this, source = FrameProfile(f).source] {
             const std::string page = ServiceWebPage(source, model_.settings().bAlphaVpaid);
-            SettingsHooks().openUrl(QUrl(QString::fromStdString(page)));
+            if (!SettingsHooks().openUrl(QUrl(QString::fromStdString(page))))
+                ShowMessage(this, OwnTextQ("MainWindow.NothingOpened").arg(QString::fromStdString(page)));
         });
 }
 

@@ -1,6 +1,7 @@
 #include "gui/settings/SettingsHooks.h"
 
-#include <QDesktopServices>
+#include "gui/common/DesktopOpening.h"
+
 #include <QFileDialog>
 
 namespace tv::gui {
@@ -10,7 +11,7 @@ SettingsDialogHooks& SettingsHooks() {
         [](QWidget* parent, const QString& title, const QString& start) {
             return QFileDialog::getExistingDirectory(parent, title, start);
         },
-        [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        [](const QUrl& url) { return DesktopOpener()(url); },
     };
     return hooks;
 }

@@ -14,10 +14,10 @@ namespace tv::gui {
 struct SettingsDialogHooks {
     // Returns the chosen folder, or an empty text when cancelled.
     std::function<QString(QWidget* parent, const QString& title, const QString& start)> pickFolder;
-    std::function<void(const QUrl&)> openUrl;
+    std::function<bool(const QUrl&)> openUrl;  // true when a program took the page
 };
 
-// The hooks in force; the defaults use QFileDialog and QDesktopServices.
+// The hooks in force; the defaults use QFileDialog and the desktop's opener.
 SettingsDialogHooks& SettingsHooks();
 
 }  // namespace tv::gui

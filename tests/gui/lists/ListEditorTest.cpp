@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "gui/common/DesktopOpening.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/lists/ListEditor.h"
@@ -248,6 +249,23 @@ private slots:
 
     // Deleting a list asks first, "No" the default; afterwards the focus is
     // on the list selector, so pressing Space or Enter again deletes nothing.
+    void openFolderSaysSoWhenNothingOpensIt() {
+        auto editor = OpenEditor();
+        editor->show();
+        QStringList opened;
+        const auto saved = DesktopOpener();
+        DesktopOpener() = [&opened](const QUrl& url) {
+            opened << url.toLocalFile();
+            return false;  // no file manager set up
+        };
+        MessageHooks().shown.clear();
+        QTest::mouseClick(Find<QPushButton>(editor.get(), "cmdOpenDLfolder"), Qt::LeftButton);
+        DesktopOpener() = saved;
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.front(), QString::fromStdString(folders.sDownloadListPath));
+        QVERIFY2(LastMessage().startsWith(QStringLiteral("Nothing on this computer could open")), qPrintable(LastMessage()));
+    }
+
     void deletingAListAsksFirst() {
         test::WriteAll(dir->path() / "Value List.csv", "KO,Coca-Cola\r\n");
         auto editor = OpenEditor("Growth List.csv");

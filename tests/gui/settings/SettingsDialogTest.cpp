@@ -166,7 +166,7 @@ private slots:
         folders_.sDocumentsFolder = scratch_.folder();
         folders_.sSystemTempFolder = scratch_.folder() + "temp/";
         tv::gui::MessageHooks().active = true;
-        tv::gui::SettingsHooks().openUrl = [](const QUrl&) {};
+        tv::gui::SettingsHooks().openUrl = [](const QUrl&) { return true; };
     }
 
     void init() {
@@ -640,17 +640,32 @@ private slots:
 
     void webButtonsOpenTheServicesPages() {
         QStringList opened;
-        tv::gui::SettingsHooks().openUrl = [&opened](const QUrl& url) { opened << url.toString(); };
+        tv::gui::SettingsHooks().openUrl = [&opened](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        };
         SettingsDialog dialog(Base(), folders_, Recorder().Function());
         Click(dialog, "cmdToTheWebsite0");
         Click(dialog, "optFree1");
         Click(dialog, "cmdToTheWebsite0");
         Click(dialog, "cmdToTheWebsite4");
-        tv::gui::SettingsHooks().openUrl = [](const QUrl&) {};
+        tv::gui::SettingsHooks().openUrl = [](const QUrl&) { return true; };
         const QStringList expected = {QStringLiteral("https://www.alphavantage.co/"),
                                       QStringLiteral("https://www.alphavantage.co/premium/"),
                                       QStringLiteral("https://eodhd.com/")};
         QCOMPARE(opened, expected);
+    }
+
+    void aWebButtonSaysSoWhenNothingOpensThePage() {
+        tv::gui::SettingsHooks().openUrl = [](const QUrl&) { return false; };  // no browser set up
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        tv::gui::MessageHooks().shown.clear();
+        Click(dialog, "cmdToTheWebsite4");
+        tv::gui::SettingsHooks().openUrl = [](const QUrl&) { return true; };
+        const auto& shown = tv::gui::MessageHooks().shown;
+        QCOMPARE(shown.size(), std::size_t{1});
+        QVERIFY2(shown.front().contains(QStringLiteral("https://eodhd.com/")), qPrintable(shown.front()));
+        QVERIFY2(shown.front().startsWith(QStringLiteral("Nothing on this computer could open")), qPrintable(shown.front()));
     }
 
     void pickedFolderIsSavedWithASeparator() {
