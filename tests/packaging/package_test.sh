@@ -102,7 +102,10 @@ status=$?
 [ "$status" = 0 ] && grep -q '^/src,code' "$scratch/help.out" && grep -q '^/lst,' "$scratch/help.out" && expect ok ||
   { expect no "tallyvane /help gave exit code $status and:"; cat "$scratch/help.out"; }
 
-run_installed tallyvane-servicesim --port 0 --print-env --key demo --today 2024-02-01 > "$scratch/sim.out" 2>&1 &
+# Started here, not through run_installed: $! must be the server itself so
+# that the clean-up ends it, not a subshell that leaves it running.
+(cd "$scratch" && exec env -i PATH="$root/usr/bin:/usr/bin:/bin" HOME="$home" TMPDIR="$scratch" LANG=C.UTF-8 \
+  tallyvane-servicesim --port 0 --print-env --key demo --today 2024-02-01) > "$scratch/sim.out" 2>&1 &
 sim=$!
 for _ in $(seq 1 100); do
   grep -q '^TALLYVANE_TIINGO_URL=' "$scratch/sim.out" && break
