@@ -74,8 +74,7 @@ std::vector<long> TradingDays() {
 
 // One fund's record of the raw download: name, code and Tiingo's daily CSV
 // answer, oldest day first, LF line ends as the service sends them.
-void AppendFund(std::string& out, long fund, const std::vector<long>& days,
-                const std::vector<std::string>& isoDates) {
+void AppendFund(std::string& out, long fund, const std::vector<long>& days, const std::vector<std::string>& isoDates) {
     out += fmt::format("Fund number {},F{:04},", fund, fund);
     out += "date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\n";
     double price = 20.0 + static_cast<double>(fund % 97);
@@ -89,8 +88,8 @@ void AppendFund(std::string& out, long fund, const std::vector<long>& days,
         const double low = std::min(open, close) * 0.99;
         const long volume = 100000 + static_cast<long>(state % 5000000);
         fmt::format_to(std::back_inserter(out),
-                       "{},{:.2f},{:.3f},{:.3f},{:.2f},{},{:.4f},{:.4f},{:.4f},{:.4f},{},0.0,1.0\n", isoDates[d],
-                       close, high, low, open, volume, close * 0.98, high * 0.98, low * 0.98, open * 0.98, volume);
+                       "{},{:.2f},{:.3f},{:.3f},{:.2f},{},{:.4f},{:.4f},{:.4f},{:.4f},{},0.0,1.0\n", isoDates[d], close,
+                       high, low, open, volume, close * 0.98, high * 0.98, low * 0.98, open * 0.98, volume);
         price = close;
     }
     out += "\r\n";
@@ -131,9 +130,12 @@ enum class Layout { PerStock, PerDate, AllInOne };
 
 const char* LayoutName(Layout layout) {
     switch (layout) {
-        case Layout::PerStock: return "one file per stock";
-        case Layout::PerDate: return "one file per date";
-        case Layout::AllInOne: break;
+        case Layout::PerStock:
+            return "one file per stock";
+        case Layout::PerDate:
+            return "one file per date";
+        case Layout::AllInOne:
+            break;
     }
     return "all in one file";
 }
@@ -173,11 +175,23 @@ void BM_ConvertToFiles(benchmark::State& state, Layout layout) {
 }
 
 BENCHMARK_CAPTURE(BM_ConvertToFiles, per_stock, Layout::PerStock)
-    ->Arg(kFunds / 2)->Arg(kFunds)->Arg(kFunds * 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(kFunds / 2)
+    ->Arg(kFunds)
+    ->Arg(kFunds * 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ConvertToFiles, per_date, Layout::PerDate)
-    ->Arg(kFunds / 2)->Arg(kFunds)->Arg(kFunds * 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(kFunds / 2)
+    ->Arg(kFunds)
+    ->Arg(kFunds * 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ConvertToFiles, all_in_one, Layout::AllInOne)
-    ->Arg(kFunds / 2)->Arg(kFunds)->Arg(kFunds * 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(kFunds / 2)
+    ->Arg(kFunds)
+    ->Arg(kFunds * 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Peak memory of one conversion per layout, each in a child process of its
 // own so the figures do not include each other or the raw file's making.

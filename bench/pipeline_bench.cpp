@@ -57,7 +57,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 double PeakMegabytes() {
     rusage usage{};
@@ -158,9 +160,9 @@ int RunEndToEnd(int funds, int latency, const std::string& layout) {
         file << list;
     }
     tv::FillDownloadListNames(settings, folders, ui, errors);
-    const auto outcome = tv::ParseCommandLineRequest(
-        {"/src,tiingo", "/date1,2014-05-12", "/date2,2024-03-08", "/lst,Bench"}, settings, folders, request, ui,
-        errors, tv::LocalClock());
+    const auto outcome =
+        tv::ParseCommandLineRequest({"/src,tiingo", "/date1,2014-05-12", "/date2,2024-03-08", "/lst,Bench"}, settings,
+                                    folders, request, ui, errors, tv::LocalClock());
     if (outcome.kind != tv::CommandLineOutcomeKind::UnattendedRun) {
         std::fprintf(stderr, "request refused: %s\n", outcome.text.c_str());
         return 1;
@@ -182,10 +184,11 @@ int RunEndToEnd(int funds, int latency, const std::string& layout) {
     const auto start = Clock::now();
     const tv::RunResult result = tv::RunDownload(run);
     const auto end = Clock::now();
-    std::printf("run funds=%d latency=%d layout=%s good=%zu files=%zu seconds=%.3f after_last_answer=%.3f "
-                "answers_MB=%.1f peak_MB=%.1f\n",
-                funds, latency, layout.c_str(), result.fetched.good, result.report.funds.size(), Seconds(start, end),
-                Seconds(ui.lastAnswer, end), static_cast<double>(bytes.load()) / 1e6, PeakMegabytes());
+    std::printf(
+        "run funds=%d latency=%d layout=%s good=%zu files=%zu seconds=%.3f after_last_answer=%.3f "
+        "answers_MB=%.1f peak_MB=%.1f\n",
+        funds, latency, layout.c_str(), result.fetched.good, result.report.funds.size(), Seconds(start, end),
+        Seconds(ui.lastAnswer, end), static_cast<double>(bytes.load()) / 1e6, PeakMegabytes());
     std::error_code ignored;
     fs::remove_all(home, ignored);
     return result.converted ? 0 : 1;
@@ -202,8 +205,9 @@ std::string TiingoAnswer(long fund, const std::vector<std::string>& isoDates) {
         const double open = price, close = price * (1.0 + move);
         const double high = std::max(open, close) * 1.01, low = std::min(open, close) * 0.99;
         const long volume = 100000 + static_cast<long>(state % 5000000);
-        fmt::format_to(std::back_inserter(out), "{},{:.2f},{:.3f},{:.3f},{:.2f},{},{:.4f},{:.4f},{:.4f},{:.4f},{},0.0,1.0\n",
-                       date, close, high, low, open, volume, close * 0.98, high * 0.98, low * 0.98, open * 0.98, volume);
+        fmt::format_to(std::back_inserter(out),
+                       "{},{:.2f},{:.3f},{:.3f},{:.2f},{},{:.4f},{:.4f},{:.4f},{:.4f},{},0.0,1.0\n", date, close, high,
+                       low, open, volume, close * 0.98, high * 0.98, low * 0.98, open * 0.98, volume);
         price = close;
     }
     return out;

@@ -105,8 +105,10 @@ struct Stalls {
 Stalls MeasureOneRun(int funds, int latencyMs) {
     // Each home points TMPDIR into itself; the next one is made in the real one.
     static const QByteArray realTemporary = qgetenv("TMPDIR");
-    if (realTemporary.isEmpty()) qunsetenv("TMPDIR");
-    else qputenv("TMPDIR", realTemporary);
+    if (realTemporary.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", realTemporary);
     ScratchHome home;
     home.WriteList("Thousand", funds);
     tv::test::ServiceSimProcess sim({"--latency-ms", std::to_string(latencyMs)});
@@ -202,10 +204,11 @@ int main(int argc, char** argv) {
         std::sort(sorted.begin(), sorted.end());
         const double worst = sorted.empty() ? 0 : sorted.back();
         const auto over = std::count_if(sorted.begin(), sorted.end(), [](double gap) { return gap >= 50; });
-        std::printf("latency %3d ms: run %6.2f s, %zu ticks; gap median %5.1f ms, p99 %6.1f ms, worst %6.1f ms, "
-                    "%ld gaps >= 50 ms (goal worst < 50 ms: %s)\n",
-                    latency, s.runSeconds, sorted.size(), Percentile(sorted, 0.5), Percentile(sorted, 0.99), worst,
-                    static_cast<long>(over), worst < 50 ? "met" : "NOT met");
+        std::printf(
+            "latency %3d ms: run %6.2f s, %zu ticks; gap median %5.1f ms, p99 %6.1f ms, worst %6.1f ms, "
+            "%ld gaps >= 50 ms (goal worst < 50 ms: %s)\n",
+            latency, s.runSeconds, sorted.size(), Percentile(sorted, 0.5), Percentile(sorted, 0.99), worst,
+            static_cast<long>(over), worst < 50 ? "met" : "NOT met");
         std::printf("                %ld progress and %ld activity signals, %zu files, %zu notices, converted: %s\n",
                     s.progressSignals, s.activitySignals, s.files, s.notices, s.converted ? "yes" : "NO");
         std::printf("                GO press %.1f ms (%.1f ms CPU); GUI thread CPU %.0f ms in the run (%.1f%%)\n",

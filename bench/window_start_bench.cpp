@@ -32,7 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the program prints
 
-long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+long long NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // A child process whose standard output is read through a pipe.
 struct Child {
@@ -158,11 +160,12 @@ bool Measure(const std::string& platform, const std::map<std::string, std::strin
         times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
-    const double median = times.size() % 2 != 0 ? times[times.size() / 2]
-                                                : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-    std::printf("%-9s first window start %7.1f ms; %d starts: median %7.1f ms, best %7.1f ms, worst %7.1f ms  (goal < 300 ms: %s)\n",
-                platform.c_str(), first, starts, median, times.front(), times.back(),
-                times.back() < 300 ? "met" : "NOT met");
+    const double median =
+        times.size() % 2 != 0 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+    std::printf(
+        "%-9s first window start %7.1f ms; %d starts: median %7.1f ms, best %7.1f ms, worst %7.1f ms  (goal < 300 ms: "
+        "%s)\n",
+        platform.c_str(), first, starts, median, times.front(), times.back(), times.back() < 300 ? "met" : "NOT met");
     return first >= 0;
 }
 
@@ -181,7 +184,9 @@ int main(int argc, char** argv) {
         }
     }
     if (which == "both" || which == "offscreen")
-        ok = Measure("offscreen", {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu"}},
-                     starts) && ok;
+        ok = Measure("offscreen",
+                     {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu"}},
+                     starts) &&
+             ok;
     return ok ? 0 : 1;
 }

@@ -33,9 +33,9 @@ inline const std::string& ScratchFolder() {
         return new std::string(pattern + "/");
     }();
     static const bool removedAtExit = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(*folder, ignored);
-    }) == 0;
+                                          std::error_code ignored;
+                                          std::filesystem::remove_all(*folder, ignored);
+                                      }) == 0;
     (void)removedAtExit;
     return *folder;
 }

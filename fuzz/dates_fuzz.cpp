@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tv::NullErrorSink errors;
 
     std::string result;
-    tv::ConvertDatum(inFormat, outFormat, date, result, errors, (data[1] & 0x80) ? tv::MonthNames::Dutch
-                                                                                : tv::MonthNames::English);
+    tv::ConvertDatum(inFormat, outFormat, date, result, errors,
+                     (data[1] & 0x80) ? tv::MonthNames::Dutch : tv::MonthNames::English);
     const std::string key = tv::Convert2YYYYMMDD(date, inFormat, errors);
     tv::ConvertMonthString2Int(date, errors);
     tv::ParseDateLayout(date);
@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> lines = {"AAPL," + key + ",1.00", date, key};
     tv::ConvertBack2DateFormat(lines, outFormat, 1, ",", errors);
     tv::ConvertBack2DateFormat(lines, date, 0, ",", errors);
-    if (size >= 5) RoundTrip(tv::kOutputDateFormats[data[1] % tv::kOutputDateFormats.size()], data[2], data[3], data[4]);
+    if (size >= 5)
+        RoundTrip(tv::kOutputDateFormats[data[1] % tv::kOutputDateFormats.size()], data[2], data[3], data[4]);
     return 0;
 }

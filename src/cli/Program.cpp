@@ -53,9 +53,9 @@ void InstallStopSignals() {
 
 ErrorHandlerTexts HandlerTexts(const std::string& language) {
     const LanguageTable table(language);
-    return {table.Line(TextId::ErrorLogWritten), table.Line(TextId::OpenLogFolder),
-            table.Line(TextId::MailErrorQuestion), table.Line(TextId::MailErrorTitle),
-            table.Line(TextId::Yes), table.Line(TextId::No)};
+    return {
+        table.Line(TextId::ErrorLogWritten), table.Line(TextId::OpenLogFolder), table.Line(TextId::MailErrorQuestion),
+        table.Line(TextId::MailErrorTitle),  table.Line(TextId::Yes),           table.Line(TextId::No)};
 }
 
 // The list a run without /lst uses: the remembered one.

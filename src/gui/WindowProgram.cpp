@@ -129,7 +129,8 @@ int RunWindowProgram(int argc, char** argv) {
                      [&window](QSessionManager&) { window.SaveDownloadChoicesNow(); });
     window.StartUp(ExecutableFolder());
 
-    const std::string autorun = std::getenv("TALLYVANE_GUI_AUTORUN") != nullptr ? std::getenv("TALLYVANE_GUI_AUTORUN") : "";
+    const std::string autorun =
+        std::getenv("TALLYVANE_GUI_AUTORUN") != nullptr ? std::getenv("TALLYVANE_GUI_AUTORUN") : "";
     if (autorun == "schedule-close") {
         // As a person would: tick Schedule, press GO, and in the schedule
         // window tick "Close Tallyvane after downloading" and press Skip.

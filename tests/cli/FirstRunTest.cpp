@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 TEST(FirstRun, EmptyHomeGetsDefaultSettingsAndFolders) {
     test::ScratchDir home;
-    const auto result = test::RunProgramWith(TALLYVANE_PROGRAM, {}, {{"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"}});
+    const auto result =
+        test::RunProgramWith(TALLYVANE_PROGRAM, {}, {{"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"}});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 
     const fs::path settings = home.path() / ".config/Tallyvane/settings.ini";

@@ -34,10 +34,13 @@ protected:
         SetSetting("OneFilePerStock", "True");
     }
 
-    test::ProgramResult Run(const std::vector<std::string>& args, const std::function<void(pid_t)>& onStart = {}) const {
+    test::ProgramResult Run(const std::vector<std::string>& args,
+                            const std::function<void(pid_t)>& onStart = {}) const {
         fs::create_directories(home.path() / "tmp");
-        std::map<std::string, std::string> env = {{"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"},
-                                                  {"LANG", "en_US.UTF-8"}, {"TMPDIR", (home.path() / "tmp").string()}};
+        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
+                                                  {"PATH", "/usr/bin:/bin"},
+                                                  {"LANG", "en_US.UTF-8"},
+                                                  {"TMPDIR", (home.path() / "tmp").string()}};
         if (sim)
             for (const auto& [name, value] : sim->environment()) env[name] = value;
         return test::RunProgramWith(TALLYVANE_PROGRAM, args, env, 180, onStart);
@@ -91,8 +94,8 @@ bool HasControlCharacters(const std::string& text) {
 
 TEST_F(HostileService, PagesAndHugeErrorsAreNoQuotesAndAreQuotedShortInListOrder) {
     StartService();
-    WriteList("Hostile", {"AAPL,Apple Inc", "FAULT-HTML,Maintenance page", "FAULT-HUGEERROR,Huge error",
-                          "UNKNOWNX,Unknown"});
+    WriteList("Hostile",
+              {"AAPL,Apple Inc", "FAULT-HTML,Maintenance page", "FAULT-HUGEERROR,Huge error", "UNKNOWNX,Unknown"});
     const auto result = Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Hostile"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("1 of 4 funds downloaded, 3 without quotes."), std::string::npos) << result.out;
@@ -167,7 +170,8 @@ TEST_F(HostileService, LimitWaitIsToldOnceAndEndsOnStop) {
     stopper.join();
     const std::regex told(
         R"(The limit of requests per minute \(1, setting "Alpha Vantage Rate Limit"\) is reached; the download goes on at \d\d:\d\d:\d\d\.)");
-    const auto count = std::distance(std::sregex_iterator(result.out.begin(), result.out.end(), told), std::sregex_iterator());
+    const auto count =
+        std::distance(std::sregex_iterator(result.out.begin(), result.out.end(), told), std::sregex_iterator());
     EXPECT_EQ(count, 1) << result.out;
     // The funds still waiting were stopped, not fetched a minute later (the
     // first may or may not have come back before the signal).

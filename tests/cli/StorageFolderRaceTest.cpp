@@ -63,8 +63,10 @@ protected:
 
     std::map<std::string, std::string> Environment() const {
         fs::create_directories(home.path() / "tmp");
-        std::map<std::string, std::string> env = {{"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"},
-                                                  {"LANG", "en_US.UTF-8"}, {"TMPDIR", (home.path() / "tmp").string()},
+        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
+                                                  {"PATH", "/usr/bin:/bin"},
+                                                  {"LANG", "en_US.UTF-8"},
+                                                  {"TMPDIR", (home.path() / "tmp").string()},
                                                   {"TALLYVANE_STORAGE_FOLDER_WAIT_SECONDS", waitSeconds}};
         for (const auto& [name, value] : sim->environment()) env[name] = value;
         return env;
@@ -119,8 +121,8 @@ TEST_F(StorageFolderRace, TwoAppendingRunsBothKeepTheirQuotes) {
     // The later run waited for the folder: both are complete.
     ASSERT_EQ(early.exitCode, 0) << early.out << early.err;
     ASSERT_EQ(late.exitCode, 0) << late.out << late.err;
-    const bool someoneWaited = (early.out + late.out).find("Another run is writing to the storage folder") !=
-                               std::string::npos;
+    const bool someoneWaited =
+        (early.out + late.out).find("Another run is writing to the storage folder") != std::string::npos;
     EXPECT_TRUE(someoneWaited) << early.out << late.out;
     for (int i = 0; i < kFunds; ++i) {
         const std::string text = test::ReadAll(Storage() / (Code(i) + ".csv"));
@@ -144,7 +146,8 @@ TEST_F(StorageFolderRace, WithOverwritingOffNeitherRunReplacesTheOthersFiles) {
         const std::string first = test::ReadAll(Storage() / (Code(i) + " (1).csv"));
         const std::string second = test::ReadAll(Storage() / (Code(i) + " (2).csv"));
         EXPECT_TRUE((Holds(first, kEarly) && Holds(second, kLate)) || (Holds(first, kLate) && Holds(second, kEarly)))
-            << first << "\n" << second;
+            << first << "\n"
+            << second;
     }
     EXPECT_EQ(FileNames().size(), static_cast<std::size_t>(3 * kFunds));
 }
@@ -155,8 +158,7 @@ TEST_F(StorageFolderRace, ARunThatFindsTheFolderBusyTooLongDownloadsNothingAndEx
     ASSERT_EQ(otherRun.TryTake(Storage().string()), StorageFolderLock::Outcome::Taken);
     const auto refused = RunRange(kEarly);
     EXPECT_EQ(refused.exitCode, 4) << refused.out << refused.err;
-    EXPECT_NE(refused.out.find("Another run is writing to the storage folder " + Storage().string()),
-              std::string::npos)
+    EXPECT_NE(refused.out.find("Another run is writing to the storage folder " + Storage().string()), std::string::npos)
         << refused.out;
     EXPECT_NE(refused.out.find("was still writing to the storage folder " + Storage().string() +
                                "/ after a wait of 1 seconds. Nothing was downloaded"),

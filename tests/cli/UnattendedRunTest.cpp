@@ -68,8 +68,10 @@ protected:
 
     std::map<std::string, std::string> Environment() const {
         fs::create_directories(home.path() / "tmp");
-        std::map<std::string, std::string> env = {{"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"},
-                                                  {"LANG", "en_US.UTF-8"}, {"TMPDIR", (home.path() / "tmp").string()}};
+        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
+                                                  {"PATH", "/usr/bin:/bin"},
+                                                  {"LANG", "en_US.UTF-8"},
+                                                  {"TMPDIR", (home.path() / "tmp").string()}};
         if (sim)
             for (const auto& [name, value] : sim->environment()) env[name] = value;
         return env;
@@ -136,8 +138,8 @@ protected:
 
 struct SourceCase {
     const char* name;
-    const char* source;      // command-line code
-    const char* dates;       // "/td" or the two date pieces
+    const char* source;  // command-line code
+    const char* dates;   // "/td" or the two date pieces
     std::vector<std::string> funds;
 };
 
@@ -160,29 +162,31 @@ const std::vector<std::string> kUsFunds = {"AAPL,Apple Inc", "MSFT,Microsoft Cor
 const std::vector<std::string> kEodFunds = {"AAPL.US,Apple Inc", "MSFT.US,Microsoft Corp"};
 constexpr const char* kRange = "/date1,2024-02-26\n/date2,2024-03-08";
 
-INSTANTIATE_TEST_SUITE_P(
-    UnattendedRun, EverySource,
-    ::testing::Values(SourceCase{"tiingo-hist", "tiingo", kRange, kUsFunds},
-                      SourceCase{"tiingo-latest", "tiingo", "/td", kUsFunds},
-                      SourceCase{"alphavantage-hist", "av", kRange, kUsFunds},
-                      SourceCase{"alphavantage-latest", "av", "/td", kUsFunds},
-                      SourceCase{"marketdata-hist", "mktdata", kRange, kUsFunds},
-                      SourceCase{"marketdata-latest", "mktdata", "/td", kUsFunds},
-                      SourceCase{"marketstack-hist", "mktstack", kRange, kUsFunds},
-                      SourceCase{"marketstack-latest", "mktstack", "/td", kUsFunds},
-                      SourceCase{"eodhd-hist", "eodhd", kRange, kEodFunds},
-                      SourceCase{"eodhd-latest", "eodhd", "/td", kEodFunds}),
-    [](const auto& param_info) {
-        std::string name = param_info.param.name;
-        for (char& ch : name)
-            if (ch == '-') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(UnattendedRun, EverySource,
+                         ::testing::Values(SourceCase{"tiingo-hist", "tiingo", kRange, kUsFunds},
+                                           SourceCase{"tiingo-latest", "tiingo", "/td", kUsFunds},
+                                           SourceCase{"alphavantage-hist", "av", kRange, kUsFunds},
+                                           SourceCase{"alphavantage-latest", "av", "/td", kUsFunds},
+                                           SourceCase{"marketdata-hist", "mktdata", kRange, kUsFunds},
+                                           SourceCase{"marketdata-latest", "mktdata", "/td", kUsFunds},
+                                           SourceCase{"marketstack-hist", "mktstack", kRange, kUsFunds},
+                                           SourceCase{"marketstack-latest", "mktstack", "/td", kUsFunds},
+                                           SourceCase{"eodhd-hist", "eodhd", kRange, kEodFunds},
+                                           SourceCase{"eodhd-latest", "eodhd", "/td", kEodFunds}),
+                         [](const auto& param_info) {
+                             std::string name = param_info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 TEST_F(UnattendedRun, EveryLayout) {
     StartService();
     WriteList("E2E", kUsFunds);
-    struct Layout { const char* name; std::map<std::string, std::string> settings; };
+    struct Layout {
+        const char* name;
+        std::map<std::string, std::string> settings;
+    };
     const Layout layouts[] = {
         {"layout-per-stock", {{"OneFilePerStock", "True"}, {"All in one file", "False"}}},
         {"layout-per-date", {{"OneFilePerStock", "False"}, {"All in one file", "False"}}},
@@ -218,7 +222,8 @@ TEST_F(UnattendedRun, FaultsCostOnlyTheirOwnFund) {
     // Every transfer failure is in the error log, and no key anywhere.
     const std::string errors = test::ReadAll(Documents() / "TallyvaneError.log");
     EXPECT_NE(errors.find("DownloadBas.GetHist"), std::string::npos);
-    for (const auto& text : {result.out, result.err, log, errors}) EXPECT_EQ(text.find("token=demo"), std::string::npos);
+    for (const auto& text : {result.out, result.err, log, errors})
+        EXPECT_EQ(text.find("token=demo"), std::string::npos);
 }
 
 // Each service's refusals, as the user reads them: the fund, then what the
@@ -242,7 +247,8 @@ TEST_F(UnattendedRun, ServiceAnswersAreExplained) {
          {"Empty,NODATA: No data found for this ticker.", "Plan,FAULT-PLAN: Free/Trial users can only"}},
         {"tiingo",
          {"UNKNOWNX,Unknown", "NODATA,Empty"},
-         {"Unknown,UNKNOWNX: No data found for this ticker.", "Empty,NODATA: The service sent no quotes for this fund."}},
+         {"Unknown,UNKNOWNX: No data found for this ticker.",
+          "Empty,NODATA: The service sent no quotes for this fund."}},
         {"eodhd", {"UNKNOWNX.US,Unknown"}, {"Unknown,UNKNOWNX.US: Ticker Not Found."}},
         // The fourth Alpha Vantage request meets the day's limit (the list is read in name order).
         {"av",
@@ -254,9 +260,10 @@ TEST_F(UnattendedRun, ServiceAnswersAreExplained) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         WriteList("Explained", c.funds);
-        const auto result = Run({std::string("/src,") + c.source, "/date1,2024-03-04", "/date2,2024-03-08",
-                                 "/lst,Explained"});
-        for (const auto& text : c.says) EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+        const auto result =
+            Run({std::string("/src,") + c.source, "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Explained"});
+        for (const auto& text : c.says)
+            EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
     }
 }
 
@@ -273,7 +280,8 @@ TEST_F(UnattendedRun, UsedUpAllowanceEndsTheRequestsWithOneMessage) {
     EXPECT_NE(result.out.find("The service says the allowance of your account is used up. 3 funds were not requested."),
               std::string::npos);
     const std::string log = test::ReadAll(Documents() / "Tallyvane-Hist.log");
-    EXPECT_NE(log.find("F5.US,Fund 5Not requested: the allowance of the account is used up."), std::string::npos) << log;
+    EXPECT_NE(log.find("F5.US,Fund 5Not requested: the allowance of the account is used up."), std::string::npos)
+        << log;
 }
 
 TEST_F(UnattendedRun, FortyFundsGiveFortyRecords) {
@@ -311,13 +319,13 @@ TEST_F(UnattendedRun, StopSignalSavesWhatWasFetched) {
     SetSetting("Parallel downloads", "1");
     // Stop once a few funds are in; the service answers one fund per 300 ms.
     std::thread stopper;
-    const auto result = Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Thirty"}, 120,
-                            [&](pid_t pid) {
-                                stopper = std::thread([pid] {
-                                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                                    ::kill(pid, SIGTERM);
-                                });
-                            });
+    const auto result =
+        Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Thirty"}, 120, [&](pid_t pid) {
+            stopper = std::thread([pid] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                ::kill(pid, SIGTERM);
+            });
+        });
     stopper.join();
     EXPECT_EQ(result.exitCode, 3) << result.out << result.err;  // ended early
     int files = 0;
@@ -364,7 +372,11 @@ TEST_F(UnattendedRun, FullDiskStopsTheDownloadAndKeepsWholeAnswers) {
 TEST_F(UnattendedRun, ExitCodes) {
     StartService();
     WriteList("Empty", {"NODATA,Nothing"});
-    struct Case { std::vector<std::string> args; int exitCode; const char* says; };
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
     const Case cases[] = {
         {{"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Empty"}, 1, "0 of 1 funds downloaded"},
         {{"/src,mktwatch", "/td", "/lst,Empty"}, 2, ""},
@@ -478,8 +490,8 @@ TEST_F(UnattendedRun, ReportTellsEachFundsOutcomeAndReason) {
     StartService();
     WriteList("Mixed", {"AAPL,Apple Inc", "NODATA,Nothing", "UNKNOWNX,Unknown", "FAULT-500,Broken"});
     const fs::path reportFile = home.path() / "report.json";
-    const auto result = Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Mixed", "--report",
-                             reportFile.string()});
+    const auto result =
+        Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Mixed", "--report", reportFile.string()});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("4 funds: 1 written, 1 without quotes, 2 with a service error; 0 with warnings."),
               std::string::npos)

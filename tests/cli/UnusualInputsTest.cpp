@@ -42,8 +42,10 @@ protected:
 
     test::ProgramResult Run(const std::vector<std::string>& args, long long fileSizeLimit = 0) const {
         fs::create_directories(home.path() / "tmp");
-        std::map<std::string, std::string> env = {{"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"},
-                                                  {"LANG", "en_US.UTF-8"}, {"TMPDIR", (home.path() / "tmp").string()}};
+        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
+                                                  {"PATH", "/usr/bin:/bin"},
+                                                  {"LANG", "en_US.UTF-8"},
+                                                  {"TMPDIR", (home.path() / "tmp").string()}};
         if (sim)
             for (const auto& [name, value] : sim->environment()) env[name] = value;
         for (const auto& [name, value] : extraEnvironment) env[name] = value;
@@ -121,7 +123,12 @@ TEST_F(UnusualInputs, ReportTargets) {
     fs::permissions(refusing, fs::perms::owner_read | fs::perms::owner_exec);
     if (::geteuid() == 0) refusing = "/sys";  // the owner's rights do not hold back root
 
-    struct Case { const char* name; fs::path target; int exitCode; const char* says; };
+    struct Case {
+        const char* name;
+        fs::path target;
+        int exitCode;
+        const char* says;
+    };
     const Case cases[] = {
         {"a named pipe", at / "pipe", 2, "it is a named pipe (FIFO), not a file"},
         {"a folder", at / "folder", 2, "it is a folder, not a file"},
@@ -186,7 +193,10 @@ TEST_F(UnusualInputs, AListThatCannotBeReadIsRefusedWithTheReason) {
     ASSERT_EQ(::mkfifo((ListFolder() / "Pipe List.csv").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", ListFolder() / "Zero List.csv");
     fs::create_directory(ListFolder() / "Folder List.csv");
-    struct Case { const char* list; const char* reason; };
+    struct Case {
+        const char* list;
+        const char* reason;
+    };
     const Case cases[] = {
         {"Pipe", "it is a named pipe (FIFO), not a file"},
         {"Zero", "it is a device, not a file"},
@@ -196,8 +206,8 @@ TEST_F(UnusualInputs, AListThatCannotBeReadIsRefusedWithTheReason) {
         SCOPED_TRACE(c.list);
         const auto result = Run({"/src,tiingo", "/td", std::string("/lst,") + c.list});
         EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
-        EXPECT_NE(result.err.find(std::string("The download list ") + c.list + " List.csv cannot be read: " +
-                                  c.reason + ". Nothing is downloaded."),
+        EXPECT_NE(result.err.find(std::string("The download list ") + c.list + " List.csv cannot be read: " + c.reason +
+                                  ". Nothing is downloaded."),
                   std::string::npos)
             << result.err;
         EXPECT_EQ(result.out.find("funds downloaded"), std::string::npos) << result.out;

@@ -61,11 +61,22 @@ struct ProgramHome {
         tv::test::WriteAll(lists / "Three List.csv", listText);
         std::string settings;
         std::vector<std::string> lines{
-            "OpslagPad=" + storage.string() + "/", "TempPad=" + (home.path() / "tmp").string() + "/",
+            "OpslagPad=" + storage.string() + "/",
+            "TempPad=" + (home.path() / "tmp").string() + "/",
             "Output-formaat=Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,",
-            "Datum-formaat=YYYY-MM-DD", "Scheiding=,", "Taal=English", "TA-program=MetaStock ASCII 8 columns",
-            "Landcode=0", "Last used list=0", "OneFilePerStock=True", "LastDownload=1", "Today=True",
-            "CompleteList=True", "Fund=0", "DlSource=Tiingo", "Tiingo API key=demo"};
+            "Datum-formaat=YYYY-MM-DD",
+            "Scheiding=,",
+            "Taal=English",
+            "TA-program=MetaStock ASCII 8 columns",
+            "Landcode=0",
+            "Last used list=0",
+            "OneFilePerStock=True",
+            "LastDownload=1",
+            "Today=True",
+            "CompleteList=True",
+            "Fund=0",
+            "DlSource=Tiingo",
+            "Tiingo API key=demo"};
         lines.insert(lines.end(), extraSettings.begin(), extraSettings.end());
         for (const std::string& line : lines) settings += line + "\r\n";
         tv::test::WriteAll(config / "settings.ini", settings);
@@ -113,8 +124,7 @@ private slots:
         XvfbServer server;
         QVERIFY(server.Start(xvfb));
 
-        ProgramHome program("AAA,Alpha\r\nBBB,Beta\r\nCCC,Gamma\r\n",
-                            {"Show notifications=0", "No quotes found=0"});
+        ProgramHome program("AAA,Alpha\r\nBBB,Beta\r\nCCC,Gamma\r\n", {"Show notifications=0", "No quotes found=0"});
         tv::test::ServiceSimProcess sim;
         const auto environment = program.Environment(sim, server.display(), "go-exit");
         const tv::test::ProgramResult result = tv::test::RunProgramWith(TALLYVANE_PROGRAM, {}, environment, 120);
@@ -141,8 +151,8 @@ private slots:
                             {"Show notifications=1", "No quotes found=1"});
         tv::test::ServiceSimProcess sim;
         // A program that waits for a person would be killed here and fail.
-        const tv::test::ProgramResult result =
-            tv::test::RunProgramWith(TALLYVANE_PROGRAM, {}, program.Environment(sim, server.display(), "schedule-close"), 90);
+        const tv::test::ProgramResult result = tv::test::RunProgramWith(
+            TALLYVANE_PROGRAM, {}, program.Environment(sim, server.display(), "schedule-close"), 90);
         QVERIFY2(result.exitCode == 0, (result.out + result.err).c_str());
         QCOMPARE(program.Files(), std::size_t{2});
     }

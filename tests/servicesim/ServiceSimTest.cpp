@@ -61,12 +61,13 @@ TEST_F(ServiceSim, AnswersEveryTemplateInTheServicesLayout) {
     struct Case {
         std::string_view templ;
         const char* symbol;
-        const char* firstLine;     // the title line, or how the JSON begins
-        const char* holds;         // a text the answer holds
+        const char* firstLine;  // the title line, or how the JSON begins
+        const char* holds;      // a text the answer holds
     };
     const Case cases[] = {
         {kUrlTiingoHist, "AAPL",
-         "date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor", "2024-03-08,"},
+         "date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor",
+         "2024-03-08,"},
         {kUrlTiingoLatest, "AAPL",
          "ticker,askPrice,askSize,bidPrice,bidSize,high,last,lastSize,timestamp,low,mid,open,prevClose,quoteTimestamp,"
          "lastSaleTimestamp,tngoLast,volume",
@@ -105,9 +106,9 @@ TEST_F(ServiceSim, QuotesAreTheSameInEveryAnswerAndHonourTheRange) {
     EXPECT_EQ(histLines[1].substr(0, 10), "2024-02-26");
     const auto lastDay = SplitText(histLines[10], ",");
     const auto quote = SplitText(SplitLines(latest->body)[1], ",");
-    EXPECT_EQ(quote[6], lastDay[1]);    // last = close
-    EXPECT_EQ(quote[11], lastDay[4]);   // open
-    EXPECT_EQ(quote[16], lastDay[5]);   // volume
+    EXPECT_EQ(quote[6], lastDay[1]);   // last = close
+    EXPECT_EQ(quote[11], lastDay[4]);  // open
+    EXPECT_EQ(quote[16], lastDay[5]);  // volume
 
     // Alpha Vantage: compact is the latest 100 days, newest first; full reaches back years.
     const auto compact = SplitLines(Get(Fill(kUrlAvDailyCompact, "MSFT"))->body);
@@ -284,8 +285,8 @@ TEST(ServiceSimOptions, LimitThenTheUsedUpAnswerAndTheRequestLog) {
 }
 
 TEST(ServiceSimOptions, RefusesBadOptions) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--limit", "nosuch=2"},
-                                                std::vector<std::string>{"--today", "2024-02-30"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--limit", "nosuch=2"}, std::vector<std::string>{"--today", "2024-02-30"}}) {
         EXPECT_THROW(test::ServiceSimProcess sim(args), std::runtime_error);
     }
 }

@@ -25,19 +25,21 @@ Answer InvalidCall(const std::string& function) {
 }
 
 Answer Premium() {
-    return Information("Thank you for using Alpha Vantage! This is a premium endpoint. You may subscribe to any of the "
-                       "premium plans at https://www.alphavantage.co/premium/ to instantly unlock all premium "
-                       "endpoints");
+    return Information(
+        "Thank you for using Alpha Vantage! This is a premium endpoint. You may subscribe to any of the "
+        "premium plans at https://www.alphavantage.co/premium/ to instantly unlock all premium "
+        "endpoints");
 }
 
 Answer Daily(const Call& call, bool adjusted) {
     const bool full = call.Param("outputsize") == "full";
     if (call.config.freePlan && (adjusted || full)) return Premium();
     const Day last = LastTradingDayOnOrBefore(call.config.today);
-    std::vector<Bar> bars = full ? DailyBars(call.symbol, kFirstFullDay, last)
-                                 : LastDailyBars(call.symbol, last, kCompactPoints);
-    std::string csv = adjusted ? "timestamp,open,high,low,close,adjusted_close,volume,dividend_amount,split_coefficient\r\n"
-                               : "timestamp,open,high,low,close,volume\r\n";
+    std::vector<Bar> bars =
+        full ? DailyBars(call.symbol, kFirstFullDay, last) : LastDailyBars(call.symbol, last, kCompactPoints);
+    std::string csv = adjusted
+                          ? "timestamp,open,high,low,close,adjusted_close,volume,dividend_amount,split_coefficient\r\n"
+                          : "timestamp,open,high,low,close,volume\r\n";
     csv.reserve(bars.size() * 64);
     for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
         csv += fmt::format("{},{},{},{},{}", IsoDate(bar->day), Fixed(bar->open, 4), Fixed(bar->high, 4),
@@ -52,8 +54,11 @@ Answer Daily(const Call& call, bool adjusted) {
 
 Answer Intraday(const Call& call) {
     const std::string interval = call.Param("interval");
-    const int minutes = interval == "1min" ? 1 : interval == "5min" ? 5 : interval == "30min" ? 30
-                                                                       : interval == "60min" ? 60 : 15;
+    const int minutes = interval == "1min"    ? 1
+                        : interval == "5min"  ? 5
+                        : interval == "30min" ? 30
+                        : interval == "60min" ? 60
+                                              : 15;
     // The latest 100 bars, newest first, reaching back over as many days as needed.
     std::string csv = "timestamp,open,high,low,close,volume\r\n";
     int points = 0;
@@ -96,17 +101,19 @@ Service AlphaVantage() {
         return request.has_param("apikey") ? request.get_param_value("apikey") : std::string();
     };
     service.badKey = [](bool) {
-        return Json(200, "{\n    \"Error Message\": \"the parameter apikey is invalid or missing. Please claim your "
-                         "free API key on (https://www.alphavantage.co/support/#api-key). It should take less than 20 "
-                         "seconds.\"\n}");
+        return Json(200,
+                    "{\n    \"Error Message\": \"the parameter apikey is invalid or missing. Please claim your "
+                    "free API key on (https://www.alphavantage.co/support/#api-key). It should take less than 20 "
+                    "seconds.\"\n}");
     };
     service.unknownSymbol = [](const Call& call) { return InvalidCall(call.Param("function")); };
     service.noData = [](const Call& call) { return InvalidCall(call.Param("function")); };
     service.planRestricted = [](const Call&) { return Premium(); };
     service.allowanceUsedUp = [] {
-        return Information("Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day. "
-                           "Please subscribe to any of the premium plans at https://www.alphavantage.co/premium/ to "
-                           "instantly remove all daily rate limits.");
+        return Information(
+            "Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day. "
+            "Please subscribe to any of the premium plans at https://www.alphavantage.co/premium/ to "
+            "instantly remove all daily rate limits.");
     };
     service.tooManyRequests = PlainTooManyRequests;
     return service;

@@ -38,9 +38,7 @@ Day LastTradingDayOnOrBefore(Day day) {
 
 Day PreviousTradingDay(Day day) { return LastTradingDayOnOrBefore(day - 1); }
 
-Day TodayUtc() {
-    return chr::floor<chr::days>(chr::system_clock::now()).time_since_epoch().count();
-}
+Day TodayUtc() { return chr::floor<chr::days>(chr::system_clock::now()).time_since_epoch().count(); }
 
 long long UnixSeconds(Day day, int hour, int minute) {
     return static_cast<long long>(day) * 86400 + hour * 3600 + minute * 60;

@@ -12,8 +12,8 @@ namespace servicesim {
 using Day = long;
 
 std::optional<Day> ParseIsoDate(std::string_view text);  // "yyyy-mm-dd"
-std::string IsoDate(Day day);                              // "yyyy-mm-dd"
-bool IsTradingDay(Day day);                                // Monday to Friday
+std::string IsoDate(Day day);                            // "yyyy-mm-dd"
+bool IsTradingDay(Day day);                              // Monday to Friday
 Day LastTradingDayOnOrBefore(Day day);
 Day PreviousTradingDay(Day day);
 Day TodayUtc();

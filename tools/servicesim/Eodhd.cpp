@@ -30,9 +30,10 @@ Answer EndOfDay(const Call& call) {
     std::string json = "[";
     for (const Bar& bar : bars) {
         if (json.size() > 1) json += ',';
-        json += fmt::format(R"({{"date":"{}","open":{},"high":{},"low":{},"close":{},"adjusted_close":{},"volume":{}}})",
-                            IsoDate(bar.day), Short(bar.open), Short(bar.high), Short(bar.low), Short(bar.close),
-                            Fixed(bar.close * kAdjustment, 4), bar.volume);
+        json +=
+            fmt::format(R"({{"date":"{}","open":{},"high":{},"low":{},"close":{},"adjusted_close":{},"volume":{}}})",
+                        IsoDate(bar.day), Short(bar.open), Short(bar.high), Short(bar.low), Short(bar.close),
+                        Fixed(bar.close * kAdjustment, 4), bar.volume);
     }
     return Json(200, json + "]");
 }
@@ -50,11 +51,11 @@ Answer RealTime(const Call& call) {
         return Csv(fmt::format("{}{},{},0,{},{},{},{},{},{},{},{}\n", kRealTimeTitles, code, stamp, Short(bar.open),
                                Short(bar.high), Short(bar.low), Short(bar.close), bar.volume, Short(before.close),
                                Fixed(change, 4), Fixed(change / before.close * 100.0, 4)));
-    return Json(200, fmt::format(R"({{"code":"{}","timestamp":{},"gmtoffset":0,"open":{},"high":{},"low":{},"close":{},)"
-                                 R"("volume":{},"previousClose":{},"change":{},"change_p":{}}})",
-                                 code, stamp, Short(bar.open), Short(bar.high), Short(bar.low), Short(bar.close),
-                                 bar.volume, Short(before.close), Fixed(change, 4),
-                                 Fixed(change / before.close * 100.0, 4)));
+    return Json(200,
+                fmt::format(R"({{"code":"{}","timestamp":{},"gmtoffset":0,"open":{},"high":{},"low":{},"close":{},)"
+                            R"("volume":{},"previousClose":{},"change":{},"change_p":{}}})",
+                            code, stamp, Short(bar.open), Short(bar.high), Short(bar.low), Short(bar.close), bar.volume,
+                            Short(before.close), Fixed(change, 4), Fixed(change / before.close * 100.0, 4)));
 }
 
 // An unknown code in a real-time request: a record of "NA" values.
@@ -71,11 +72,11 @@ Answer SearchAnswer(const Call& call) {
     const Day last = LastTradingDayOnOrBefore(call.config.today);
     for (const Listing& listing : Search(call.symbol, 100)) {
         if (json.size() > 1) json += ',';
-        json += fmt::format(R"({{"Code":"{}","Exchange":"{}","Name":"{}","Type":"Common Stock","Country":"{}",)"
-                            R"("Currency":"USD","ISIN":"{}","previousClose":{},"previousCloseDate":"{}"}})",
-                            listing.code, listing.exchange, listing.name, listing.country, listing.isin,
-                            Short(DailyBar(std::string(listing.code) + "." + listing.exchange, last).close),
-                            IsoDate(last));
+        json +=
+            fmt::format(R"({{"Code":"{}","Exchange":"{}","Name":"{}","Type":"Common Stock","Country":"{}",)"
+                        R"("Currency":"USD","ISIN":"{}","previousClose":{},"previousCloseDate":"{}"}})",
+                        listing.code, listing.exchange, listing.name, listing.country, listing.isin,
+                        Short(DailyBar(std::string(listing.code) + "." + listing.exchange, last).close), IsoDate(last));
     }
     return Json(200, json + "]");
 }

@@ -43,7 +43,9 @@ Answer NoData(const Call& call) {
 }
 
 Answer FreeTrial() {
-    return Json(402, R"({"s":"error","errmsg":"Free/Trial users can only access up to 1 year of data. Upgrade your plan for the full history."})");
+    return Json(
+        402,
+        R"({"s":"error","errmsg":"Free/Trial users can only access up to 1 year of data. Upgrade your plan for the full history."})");
 }
 
 Answer Candles(const Call& call) {
@@ -78,13 +80,15 @@ Service MarketData() {
         return auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : std::string();
     };
     service.badKey = [](bool) {
-        return Json(401, R"({"s":"error","errmsg":"Invalid token. Check the token you sent or sign in to get a new one."})");
+        return Json(401,
+                    R"({"s":"error","errmsg":"Invalid token. Check the token you sent or sign in to get a new one."})");
     };
     service.unknownSymbol = [](const Call& call) { return NoData(call); };
     service.noData = [](const Call& call) { return NoData(call); };
     service.planRestricted = [](const Call&) { return FreeTrial(); };
     service.allowanceUsedUp = [] {
-        return Json(429, R"({"s":"error","errmsg":"Daily request limit exceeded. Your limit resets at 9:30am Eastern time."})");
+        return Json(
+            429, R"({"s":"error","errmsg":"Daily request limit exceeded. Your limit resets at 9:30am Eastern time."})");
     };
     service.tooManyRequests = [] {
         Answer answer = Json(429, R"({"s":"error","errmsg":"Too many requests. Slow down."})");

@@ -56,8 +56,12 @@ Answer Intraday(const Call& call) {
         return Json(403, Error("function_access_restricted",
                                "Your current Subscription Plan does not support this API Function."));
     const std::string interval = call.Param("interval");
-    const int minutes = interval == "1min" ? 1 : interval == "5min" ? 5 : interval == "10min" ? 10
-                        : interval == "15min" ? 15 : interval == "1hour" ? 60 : 30;
+    const int minutes = interval == "1min"    ? 1
+                        : interval == "5min"  ? 5
+                        : interval == "10min" ? 10
+                        : interval == "15min" ? 15
+                        : interval == "1hour" ? 60
+                                              : 30;
     const long limit = LimitParam(call, 100);
     const std::string symbol = Upper(call.symbol);
     std::string records;
@@ -73,8 +77,8 @@ Answer Intraday(const Call& call) {
                 R"("symbol":"{}","exchange":"IEXG"}})",
                 Number(piece->bar.open), Number(piece->bar.high), Number(piece->bar.low), Number(piece->bar.close),
                 noClose ? "null" : Number(piece->bar.close),
-                noClose ? std::string("null") : std::to_string(piece->bar.volume) + ".0", IsoDate(day),
-                piece->hour + 4, piece->minute, symbol);
+                noClose ? std::string("null") : std::to_string(piece->bar.volume) + ".0", IsoDate(day), piece->hour + 4,
+                piece->minute, symbol);
         }
     }
     return Json(200, Page(limit, static_cast<std::size_t>(count), records));
@@ -110,8 +114,9 @@ Service MarketStack() {
                                "Your monthly usage limit has been reached. Please upgrade your Subscription Plan."));
     };
     service.tooManyRequests = [] {
-        Answer answer = Json(429, Error("rate_limit_reached",
-                                        "You have exceeded the maximum rate limitation allowed on your subscription plan."));
+        Answer answer =
+            Json(429, Error("rate_limit_reached",
+                            "You have exceeded the maximum rate limitation allowed on your subscription plan."));
         answer.headers.emplace_back("Retry-After", "1");
         return answer;
     };

@@ -50,9 +50,9 @@ Fault FaultOf(const std::string& symbol) {
 
 struct Server::State {
     std::mutex mutex;
-    std::map<std::string, long> requests;      // per service
-    std::map<std::string, int> tooManyGiven;   // per symbol, for FAULT-429
-    std::set<std::string> connections;         // client address and port seen so far
+    std::map<std::string, long> requests;     // per service
+    std::map<std::string, int> tooManyGiven;  // per symbol, for FAULT-429
+    std::set<std::string> connections;        // client address and port seen so far
     std::ofstream log;
     std::atomic<bool> stopping{false};
 };
@@ -65,7 +65,8 @@ void Wait(const std::atomic<bool>& stopping, long ms) {
     while (!stopping) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
     }
 }
 
@@ -101,10 +102,10 @@ Server::Server(SimConfig config, std::vector<Service> services, const std::strin
     http_.set_tcp_nodelay(true);
     for (const Service& service : services_)
         for (const Endpoint& endpoint : service.endpoints)
-            http_.Get(endpoint.pathPattern, [this, &service, &endpoint](const httplib::Request& request,
-                                                                        httplib::Response& response) {
-                Handle(service, endpoint, request, response);
-            });
+            http_.Get(endpoint.pathPattern,
+                      [this, &service, &endpoint](const httplib::Request& request, httplib::Response& response) {
+                          Handle(service, endpoint, request, response);
+                      });
     http_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 404 && response.body.empty())
             response.set_content("{\"message\":\"Not found\"}", "application/json");
@@ -150,8 +151,10 @@ void Server::Handle(const Service& service, const Endpoint& endpoint, const http
     if (config_.latencyMs > 0) Wait(state_->stopping, config_.latencyMs);
 
     Call call{request, config_, {}, Fault::None};
-    if (request.matches.size() > 1) call.symbol = request.matches[1].str();
-    else if (!endpoint.symbolParam.empty()) call.symbol = call.Param(endpoint.symbolParam);
+    if (request.matches.size() > 1)
+        call.symbol = request.matches[1].str();
+    else if (!endpoint.symbolParam.empty())
+        call.symbol = call.Param(endpoint.symbolParam);
     if (!endpoint.search) call.fault = FaultOf(call.symbol);
 
     const std::string key = service.keyOf(request);
@@ -199,7 +202,8 @@ void Server::Handle(const Service& service, const Endpoint& endpoint, const http
         case Fault::Unknown:
             return Send(withQuota(service.unknownSymbol(call)), response);
         case Fault::HtmlPage:
-            return Send({200, "text/html",
+            return Send({200,
+                         "text/html",
                          "<!DOCTYPE html>\n<html><head><title>Scheduled maintenance</title></head>\n"
                          "<body><h1>We'll be back soon</h1><p>The service is down for maintenance.</p></body></html>\n",
                          {}},
@@ -220,12 +224,13 @@ void Server::Handle(const Service& service, const Endpoint& endpoint, const http
         const std::size_t steps = std::max(1, config_.trickleSeconds * 4);
         const std::size_t piece = std::max<std::size_t>(1, (body->size() + steps - 1) / steps);
         const auto stopping = &state_->stopping;
-        response.set_content_provider(body->size(), answer.contentType,
-                                      [body, piece, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          Wait(*stopping, 250);
-                                          if (*stopping) return false;
-                                          return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
-                                      });
+        response.set_content_provider(
+            body->size(), answer.contentType,
+            [body, piece, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                Wait(*stopping, 250);
+                if (*stopping) return false;
+                return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+            });
         return;
     }
     if (call.fault != Fault::Stall && call.fault != Fault::Reset && call.fault != Fault::Truncate)
@@ -251,12 +256,11 @@ void Server::Handle(const Service& service, const Endpoint& endpoint, const http
                                           return true;
                                       });
     } else {
-        response.set_chunked_content_provider(answer.contentType,
-                                              [body](std::size_t offset, httplib::DataSink& sink) {
-                                                  if (offset > 0) return false;
-                                                  sink.write(body->data(), body->size() / 2);
-                                                  return true;
-                                              });
+        response.set_chunked_content_provider(answer.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            sink.write(body->data(), body->size() / 2);
+            return true;
+        });
     }
 }
 

@@ -20,12 +20,12 @@ namespace servicesim {
 struct SimConfig {
     std::string key = "demo";
     int latencyMs = 0;
-    int connectLatencyMs = 0; // added once per new connection, like the handshakes of HTTPS
-    Day today = 0;            // "today" as the services see it
-    bool freePlan = false;    // answer plan restrictions as for a free account
-    int stallSeconds = 30;    // how long a stalled answer stays silent
-    int slowMs = 1000;        // how long a slow answer waits before its headers
-    int trickleSeconds = 20;  // how long a trickled answer takes to arrive whole
+    int connectLatencyMs = 0;            // added once per new connection, like the handshakes of HTTPS
+    Day today = 0;                       // "today" as the services see it
+    bool freePlan = false;               // answer plan restrictions as for a free account
+    int stallSeconds = 30;               // how long a stalled answer stays silent
+    int slowMs = 1000;                   // how long a slow answer waits before its headers
+    int trickleSeconds = 20;             // how long a trickled answer takes to arrive whole
     std::map<std::string, long> limits;  // service name -> requests allowed
 };
 
@@ -76,14 +76,14 @@ struct Call {
 };
 
 struct Endpoint {
-    std::string pathPattern;   // regular expression of the whole path; group 1 is the symbol if any
-    std::string symbolParam;   // query parameter holding the symbol, when not in the path
-    bool search = false;       // ticker search: the symbol is a free text, no faults
+    std::string pathPattern;  // regular expression of the whole path; group 1 is the symbol if any
+    std::string symbolParam;  // query parameter holding the symbol, when not in the path
+    bool search = false;      // ticker search: the symbol is a free text, no faults
     std::function<Answer(const Call&)> answer;
 };
 
 struct Service {
-    std::string name;          // as used by --limit and in the environment
+    std::string name;  // as used by --limit and in the environment
     std::string environmentVariable;
     std::vector<Endpoint> endpoints;
     // The API key of a request, from wherever this service takes it.

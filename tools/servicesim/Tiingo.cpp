@@ -20,9 +20,9 @@ std::string DailyCsv(const Call& call) {
     std::string csv = "date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\n";
     for (const Bar& bar : DailyBars(call.symbol, first, last))
         csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},0.0,1.0\n", IsoDate(bar.day), Short(bar.close),
-                           Short(bar.high), Short(bar.low), Short(bar.open), bar.volume,
-                           Short(bar.close * kAdjustment), Short(bar.high * kAdjustment),
-                           Short(bar.low * kAdjustment), Short(bar.open * kAdjustment), bar.volume);
+                           Short(bar.high), Short(bar.low), Short(bar.open), bar.volume, Short(bar.close * kAdjustment),
+                           Short(bar.high * kAdjustment), Short(bar.low * kAdjustment), Short(bar.open * kAdjustment),
+                           bar.volume);
     return csv;
 }
 
@@ -72,11 +72,13 @@ Service Tiingo() {
     };
     service.noData = [](const Call&) { return Json(200, "[]"); };
     service.planRestricted = [](const Call&) {
-        return Json(403, R"({"detail":"Error: You do not have permission to access this data. Please upgrade your plan."})");
+        return Json(403,
+                    R"({"detail":"Error: You do not have permission to access this data. Please upgrade your plan."})");
     };
     service.allowanceUsedUp = [] {
-        return Text(429, "Error: You have run over your hourly request allocation. Please upgrade your plan to have "
-                         "your limits increased.");
+        return Text(429,
+                    "Error: You have run over your hourly request allocation. Please upgrade your plan to have "
+                    "your limits increased.");
     };
     service.tooManyRequests = PlainTooManyRequests;
     return service;

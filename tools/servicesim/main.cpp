@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: servicesim [--port N] [--key KEY] [--latency-ms N] [--connect-latency-ms N] [--log FILE]\n"
-    "                  [--today yyyy-mm-dd] [--limit SERVICE=N]... [--free-plan] [--stall-seconds N] [--slow-ms N] [--trickle-seconds N] [--print-env]\n"
+    "                  [--today yyyy-mm-dd] [--limit SERVICE=N]... [--free-plan] [--stall-seconds N] [--slow-ms N] "
+    "[--trickle-seconds N] [--print-env]\n"
     "Services for --limit: tiingo, alphavantage, marketdata, marketstack, eodhd.\n";
 
 bool ParseCount(const std::string& text, long& value) {

@@ -81,7 +81,8 @@ void ApplyFund(const CommandPiece& piece, DownloadRequest& request, CommandLineE
         if (request.strAlleCodes.empty()) request.strAlleCodes = request.sFund;
         // Applied again at every run of the same start: the fund is added once.
         const auto& items = request.fundSelectorItems;
-        if (std::find(items.begin(), items.end(), request.sFund) == items.end()) AddToFundSelector(request, request.sFund);
+        if (std::find(items.begin(), items.end(), request.sFund) == items.end())
+            AddToFundSelector(request, request.sFund);
     }
     const std::string code = UpperAscii(FirstArgument(piece));
     if (!code.empty()) {
@@ -206,7 +207,8 @@ std::optional<std::string> FindRefusedPiece(const std::vector<std::string>& aCmd
 
 std::string ExplainIncompleteCommandLine(const CommandLineFindings& found) {
     std::vector<std::string> missing;
-    if (!found.source) missing.emplace_back("a source (/src,tiingo, /src,av, /src,mktdata, /src,mktstack or /src,eodhd)");
+    if (!found.source)
+        missing.emplace_back("a source (/src,tiingo, /src,av, /src,mktdata, /src,mktstack or /src,eodhd)");
     if (!found.target) missing.emplace_back("a list (/lst,name) or a fund (/fnd,code,name)");
     if (!found.day && !(found.firstDate && found.lastDate))
         missing.emplace_back("/yst, /td, or both /date1,yyyy-mm-dd and /date2,yyyy-mm-dd");
@@ -226,8 +228,8 @@ bool SelectSourceByCode(std::string_view code, DownloadRequest& request) {
     return true;
 }
 
-bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
-                  UserInterface& ui, ErrorSink& errors, CommandLineEffects& effects) {
+bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
+                  ErrorSink& errors, CommandLineEffects& effects) {
     Trap trap{"frmTallyvane.CalcCmdParms"};
     return Guarded(errors, trap, false, [&] {
         for (std::size_t i = 0; i < request.aCmdParts.size(); ++i) {

@@ -69,10 +69,10 @@ bool SelectSourceByCode(std::string_view code, DownloadRequest& request);
 // What applying the pieces did besides changing the request.
 struct CommandLineEffects {
     bool helpShown = false;
-    std::string helpText;               // the help as shown
+    std::string helpText;  // the help as shown
     bool parameterFileWritten = false;
     std::string parameterFilePath;
-    std::string refusal;                // why the unattended run cannot go on
+    std::string refusal;  // why the unattended run cannot go on
 };
 
 // Applies the pieces in order to the request (at the start of every run of
@@ -80,7 +80,7 @@ struct CommandLineEffects {
 // fund, parameter file, help. A /lst name that is no list, or a /fnd code
 // that is in no fund line, ends the unattended run (bCmdLine false) with a
 // refusal. /mkl and /help also end it.
-bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
-                  UserInterface& ui, ErrorSink& errors, CommandLineEffects& effects);
+bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
+                  ErrorSink& errors, CommandLineEffects& effects);
 
 }  // namespace tv

@@ -47,8 +47,8 @@ CommandLineOutcome AnswerInformationRequest(const Settings& settings, const Prog
 }  // namespace
 
 CommandLineOutcome ParseCommandLineRequest(const std::vector<std::string>& args, const Settings& settings,
-                                           const ProgramFolders& folders, DownloadRequest& request,
-                                           UserInterface& ui, ErrorSink& errors, const TodayClock& clock) {
+                                           const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
+                                           ErrorSink& errors, const TodayClock& clock) {
     const std::string commandLine = JoinCommandLine(args);
     GetSetcommandLineParms(commandLine, request, errors);
     if (commandLine.size() <= 1 || request.aCmdParts.empty()) {

@@ -36,7 +36,7 @@ struct CommandLineOutcome {
 // that the request is ready for MakeUrlsForSource and GetSourceBase. The
 // clock gives "today" (LocalClock() in the program).
 CommandLineOutcome ParseCommandLineRequest(const std::vector<std::string>& args, const Settings& settings,
-                                           const ProgramFolders& folders, DownloadRequest& request,
-                                           UserInterface& ui, ErrorSink& errors, const TodayClock& clock);
+                                           const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
+                                           ErrorSink& errors, const TodayClock& clock);
 
 }  // namespace tv

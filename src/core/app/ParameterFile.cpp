@@ -14,8 +14,7 @@ std::string ParameterFileText(const std::string& strTaal, const std::vector<std:
     return HelpTextResource(strTaal) + std::string(kCrLf) + JoinCrLf(lines);
 }
 
-bool WriteParameterFile(const Settings& settings, const ProgramFolders& folders, ErrorSink& errors,
-                        std::string& path) {
+bool WriteParameterFile(const Settings& settings, const ProgramFolders& folders, ErrorSink& errors, std::string& path) {
     Trap trap{"frmTallyvane.WriteParameterFile"};
     return Guarded(errors, trap, false, [&] {
         path.clear();

@@ -19,7 +19,6 @@ std::string ParameterFileText(const std::string& strTaal, const std::vector<std:
 
 // Writes the file; path is set to where it went. False on an error (which
 // goes to errors) or when there is no documents folder.
-bool WriteParameterFile(const Settings& settings, const ProgramFolders& folders, ErrorSink& errors,
-                        std::string& path);
+bool WriteParameterFile(const Settings& settings, const ProgramFolders& folders, ErrorSink& errors, std::string& path);
 
 }  // namespace tv

@@ -138,8 +138,8 @@ void TellFilesNotWritten(const OutputFilesReport& report, const std::string& lan
     }
     for (const auto& file : report.failedFiles) {
         const bool kept = std::find(report.keptFiles.begin(), report.keptFiles.end(), file) != report.keptFiles.end();
-        ui.ShowMessage(fmt::format(fmt::runtime(OwnText(kept ? "FileAppearedNotReplaced" : "FileNotWritten", language)),
-                                   file));
+        ui.ShowMessage(
+            fmt::format(fmt::runtime(OwnText(kept ? "FileAppearedNotReplaced" : "FileNotWritten", language)), file));
     }
 }
 
@@ -152,7 +152,8 @@ std::string KeepRawCopy(const std::string& rawPath, const std::string& rawName, 
     if (rawPath.empty() || !ReadFileFromDisk(rawPath, text, errors)) return {};
     if (!Unix2DOS(text, errors)) return {};
     std::string kept = rawName;
-    for (auto at = kept.find("csv"); at != std::string::npos; at = kept.find("csv", at + settings.strFileExtension.size()))
+    for (auto at = kept.find("csv"); at != std::string::npos;
+         at = kept.find("csv", at + settings.strFileExtension.size()))
         kept.replace(at, 3, settings.strFileExtension);
     std::string folder = settings.strOpslagPad;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
@@ -167,8 +168,7 @@ public:
     void HandleError(const ErrorReport& report) noexcept override {
         try {
             last = report.error.description;
-        } catch (...) {
-        }
+        } catch (...) {}
         next_.HandleError(report);
     }
     std::string last;
@@ -188,9 +188,8 @@ bool TakeStorageFolder(RunEnvironment& run, StorageFolderLock& lock, RunResult& 
     const std::string& language = run.settings.strTaal;
     const bool unattended = run.ui.IsUnattended();
     const auto maxWait = unattended ? run.storageFolderWait : std::chrono::milliseconds(-1);
-    const auto outcome = lock.Take(folder, maxWait, &run.stop.FetchingFlag(), [&] {
-        run.ui.SetActivity(Own("StorageFolderBusy", language, folder));
-    });
+    const auto outcome = lock.Take(folder, maxWait, &run.stop.FetchingFlag(),
+                                   [&] { run.ui.SetActivity(Own("StorageFolderBusy", language, folder)); });
     switch (outcome) {
         case StorageFolderLock::Outcome::Taken:
         case StorageFolderLock::Outcome::Unavailable:
@@ -319,8 +318,8 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     if (!CheckStorageFolder(settings, ui)) result.settingsToCorrect = SettingsToCorrect::StorageFolder;
     // Quotes that cannot be saved only cost the allowance: check first.
     if (!FolderIsWritable(settings.strOpslagPad)) {
-        ui.ShowMessage(fmt::format(fmt::runtime(OwnText("StorageFolderNotWritable", settings.strTaal)),
-                                   settings.strOpslagPad));
+        ui.ShowMessage(
+            fmt::format(fmt::runtime(OwnText("StorageFolderNotWritable", settings.strTaal)), settings.strOpslagPad));
         result.cancelled = true;
         return result;
     }
@@ -389,9 +388,8 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     RunReportBuilder reportBuilder(fundTexts);
     {
         const LocalDateTime started = ToLocal(run.now());
-        reportBuilder.report().started = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", started.year,
-                                                     started.month, started.day, started.hour, started.minute,
-                                                     started.second);
+        reportBuilder.report().started = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", started.year, started.month,
+                                                     started.day, started.hour, started.minute, started.second);
         reportBuilder.report().source = std::string(profile->displayName);
     }
 
@@ -403,13 +401,12 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {
         result.fetched = FetchFunds(
-            jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); }, options,
-            stopFetching,
+            jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); },
+            options, stopFetching,
             [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
                 loopTrap.checkpoint = 10;
                 loopTrap.details = fmt::format("i={}", index);
-                ui.SetActivity(fmt::format("{} {}  -  {}", texts.Line(TextId::Downloading),
-                                           " " + std::to_string(index),
+                ui.SetActivity(fmt::format("{} {}  -  {}", texts.Line(TextId::Downloading), " " + std::to_string(index),
                                            job.fundText));
                 const FetchResult& fetched = outcome.result;
                 if (!fetched.headers.empty()) ReadRateLimitHeaders(fetched.headers, request, settings);
@@ -500,8 +497,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     result.fetched.good -= unsaved;
     result.fetched.failed += unsaved;
     ui.SetActivity("");
-    if (result.fetched.allowanceExhausted)
-        ui.ShowMessage(UsedUpMessage(settings.strTaal, result.fetched.notRequested));
+    if (result.fetched.allowanceExhausted) ui.ShowMessage(UsedUpMessage(settings.strTaal, result.fetched.notRequested));
 
     // Stop, a full temporary folder or a used-up allowance: the run did not get everything.
     result.endedEarly = stopFetching.load() || result.fetched.allowanceExhausted;
@@ -525,9 +521,8 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
             ui.ReportProgress(event);
         }
         Trap convertTrap{"frmTallyvane.cmdGo_Click"};
-        result.converted = Guarded(run.errors, convertTrap, false, [&] {
-            return pipeline.Finish(raw.sRawFileName(), "Hist", written);
-        });
+        result.converted = Guarded(run.errors, convertTrap, false,
+                                   [&] { return pipeline.Finish(raw.sRawFileName(), "Hist", written); });
         result.filesNotWritten = written.notWritten;
         if (written.stoppedBy != OutputFilesReport::Stop::None || run.stop.WritingFlag().load())
             result.endedEarly = true;
@@ -550,7 +545,8 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     if (result.converted) {
         result.missingLog = NotifyMissingQuotes(run.missing, request.bHist, run.folders, texts, logErrors);
         const bool complete = result.filesNotWritten == 0;
-        if (complete && (settings.bShowNotif || ui.IsUnattended())) ui.ShowEndMessage(texts.Line(TextId::InformationSaved));
+        if (complete && (settings.bShowNotif || ui.IsUnattended()))
+            ui.ShowEndMessage(texts.Line(TextId::InformationSaved));
     } else {
         ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
         result.missingLog =

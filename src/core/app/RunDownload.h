@@ -35,14 +35,14 @@ struct RunEnvironment {
     DownloadRequest& request;
     UserInterface& ui;
     ErrorSink& errors;
-    StopToken& stop;                   // this run's Stop button, Exit, or a signal in an unattended run
-    MissingQuotes& missing;            // the run's missing-quote report and "don't ask" choices
+    StopToken& stop;         // this run's Stop button, Exit, or a signal in an unattended run
+    MissingQuotes& missing;  // the run's missing-quote report and "don't ask" choices
     ServiceBases bases{};
     std::string sUserAgent{};
-    std::string listName{};            // the selected list without " List.csv"
+    std::string listName{};  // the selected list without " List.csv"
     Clock now = SystemClock();
-    HttpOptions http{};                // time-outs: the settings' "Request time-out" is applied on top
-    FetcherFactory makeFetcher{};      // empty: the curl client
+    HttpOptions http{};            // time-outs: the settings' "Request time-out" is applied on top
+    FetcherFactory makeFetcher{};  // empty: the curl client
     std::chrono::milliseconds firstBackoff{1000};
     // How long an unattended run waits for another run that writes to the
     // same storage folder; the window waits until the person presses Stop.
@@ -72,19 +72,19 @@ struct RunChanges {
 };
 
 struct RunResult {
-    bool converted = false;     // output files were written
+    bool converted = false;  // output files were written
     SettingsToCorrect settingsToCorrect = SettingsToCorrect::None;
-    bool cancelled = false;     // nothing was started (no account, nothing to fetch)
-    bool stopped = false;       // stopped and not saved
-    bool endedEarly = false;    // stopped, disk full or allowance used up: not everything was fetched or written
-    bool storageFolderBusy = false;  // another run kept writing to the storage folder: nothing was done
+    bool cancelled = false;           // nothing was started (no account, nothing to fetch)
+    bool stopped = false;             // stopped and not saved
+    bool endedEarly = false;          // stopped, disk full or allowance used up: not everything was fetched or written
+    bool storageFolderBusy = false;   // another run kept writing to the storage folder: nothing was done
     std::size_t filesNotWritten = 0;  // output files that could not be written
     RunSummary fetched;
-    std::string rawCopy;        // kept copy of the raw file, when asked for
-    std::string missingLog;     // the missing-quote log written, if any
-    std::string usage;          // the usage label after the run
-    RunReport report;           // what became of each fund, and why
-    RunChanges changes;         // counters and choices as they stand after the run
+    std::string rawCopy;     // kept copy of the raw file, when asked for
+    std::string missingLog;  // the missing-quote log written, if any
+    std::string usage;       // the usage label after the run
+    RunReport report;        // what became of each fund, and why
+    RunChanges changes;      // counters and choices as they stand after the run
 };
 
 // The whole run. The request must be complete (MakeDatums has run).

@@ -78,8 +78,8 @@ bool calcNormalParms(const Settings& settings, DownloadRequest& request, ErrorSi
         trap.checkpoint = 10;
         SetParts(CivilFromDayNumber(start), request.sStartYear, request.sStartMonth, request.sStartDay);
         SetParts(CivilFromDayNumber(end), request.sEndYear, request.sEndMonth, request.sEndDay);
-        for (const std::string* part : {&request.sStartDay, &request.sStartMonth, &request.sStartYear,
-                                        &request.sEndDay, &request.sEndMonth, &request.sEndYear})
+        for (const std::string* part : {&request.sStartDay, &request.sStartMonth, &request.sStartYear, &request.sEndDay,
+                                        &request.sEndMonth, &request.sEndYear})
             if (PartValue(*part) == 0) throw AppError(kDateError, kDateErrorText);
         if (request.bVandaag) {
             request.bHist = false;
@@ -90,8 +90,8 @@ bool calcNormalParms(const Settings& settings, DownloadRequest& request, ErrorSi
     });
 }
 
-bool MakeDatums(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
-                UserInterface& ui, ErrorSink& errors, long today, CommandLineEffects& effects) {
+bool MakeDatums(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
+                ErrorSink& errors, long today, CommandLineEffects& effects) {
     Trap trap{"frmTallyvane.MakeDatums"};
     return Guarded(errors, trap, false, [&] {
         BepaalLaatsteHandelsDag(request, today);

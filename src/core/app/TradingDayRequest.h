@@ -32,7 +32,7 @@ bool calcNormalParms(const Settings& settings, DownloadRequest& request, ErrorSi
 // keys, and for historical quotes the dates in the templates and the day
 // numbers lStartDate and lEndDate. False when the run must stop (bad dates,
 // an error); errors go to errors.
-bool MakeDatums(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
-                UserInterface& ui, ErrorSink& errors, long today, CommandLineEffects& effects);
+bool MakeDatums(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
+                ErrorSink& errors, long today, CommandLineEffects& effects);
 
 }  // namespace tv

@@ -93,7 +93,9 @@ long LocalToday() {
     return DayNumberFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-TodayClock LocalClock() { return [] { return LocalToday(); }; }
+TodayClock LocalClock() {
+    return [] { return LocalToday(); };
+}
 
 TodayClock TodayFrom(Clock clock) {
     return [clock = std::move(clock)] {

@@ -38,9 +38,9 @@ std::string FormatLongDate(std::chrono::year_month_day date) {
 }
 
 std::string MakeErrorText(const ErrorReport& report) {
-    std::string text = fmt::format("Sub-procedure: {}{}Error: {}; {}{}iPos = {}{}", report.procedure, kCrLf,
-                                   report.error.number, report.error.description, kCrLf,
-                                   WithSignPlace(report.checkpoint), kCrLf);
+    std::string text =
+        fmt::format("Sub-procedure: {}{}Error: {}; {}{}iPos = {}{}", report.procedure, kCrLf, report.error.number,
+                    report.error.description, kCrLf, WithSignPlace(report.checkpoint), kCrLf);
     if (!report.details.empty()) text += report.details + kCrLf;
     return text;
 }

@@ -17,7 +17,7 @@ struct ProgramVersion {
     int major = TALLYVANE_VERSION_MAJOR;
     int minor = TALLYVANE_VERSION_MINOR;
     int revision = TALLYVANE_VERSION_PATCH;
-    std::string comment;                       // version comment, may be empty
+    std::string comment;  // version comment, may be empty
 
     std::string Number() const;  // "major.minor.revision"
 };
@@ -38,8 +38,8 @@ struct ErrorContext {
     std::string endYear, endMonth, endDay;
 
     bool completeListChecked = true;
-    long listCount = 0;            // funds in the selected list
-    std::string selectedFund;      // "AAPL,Apple Inc" when one fund is fetched
+    long listCount = 0;        // funds in the selected list
+    std::string selectedFund;  // "AAPL,Apple Inc" when one fund is fetched
 
     bool bTiingo = false, bMktData = false, bAV = false, bMktStack = false, bEodHd = false;
     bool bCmdLine = false;
@@ -71,7 +71,6 @@ std::string MakeSourceLine(const ErrorContext& context);
 std::string MakeContextLines(const ErrorContext& context, const ProgramVersion& version);
 
 inline constexpr std::string_view kEntrySeparatorLine = "========================================";
-inline constexpr std::string_view kSettingsTitleLine =
-    "= = = = = = = S = E = T = T = I = N = G = S = = = = = = =";
+inline constexpr std::string_view kSettingsTitleLine = "= = = = = = = S = E = T = T = I = N = G = S = = = = = = =";
 
 }  // namespace tv

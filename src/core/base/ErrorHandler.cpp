@@ -170,14 +170,13 @@ void ErrorHandler::HandleError(const ErrorReport& report) noexcept {
         if (IsUnattended()) {
             const std::string what =
                 OnOneLine(MaskKnownSecrets(MaskSecretsInUrl(fmt::format("{} ({}; {})", report.procedure,
-                                                                       report.error.number,
-                                                                       report.error.description)),
+                                                                        report.error.number, report.error.description)),
                                            context.secrets));
             if (written)
                 Terminal() << "Tallyvane: error in " << what << "; details written to " << logPath << std::endl;
             else
-                Terminal() << "Tallyvane: error in " << what << "; the error log " << logPath
-                           << " could not be written" << std::endl;
+                Terminal() << "Tallyvane: error in " << what << "; the error log " << logPath << " could not be written"
+                           << std::endl;
             return;
         }
         if (!written) return;        // no notice, no offer: nothing was written to point at

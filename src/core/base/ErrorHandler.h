@@ -26,7 +26,7 @@ namespace tv {
 struct ErrorHandlerTexts {
     // TextId::ErrorLogWritten.
     std::string strErrorWritten = "An error message (ErrorTallyvane.log) has been written in 'My Documents.";
-    std::string sOpenFolder = "Open folder with log-file";   // TextId::OpenLogFolder
+    std::string sOpenFolder = "Open folder with log-file";    // TextId::OpenLogFolder
     std::string sMailError = "Mail the error to Tallyvane?";  // TextId::MailErrorQuestion
     std::string sMailErrorCaption = "Mail error?";            // TextId::MailErrorTitle
     std::string sYes = "Yes";                                 // TextId::Yes

@@ -13,9 +13,7 @@ std::string PercentEncode(std::string_view text);
 
 namespace {
 
-bool IsUnreserved(unsigned char c) {
-    return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
-}
+bool IsUnreserved(unsigned char c) { return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 // An address keeps its "@" and "+"; anything else unusual is encoded.
 std::string EncodeAddress(std::string_view address) {
@@ -50,22 +48,24 @@ std::string PercentEncode(std::string_view text) {
     return out;
 }
 
-std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact,
-                              const ProgramVersion& version, std::string_view strTaal, std::size_t maxLength) {
+std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact, const ProgramVersion& version,
+                              std::string_view strTaal, std::size_t maxLength) {
     const std::string subject = OwnText("ErrorMailSubject", strTaal) + " " + version.Number();
     const std::string greeting =
         ToCrLf(fmt::format(fmt::runtime(OwnText("ErrorMailGreeting", strTaal)), contact.givenName));
 
-    std::string link = fmt::format("mailto:{}?subject={}&body={}", EncodeAddress(contact.email),
-                                   PercentEncode(subject), PercentEncode(greeting));
+    std::string link = fmt::format("mailto:{}?subject={}&body={}", EncodeAddress(contact.email), PercentEncode(subject),
+                                   PercentEncode(greeting));
     std::string body = PercentEncode(entry);
     if (link.size() + body.size() > maxLength) {
         const std::string marker = PercentEncode("\r\n[...]");
         std::size_t room = maxLength > link.size() + marker.size() ? maxLength - link.size() - marker.size() : 0;
         // Never cut inside a "%XX" escape.
         if (room < body.size()) {
-            if (room >= 1 && body[room - 1] == '%') room -= 1;
-            else if (room >= 2 && body[room - 2] == '%') room -= 2;
+            if (room >= 1 && body[room - 1] == '%')
+                room -= 1;
+            else if (room >= 2 && body[room - 2] == '%')
+                room -= 2;
         }
         body.resize(std::min(room, body.size()));
         body += marker;

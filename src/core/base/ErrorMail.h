@@ -28,8 +28,7 @@ std::string PercentEncode(std::string_view text);
 // "mailto:<address>?subject=<subject>&body=<greeting and entry>", subject and
 // body percent-encoded, in Dutch when the interface language is Dutch.
 // When the link would be longer than maxLength, the entry is cut and marked.
-std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact,
-                              const ProgramVersion& version, std::string_view strTaal,
-                              std::size_t maxLength = kDefaultMaxMailLinkLength);
+std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact, const ProgramVersion& version,
+                              std::string_view strTaal, std::size_t maxLength = kDefaultMaxMailLinkLength);
 
 }  // namespace tv

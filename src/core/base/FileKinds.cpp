@@ -56,14 +56,22 @@ FileKind KindOfFile(const std::string& path) {
 
 std::string FileKindReason(FileKind kind, std::string_view language) {
     switch (kind) {
-        case FileKind::Regular: return {};
-        case FileKind::Missing: return OwnText("FileKind.Missing", language);
-        case FileKind::Folder: return OwnText("FileKind.Folder", language);
-        case FileKind::Pipe: return OwnText("FileKind.Pipe", language);
-        case FileKind::Device: return OwnText("FileKind.Device", language);
-        case FileKind::Socket: return OwnText("FileKind.Socket", language);
-        case FileKind::LinkToNothing: return OwnText("FileKind.LinkToNothing", language);
-        case FileKind::Unknown: break;
+        case FileKind::Regular:
+            return {};
+        case FileKind::Missing:
+            return OwnText("FileKind.Missing", language);
+        case FileKind::Folder:
+            return OwnText("FileKind.Folder", language);
+        case FileKind::Pipe:
+            return OwnText("FileKind.Pipe", language);
+        case FileKind::Device:
+            return OwnText("FileKind.Device", language);
+        case FileKind::Socket:
+            return OwnText("FileKind.Socket", language);
+        case FileKind::LinkToNothing:
+            return OwnText("FileKind.LinkToNothing", language);
+        case FileKind::Unknown:
+            break;
     }
     return OwnText("FileKind.Unknown", language);
 }
@@ -92,8 +100,10 @@ WriteTarget CheckWriteTarget(const std::string& path) {
 
 std::string WriteTargetReason(const WriteTarget& target, std::string_view language) {
     switch (target.problem) {
-        case WriteTarget::Problem::None: return {};
-        case WriteTarget::Problem::NotAFile: return FileKindReason(target.kind, language);
+        case WriteTarget::Problem::None:
+            return {};
+        case WriteTarget::Problem::NotAFile:
+            return FileKindReason(target.kind, language);
         case WriteTarget::Problem::FolderMissing:
             return fmt::format(fmt::runtime(OwnText("WriteTarget.FolderMissing", language)), target.folder);
         case WriteTarget::Problem::FolderNotWritable:

@@ -11,11 +11,11 @@
 namespace tv {
 
 enum class FileKind {
-    Missing,        // nothing there (a link to nothing counts as LinkToNothing)
-    Regular,        // an ordinary file, or a link to one
+    Missing,  // nothing there (a link to nothing counts as LinkToNothing)
+    Regular,  // an ordinary file, or a link to one
     Folder,
-    Pipe,           // a named pipe (FIFO)
-    Device,         // a character or block device
+    Pipe,    // a named pipe (FIFO)
+    Device,  // a character or block device
     Socket,
     LinkToNothing,  // a symbolic link whose target does not exist
     Unknown,        // it could not be looked at (no access to its folder)

@@ -8,8 +8,7 @@ namespace {
 constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr int kComma = 44;
-constexpr std::string_view kFileNameChars =
-    "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_+(). @";
+constexpr std::string_view kFileNameChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_+(). @";
 
 bool IsDigit(int key) { return key >= '0' && key <= '9'; }
 

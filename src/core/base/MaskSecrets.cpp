@@ -12,9 +12,8 @@ namespace {
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::size_t FindNoCase(std::string_view text, std::string_view word, std::size_t from = 0) {
@@ -37,8 +36,7 @@ bool EndsValue(char c) {
 // Secrets shorter than this are masked as whole words only.
 constexpr std::size_t kShortSecret = 4;
 
-constexpr std::array<std::string_view, 5> kKeyParameters = {"token", "apikey", "api_token", "access_key",
-                                                            "api_key"};
+constexpr std::array<std::string_view, 5> kKeyParameters = {"token", "apikey", "api_token", "access_key", "api_key"};
 
 // Length of the key parameter name ending just before position equals (the
 // "=" of the text), or 0 when the name before it is not a key parameter.
@@ -72,8 +70,7 @@ std::string MaskAuthorizationHeaders(std::string_view text) {
         }
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
         std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '"' &&
-               text[end] != '\'')
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '"' && text[end] != '\'')
             ++end;
         if (end > pos) {
             out.append(text.substr(copied, pos - copied)).append(kSecretMask);
@@ -137,7 +134,8 @@ std::string MaskKnownSecrets(std::string_view text, const std::vector<std::strin
         std::size_t at = out.find(secret);
         while (at != std::string::npos) {
             const std::size_t end = at + secret.size();
-            const bool standsAlone = (at == 0 || !IsWordChar(out[at - 1])) && (end >= out.size() || !IsWordChar(out[end]));
+            const bool standsAlone =
+                (at == 0 || !IsWordChar(out[at - 1])) && (end >= out.size() || !IsWordChar(out[end]));
             if (wholeWordsOnly && !standsAlone) {
                 at = out.find(secret, at + 1);
                 continue;

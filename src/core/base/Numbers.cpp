@@ -75,8 +75,8 @@ double LeadingNumberValue(std::string_view text) {
         std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         const auto exponent = number.find_first_of("eE");
-        const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() &&
-                          number[exponent + 1] == '-';
+        const bool tiny =
+            exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
         if (tiny) return 0.0;
         return number.front() == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     }

@@ -27,9 +27,9 @@ struct RunProgress {
         Finished,         // the run has ended
     };
     Phase phase = Phase::Downloading;
-    std::size_t fund = 0;    // 1 for the first fund of the list
-    std::size_t funds = 0;   // funds in this run
-    std::string fundText;    // "name,code"
+    std::size_t fund = 0;                     // 1 for the first fund of the list
+    std::size_t funds = 0;                    // funds in this run
+    std::string fundText;                     // "name,code"
     FundResult result = FundResult::Written;  // of that fund, as far as the download goes
     std::chrono::system_clock::time_point resumeAt{};
 };

@@ -22,14 +22,12 @@
 namespace tv {
 namespace {
 
-bool EndsInSeparator(const std::string& path) {
-    return !path.empty() && (path.back() == '/' || path.back() == '\\');
-}
+bool EndsInSeparator(const std::string& path) { return !path.empty() && (path.back() == '/' || path.back() == '\\'); }
 
 bool IsHiddenName(const std::string& path) {
     const auto slash = path.find_last_of('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(path)
-                                                             : std::string_view(path).substr(slash + 1);
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
     return !name.empty() && name.front() == '.';
 }
 
@@ -72,8 +70,9 @@ mode_t NewFileMode(const WriteOptions& options) { return options.ownerOnly ? 060
 // A random tail for a temporary name, like mkstemp's.
 std::string RandomTail() {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}() ^
-                                           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    thread_local std::mt19937_64 generator{
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     std::string tail(6, 'X');
     for (char& c : tail) c = kLetters[pick(generator)];
@@ -102,7 +101,6 @@ bool ReplaceAtomically(const std::string& path, std::string_view content, const 
     }
     return true;
 }
-
 
 }  // namespace
 
@@ -161,13 +159,18 @@ WriteFailure WriteFailureOf(int error) {
     switch (error) {
         case ENOSPC:
         case EFBIG:
-        case EDQUOT: return WriteFailure::NoSpace;
+        case EDQUOT:
+            return WriteFailure::NoSpace;
         case EACCES:
         case EPERM:
-        case EROFS: return WriteFailure::NotAllowed;
-        case ENAMETOOLONG: return WriteFailure::NameTooLong;
-        case EEXIST: return WriteFailure::Exists;
-        default: return WriteFailure::Other;
+        case EROFS:
+            return WriteFailure::NotAllowed;
+        case ENAMETOOLONG:
+            return WriteFailure::NameTooLong;
+        case EEXIST:
+            return WriteFailure::Exists;
+        default:
+            return WriteFailure::Other;
     }
 }
 
@@ -205,11 +208,24 @@ bool IsValidUtf8(std::string_view text) {
         std::size_t extra = 0;
         unsigned minimum = 0;
         unsigned code = 0;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; code = c & 0x1F; minimum = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; minimum = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; minimum = 0x10000; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+            minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+            minimum = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+            minimum = 0x10000;
+        } else
+            return false;
         if (i + extra >= text.size()) return false;
         for (std::size_t k = 1; k <= extra; ++k) {
             const unsigned char next = byte(i + k);
@@ -224,15 +240,18 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string Windows1252ToUtf8(std::string_view text) {
     // 0x80..0x9F differ from Latin-1; the rest maps straight to U+00A0..U+00FF.
-    static constexpr unsigned kHigh[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    static constexpr unsigned kHigh[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                           0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) { out += ch; continue; }
+        if (c < 0x80) {
+            out += ch;
+            continue;
+        }
         const unsigned code = c < 0xA0 ? kHigh[c - 0x80] : c;
         if (code < 0x800) {
             out += static_cast<char>(0xC0 | (code >> 6));
@@ -304,8 +323,7 @@ bool WriteWhole(const std::string& path, WriteMode mode, std::string_view text, 
         }
         case WriteMode::Append: {
             trap.checkpoint = 10;
-            FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                                       NewFileMode(options)));
+            FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, NewFileMode(options)));
             if (file.get() < 0) ThrowIoError("Cannot open", path);
             std::string content;
             content.reserve(text.size() + 2);

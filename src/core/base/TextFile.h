@@ -21,7 +21,7 @@ enum class WriteMode {
 enum class WriteFailure { None, NoSpace, NotAllowed, NameTooLong, Exists, Other };
 
 struct WriteOptions {
-    bool ownerOnly = false;  // create or replace the file readable by its owner only (0600)
+    bool ownerOnly = false;           // create or replace the file readable by its owner only (0600)
     WriteFailure* failure = nullptr;  // when set, receives why the write failed (None on success)
     // "Output" never replaces a file that exists when the new one is put in
     // place, also one that appeared while it was written: the write then
@@ -52,8 +52,8 @@ inline constexpr std::size_t kDefaultReadLimit = std::size_t{1} << 30;  // 1 GiB
 // includeHidden is false. A file that is not valid UTF-8 is taken as
 // Windows-1252 and converted. A file larger than maxBytes, or a read error,
 // is reported to errors and gives false. The text is empty on every failure.
-bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& errors,
-                      bool includeHidden = false, std::size_t maxBytes = kDefaultReadLimit);
+bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& errors, bool includeHidden = false,
+                      std::size_t maxBytes = kDefaultReadLimit);
 
 // Writes a whole file. "Output" goes to a temporary file in the same folder,
 // is flushed to disk and renamed over the target, so a failed write never

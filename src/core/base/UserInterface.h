@@ -17,7 +17,7 @@ enum class MsgIcon { None = 0, Warning = 1, Information = 2, Error = 3, Question
 // Options of a notice.
 struct MessageOptions {
     bool splitInTwoLines = false;
-    bool showFolderLink = false;   // a link that opens the folder of the error log
+    bool showFolderLink = false;  // a link that opens the folder of the error log
     std::string linkCaption;
     bool leftAlign = false;
 };
@@ -27,14 +27,14 @@ struct Question {
     std::string prompt;
     std::string title;
     MsgIcon icon = MsgIcon::None;
-    int defaultButton = 1;                // 1 for the first button
+    int defaultButton = 1;  // 1 for the first button
     bool showDontAsk = false;
-    std::vector<std::string> buttons;     // captions, first button first
+    std::vector<std::string> buttons;  // captions, first button first
 };
 
 struct QuestionAnswer {
-    int button = 0;          // 1 for the first button, 2 the second ...; 0 closed without a button
-    bool dontAsk = false;    // the "Don't ask me again" box, when shown
+    int button = 0;        // 1 for the first button, 2 the second ...; 0 closed without a button
+    bool dontAsk = false;  // the "Don't ask me again" box, when shown
 };
 
 // Threading rules, for every implementation:

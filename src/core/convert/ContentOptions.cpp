@@ -9,9 +9,12 @@ ContentOptions::ContentOptions(Settings& settings)
 
 bool& ContentOptions::Box(Content content) {
     switch (content) {
-        case Content::PerDate: return perDate_;
-        case Content::PerStock: return settings_.bOneFilePerStock;
-        case Content::AllInOne: break;
+        case Content::PerDate:
+            return perDate_;
+        case Content::PerStock:
+            return settings_.bOneFilePerStock;
+        case Content::AllInOne:
+            break;
     }
     return settings_.bAllInOne;
 }
@@ -76,16 +79,21 @@ void ContentOptions::KeepOneContentOption(Content changed) {
     if (Box(changed)) {
         for (Content other : all)
             if (other != changed && Box(other)) {
-                if (other == Content::PerDate) SetOneFilePerDate(false);
-                else if (other == Content::PerStock) SetOneFilePerStock(false);
-                else SetAllInOne(false);
+                if (other == Content::PerDate)
+                    SetOneFilePerDate(false);
+                else if (other == Content::PerStock)
+                    SetOneFilePerStock(false);
+                else
+                    SetAllInOne(false);
             }
         return;
     }
     for (Content other : all)
         if (other != changed && Box(other)) return;
-    if (changed == Content::PerStock) SetOneFilePerDate(true);
-    else SetOneFilePerStock(true);
+    if (changed == Content::PerStock)
+        SetOneFilePerDate(true);
+    else
+        SetOneFilePerStock(true);
 }
 
 void ContentOptions::SetListNameInFileName(bool on) {
@@ -129,8 +137,10 @@ void ContentOptions::SetDateInFileName(bool on) {
 void ContentOptions::FileNamePartChanged(NamePart part, bool on) {
     // An automatic file name needs at least one part.
     if (!settings_.bCodeFN && !settings_.bNameFN && !settings_.bDateFN && !settings_.bDLlistFN) {
-        if (part == NamePart::Code) SetNameInFileName(true);
-        else SetCodeInFileName(true);
+        if (part == NamePart::Code)
+            SetNameInFileName(true);
+        else
+            SetCodeInFileName(true);
     }
     if (!on) return;
     SetListNameInFileName(false);

@@ -36,7 +36,7 @@ private:
     void FileNamePartChanged(NamePart part, bool on);
 
     Settings& settings_;
-    bool perDate_;        // neither of the two others; kept apart while options change
+    bool perDate_;                    // neither of the two others; kept apart while options change
     std::string savedFileNameParts_;  // code, name, date as "0"/"1", while the list name is used
 };
 

@@ -13,10 +13,10 @@
 namespace tv {
 
 struct LeftOutLine {
-    std::string date;     // the line's date as the service wrote it ("YYYY-MM-DD" where it could be read)
-    std::string field;    // "open", "high", "low", "close" or "volume"
+    std::string date;   // the line's date as the service wrote it ("YYYY-MM-DD" where it could be read)
+    std::string field;  // "open", "high", "low", "close" or "volume"
     NumberProblem problem = NumberProblem::NotADecimal;
-    std::string value;    // the field as sent, shortened
+    std::string value;  // the field as sent, shortened
 };
 
 struct ConversionNotes {

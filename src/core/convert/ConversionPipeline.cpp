@@ -16,7 +16,6 @@
 namespace tv {
 namespace {
 
-
 // A message or an error report of a worker, passed on later by the calling thread.
 struct Recorded {
     bool isMessage = false;
@@ -43,8 +42,7 @@ public:
     void HandleError(const ErrorReport& report) noexcept override {
         try {
             recorded.push_back({false, {}, report});
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 
     std::vector<Recorded> recorded;
@@ -136,8 +134,7 @@ void ConversionPipeline::Work() {
     }
 }
 
-void ConversionPipeline::Convert(std::string text, Prepared& prepared,
-                                 DatesSeen& datesSeen) const {
+void ConversionPipeline::Convert(std::string text, Prepared& prepared, DatesSeen& datesSeen) const {
     Recorder recorder(unattended_, noQuotesText_);
     Trap trap{"ConvertBas.Convert2TaFiles"};
     GuardedVoid(recorder, trap, [&] {
@@ -209,8 +206,10 @@ void ConversionPipeline::TakeFinished(bool wait) {
 
 void ConversionPipeline::Take(Prepared& prepared) {
     for (const Recorded& r : prepared.recorded) {
-        if (r.isMessage) ui_.ShowMessage(r.message);
-        else errors_.HandleError(r.report);
+        if (r.isMessage)
+            ui_.ShowMessage(r.message);
+        else
+            errors_.HandleError(r.report);
     }
     quotesLeft_ = quotesLeft_ || prepared.quotesLeft;
     noQuotesTold_ = noQuotesTold_ || prepared.noQuotesLeft;
@@ -228,8 +227,7 @@ void ConversionPipeline::Take(Prepared& prepared) {
     }
     for (auto& piece : prepared.pieces) {
         conversion.hadQuotes = conversion.hadQuotes || TrimBlanks(piece.text).size() > 6;
-        if (!stagingStopped_)
-            StagePiece(std::move(piece.name), std::move(piece.code), std::move(piece.text), fund);
+        if (!stagingStopped_) StagePiece(std::move(piece.name), std::move(piece.code), std::move(piece.text), fund);
     }
 }
 

@@ -37,14 +37,15 @@ namespace tv {
 
 // What became of one fund's answer in the conversion and the writing.
 struct FundConversion {
-    ConversionNotes notes;     // lines left out, dates repeated
-    bool hadQuotes = false;    // the conversion gave quote lines to write
-    bool notWritten = false;   // but they could not be written
-    OutputFilesReport::Stop why = OutputFilesReport::Stop::None;  // full disk, folder not writable; None: a write failed
+    ConversionNotes notes;    // lines left out, dates repeated
+    bool hadQuotes = false;   // the conversion gave quote lines to write
+    bool notWritten = false;  // but they could not be written
+    OutputFilesReport::Stop why =
+        OutputFilesReport::Stop::None;  // full disk, folder not writable; None: a write failed
 };
 
 struct PipelineOptions {
-    int workers = 0;             // conversion threads; 0: one per processor core
+    int workers = 0;              // conversion threads; 0: one per processor core
     std::size_t maxInFlight = 0;  // answers handed over and not yet finished; 0: four per worker
 };
 
@@ -82,8 +83,7 @@ private:
     struct Slot;
 
     void Work();
-    void Convert(std::string record, Prepared& prepared,
-                 DatesSeen& datesSeen) const;
+    void Convert(std::string record, Prepared& prepared, DatesSeen& datesSeen) const;
     void TakeFinished(bool wait);
     void Take(Prepared& prepared);
     void StagePiece(std::string name, std::string code, std::string piece, std::size_t fund);
@@ -113,19 +113,19 @@ private:
     std::vector<std::thread> threads_;
 
     // The calling thread's side.
-    OutputFilesReport staging_;          // files staged or refused so far
+    OutputFilesReport staging_;  // files staged or refused so far
     std::vector<std::string> stagedOrder_;
     std::vector<std::size_t> stagedFund_;  // the fund of each staged file, as stagedOrder_
     std::vector<FundConversion> funds_;    // per answer taken, in the order of Add
     StagedFiles staged_;
     std::string folder_;
-    std::string createdFolder_;          // the list's folder, when this run made it
+    std::string createdFolder_;  // the list's folder, when this run made it
     bool folderChecked_ = false;
     bool folderUsable_ = false;
-    bool stagingStopped_ = false;        // Stop while writing: no further file
-    bool quotesLeft_ = false;            // some fund kept a quote after the date filter
-    bool noQuotesTold_ = false;          // a fund's conversion said none was left
-    std::string gathered_;               // standard quote text of the other layouts
+    bool stagingStopped_ = false;  // Stop while writing: no further file
+    bool quotesLeft_ = false;      // some fund kept a quote after the date filter
+    bool noQuotesTold_ = false;    // a fund's conversion said none was left
+    std::string gathered_;         // standard quote text of the other layouts
 };
 
 }  // namespace tv

@@ -66,17 +66,22 @@ OhlcvColumns ColumnsFromTitles(std::string_view headerLine) {
     for (std::size_t k = 2; k < titles.size(); ++k) {
         const std::string_view t = titles[k];
         const std::size_t at = k - 2;
-        if (EqualsNoCase(t, "open")) columns.open = at;
-        else if (EqualsNoCase(t, "high")) columns.high = at;
-        else if (EqualsNoCase(t, "low")) columns.low = at;
-        else if (EqualsNoCase(t, "close")) columns.close = at;
-        else if (EqualsNoCase(t, "volume")) columns.volume = at;
+        if (EqualsNoCase(t, "open"))
+            columns.open = at;
+        else if (EqualsNoCase(t, "high"))
+            columns.high = at;
+        else if (EqualsNoCase(t, "low"))
+            columns.low = at;
+        else if (EqualsNoCase(t, "close"))
+            columns.close = at;
+        else if (EqualsNoCase(t, "volume"))
+            columns.volume = at;
     }
     return columns;
 }
 
 void AddOhlcv(StandardTextBuilder& builder, std::string_view line, const OhlcvColumns& c, CsvFieldSplitter& splitter,
-             std::vector<std::string_view>& fields) {
+              std::vector<std::string_view>& fields) {
     splitter.Split(line, fields);
     builder.Quote(FieldAt(fields, c.date), FieldAt(fields, c.open), FieldAt(fields, c.high), FieldAt(fields, c.low),
                   FieldAt(fields, c.close), FieldAt(fields, c.volume));

@@ -38,9 +38,7 @@ bool IsDayGroup(const std::string& g) { return g == "DD"; }
 bool IsMonthGroup(const std::string& g) { return g == "MM" || g == "MMM"; }
 bool IsYearGroup(const std::string& g) { return g == "YY" || g == "YYYY"; }
 
-std::string_view MonthList(MonthNames names) {
-    return names == MonthNames::Dutch ? kDutchMonths : kEnglishMonths;
-}
+std::string_view MonthList(MonthNames names) { return names == MonthNames::Dutch ? kDutchMonths : kEnglishMonths; }
 
 // The abbreviation of month number (1 to 12) from a list.
 std::string MonthAbbreviation(long month, MonthNames names) {
@@ -61,9 +59,7 @@ struct DateParts {
     std::string day, month, year4, year2;
 };
 
-std::string ExpandTwoDigitYear(const std::string& year2) {
-    return (LeadingNumber(year2) < 80 ? "20" : "19") + year2;
-}
+std::string ExpandTwoDigitYear(const std::string& year2) { return (LeadingNumber(year2) < 80 ? "20" : "19") + year2; }
 
 void TakeGroup(const std::string& group, std::string_view part, DateParts& parts) {
     if (IsDayGroup(group)) {
@@ -107,16 +103,19 @@ std::string WriteDate(const DateLayout& layout, const DateParts& parts, MonthNam
     for (std::size_t g = 0; g < 3; ++g) {
         if (g > 0 && layout.separator != 0) out.push_back(layout.separator);
         const std::string& group = layout.groups[g];
-        if (group == "DD") out += parts.day;
-        else if (group == "MM") out += parts.month;
-        else if (group == "YYYY") out += parts.year4;
-        else if (group == "YY") out += parts.year2;
+        if (group == "DD")
+            out += parts.day;
+        else if (group == "MM")
+            out += parts.month;
+        else if (group == "YYYY")
+            out += parts.year4;
+        else if (group == "YY")
+            out += parts.year2;
         else if (group == "MMM") {
             if (parts.month.empty()) continue;
             const std::string_view m = Trimmed(parts.month);
             const long number = IsDigits(m) && m.size() <= 2 ? static_cast<long>(LeadingNumber(m)) : 0;
-            if (number < 1 || number > 12)
-                throw AppError(13, "Type mismatch: month '" + parts.month + "' has no name");
+            if (number < 1 || number > 12) throw AppError(13, "Type mismatch: month '" + parts.month + "' has no name");
             out += MonthAbbreviation(number, names);
         }
     }
@@ -147,8 +146,7 @@ std::optional<DateLayout> ParseDateLayout(std::string_view format) {
         }
         if (std::isalpha(static_cast<unsigned char>(c))) return std::nullopt;
         // A separator must stand between two groups and be the same each time.
-        if (groupCount == 0 || groupCount == 3 || (layout.separator != 0 && layout.separator != c))
-            return std::nullopt;
+        if (groupCount == 0 || groupCount == 3 || (layout.separator != 0 && layout.separator != c)) return std::nullopt;
         if (separators == groupCount) return std::nullopt;  // two separators in a row
         layout.separator = c;
         ++separators;
@@ -158,17 +156,21 @@ std::optional<DateLayout> ParseDateLayout(std::string_view format) {
     if (separators != 0 && separators != 2) return std::nullopt;
     int days = 0, months = 0, years = 0;
     for (const auto& g : layout.groups) {
-        if (IsDayGroup(g)) ++days;
-        else if (IsMonthGroup(g)) ++months;
-        else if (IsYearGroup(g)) ++years;
-        else return std::nullopt;
+        if (IsDayGroup(g))
+            ++days;
+        else if (IsMonthGroup(g))
+            ++months;
+        else if (IsYearGroup(g))
+            ++years;
+        else
+            return std::nullopt;
     }
     if (days != 1 || months != 1 || years != 1) return std::nullopt;
     return layout;
 }
 
-bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::string_view dateText,
-                  std::string& result, ErrorSink& errors, MonthNames names) {
+bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::string_view dateText, std::string& result,
+                  ErrorSink& errors, MonthNames names) {
     if (dateText.empty() || dateText.find("N/A") != std::string_view::npos) {
         result = std::string(dateText);
         return false;
@@ -246,9 +248,12 @@ std::string DateKeyReader::Key(std::string_view dateText, ErrorSink& errors) con
         long year = 0;
         auto take = [&](const std::string& group, std::string_view part) {
             part = Trimmed(part);
-            if (IsDayGroup(group)) day = std::string(part);
-            else if (IsMonthGroup(group)) month = std::string(part);
-            else if (IsYearGroup(group)) year = IsDigits(part) && part.size() <= 9 ? static_cast<long>(LeadingNumber(part)) : 0;
+            if (IsDayGroup(group))
+                day = std::string(part);
+            else if (IsMonthGroup(group))
+                month = std::string(part);
+            else if (IsYearGroup(group))
+                year = IsDigits(part) && part.size() <= 9 ? static_cast<long>(LeadingNumber(part)) : 0;
         };
         if (layout_ && layout_->separator != 0) {
             if (dateText.find(layout_->separator) != std::string_view::npos) {
@@ -308,8 +313,10 @@ void ConvertBack2DateFormat(std::vector<std::string>& lines, std::string_view fo
             rebuilt.clear();
             for (std::size_t f = 0; f < fields.size(); ++f) {
                 if (f > 0) rebuilt.append(delimiter);
-                if (f == column) rebuilt.append(date);
-                else rebuilt.append(fields[f]);
+                if (f == column)
+                    rebuilt.append(date);
+                else
+                    rebuilt.append(fields[f]);
             }
             line = rebuilt;
         }

@@ -14,10 +14,9 @@ namespace tv {
 
 // The 23 output date formats the settings offer, in the order offered.
 inline constexpr std::array<std::string_view, 23> kOutputDateFormats = {
-    "DD MMM YYYY", "DD MM YY",   "DDMMYYYY",   "DD/MM/YY",   "DD/MM/YYYY", "DD/MMM/YYYY",
-    "DD-MM-YY",    "DD-MM-YYYY", "DD-MMM-YYYY", "MMDDYY",    "MM/DD/YY",   "MM/DD/YYYY",
-    "MM-DD-YYYY",  "MM-DD-YY",   "YYYYMMDD",   "YYMMDD",     "YY/MM/DD",   "YYYY/MM/DD",
-    "YYYY-MM-DD",  "YY.MM.DD",   "YYYY.MM.DD", "MM.DD.YYYY", "DD.MM.YYYY"};
+    "DD MMM YYYY", "DD MM YY",   "DDMMYYYY",   "DD/MM/YY",   "DD/MM/YYYY", "DD/MMM/YYYY", "DD-MM-YY",  "DD-MM-YYYY",
+    "DD-MMM-YYYY", "MMDDYY",     "MM/DD/YY",   "MM/DD/YYYY", "MM-DD-YYYY", "MM-DD-YY",    "YYYYMMDD",  "YYMMDD",
+    "YY/MM/DD",    "YYYY/MM/DD", "YYYY-MM-DD", "YY.MM.DD",   "YYYY.MM.DD", "MM.DD.YYYY",  "DD.MM.YYYY"};
 
 inline constexpr std::string_view kEnglishMonths = "Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec";
 inline constexpr std::string_view kDutchMonths = "Jan,Feb,Mrt,Apr,Mei,Jun,Jul,Aug,Sep,Okt,Nov,Dec";
@@ -46,8 +45,8 @@ std::optional<DateLayout> ParseDateLayout(std::string_view format);
 // example "//" for "MM/DD/YY"). Returns false, with result unchanged, for an
 // empty date, "N/A" (result then is the date itself), an output format
 // without a rule, or an error (reported as "ConvertBas.ConvertDatum").
-bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::string_view dateText,
-                  std::string& result, ErrorSink& errors, MonthNames names = MonthNames::English);
+bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::string_view dateText, std::string& result,
+                  ErrorSink& errors, MonthNames names = MonthNames::English);
 
 // ConvertDatum for many dates of the same two formats: the formats are read
 // once. Gives the same result as ConvertDatum; false where it is false
@@ -81,8 +80,7 @@ private:
 // In every line holding the delimiter, the sort key in field column is
 // written back as a date in format.
 void ConvertBack2DateFormat(std::vector<std::string>& lines, std::string_view format, std::size_t column,
-                            std::string_view delimiter, ErrorSink& errors,
-                            MonthNames names = MonthNames::English);
+                            std::string_view delimiter, ErrorSink& errors, MonthNames names = MonthNames::English);
 
 // "01" to "12" for an English or Dutch month abbreviation, any letter case;
 // "01" for a text found in neither list.

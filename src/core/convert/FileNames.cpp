@@ -97,8 +97,8 @@ bool GetFolderOpslag(const OutputFilesContext& context, std::string& folder) {
         folder = s.strOpslagPad;
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
         if (s.bSavePerDir) {
-            const std::string list = SafeFileNamePart(context.request.bCmdLine ? context.request.sDList
-                                                                                : context.listName);
+            const std::string list =
+                SafeFileNamePart(context.request.bCmdLine ? context.request.sDList : context.listName);
             if (!list.empty()) {
                 folder += list;
                 trap.checkpoint = 5;
@@ -136,9 +136,12 @@ std::string GetFileNameOneDownloadedFund(const OutputFilesContext& context, std:
 std::string FileNameForStock(const OutputFilesContext& context, std::string_view code, std::string_view name,
                              const std::string& folder) {
     std::string base;
-    if (context.request.bList) base = MakeDedicatedFileName(context, code, name, folder);
-    else if (context.settings.bAutomaticFileName) base = GetFileNameOneDownloadedFund(context, code, name, folder);
-    else base = folder + SafeFileNamePart(context.settings.strFixedFilename);
+    if (context.request.bList)
+        base = MakeDedicatedFileName(context, code, name, folder);
+    else if (context.settings.bAutomaticFileName)
+        base = GetFileNameOneDownloadedFund(context, code, name, folder);
+    else
+        base = folder + SafeFileNamePart(context.settings.strFixedFilename);
     return IndexedNamePlusExt(context, base);
 }
 
@@ -199,7 +202,8 @@ std::string CreateFileNameDlListPerDate(const OutputFilesContext& context, std::
         name = folder + SafeFileNamePart(s.strFixedFilename);
     }
     const std::string ext = Extension(s);
-    name = s.bOverWriteFiles ? WithExtension(FitFileName(name, ext), ext) : GetNextFileNameWithIndex(name, ext, &context);
+    name =
+        s.bOverWriteFiles ? WithExtension(FitFileName(name, ext), ext) : GetNextFileNameWithIndex(name, ext, &context);
     if (IsReservedFileName(name)) AvoidReservedFileName(context, name);
     return name;
 }

@@ -23,12 +23,12 @@ namespace tv {
 struct OutputFilesReport {
     enum class Stop { None, DiskFull, NotWritable };
     std::size_t written = 0;
-    std::vector<std::string> writtenFiles;   // the files written, in the order written
-    std::size_t notWritten = 0;              // files not written, those never tried after a stop included
-    std::vector<std::string> failedFiles;    // the files whose write failed
-    std::vector<std::string> keptFiles;      // of those, files that appeared meanwhile and were not replaced
-    Stop stoppedBy = Stop::None;             // why the writing stopped before the end
-    std::string folder;                      // the output folder
+    std::vector<std::string> writtenFiles;  // the files written, in the order written
+    std::size_t notWritten = 0;             // files not written, those never tried after a stop included
+    std::vector<std::string> failedFiles;   // the files whose write failed
+    std::vector<std::string> keptFiles;     // of those, files that appeared meanwhile and were not replaced
+    Stop stoppedBy = Stop::None;            // why the writing stopped before the end
+    std::string folder;                     // the output folder
 };
 
 // Everything the output file writers work with.

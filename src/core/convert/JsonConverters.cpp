@@ -55,8 +55,8 @@ std::string MktStackHeader(const JsonRecord& record) {
 
 }  // namespace
 
-void ConvertMktStackFromJson(std::string& text, const Settings& settings, const DownloadRequest&,
-                             ErrorSink& errors, ConversionNotes* notes) {
+void ConvertMktStackFromJson(std::string& text, const Settings& settings, const DownloadRequest&, ErrorSink& errors,
+                             ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertMktStackFromJson"};
     GuardedVoid(errors, trap, [&] {
         trap.checkpoint = 5;
@@ -144,8 +144,10 @@ void AppendEodHdJsonQuotes(StandardTextBuilder& builder, const JsonRecord& recor
         if (close == "NA") return;  // no quote for this code
         // A quote without a volume has volume 0; a volume that is there must be a number.
         const auto volumeIt = quote.find("volume");
-        if (volumeIt == quote.end() || volumeIt->is_null()) volume = "0";
-        else if (!ValueText(quote, "volume", volume)) volume.clear();
+        if (volumeIt == quote.end() || volumeIt->is_null())
+            volume = "0";
+        else if (!ValueText(quote, "volume", volume))
+            volume.clear();
         if (!headerWritten) {
             builder.Header(header);
             headerWritten = true;

@@ -10,16 +10,26 @@ bool ConvertToStandardFormat(std::string& text, const Settings& settings, const 
     // the raw text needs no copy with normalised line ends first. Text that
     // passes unchanged (MarketWatch, no source) still gets them.
     switch (request.source) {
-        case DownloadSource::AlphaVantage: ConvertAV(text, settings, request, errors, notes); break;
-        case DownloadSource::Tiingo: ConvertTiingo(text, settings, request, errors, notes); break;
-        case DownloadSource::MarketData: ConvertMktData(text, settings, request, errors, notes); break;
+        case DownloadSource::AlphaVantage:
+            ConvertAV(text, settings, request, errors, notes);
+            break;
+        case DownloadSource::Tiingo:
+            ConvertTiingo(text, settings, request, errors, notes);
+            break;
+        case DownloadSource::MarketData:
+            ConvertMktData(text, settings, request, errors, notes);
+            break;
         case DownloadSource::MarketStack:
-            if (request.bVandaag) ConvertMktStackToday(text, settings, request, errors, notes);
-            else ConvertMktStackFromJson(text, settings, request, errors, notes);
+            if (request.bVandaag)
+                ConvertMktStackToday(text, settings, request, errors, notes);
+            else
+                ConvertMktStackFromJson(text, settings, request, errors, notes);
             break;
         case DownloadSource::EodHd:
-            if (request.bVandaag) ConvertEODHDLive(text, settings, request, errors, notes);
-            else ConvertEODHDHist(text, settings, request, errors, notes);
+            if (request.bVandaag)
+                ConvertEODHDLive(text, settings, request, errors, notes);
+            else
+                ConvertEODHDHist(text, settings, request, errors, notes);
             break;
         case DownloadSource::MarketWatch:
         case DownloadSource::None:

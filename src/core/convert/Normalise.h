@@ -54,7 +54,6 @@ bool KeepLine(std::string_view line, const DownloadRequest& request, ErrorSink& 
 // The grouping step for all output in one file: the fund's lines (CR LF
 // separated) put in the order of ascendingDates, after the header line;
 // the result ends with CR LF.
-std::string FinishFundBlock(std::string lines, std::string_view headerLine, bool sourceAscending,
-                            bool ascendingDates);
+std::string FinishFundBlock(std::string lines, std::string_view headerLine, bool sourceAscending, bool ascendingDates);
 
 }  // namespace tv

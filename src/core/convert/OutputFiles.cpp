@@ -19,9 +19,7 @@ namespace {
 
 constexpr long kEventEvery = 5;
 
-bool StopPressed(const OutputFilesContext& context) {
-    return context.bStop != nullptr && context.bStop->load();
-}
+bool StopPressed(const OutputFilesContext& context) { return context.bStop != nullptr && context.bStop->load(); }
 
 std::string LanguageLine(const OutputFilesContext& context, TextId id) {
     return LanguageTable(context.settings.strTaal).Line(id);
@@ -100,7 +98,8 @@ long ColumnOfField(std::string_view outputFormat, std::string_view field) {
 // the file ("07 Mar 2024" gives 2024-Mar-07); other dates give YYYY-MM-DD.
 std::string FileDateOfShownDate(const std::string& shownDate, const Settings& settings, ErrorSink& errors) {
     const auto layout = ParseDateLayout(settings.strOutputDateFormat);
-    const bool monthName = layout && std::find(layout->groups.begin(), layout->groups.end(), "MMM") != layout->groups.end();
+    const bool monthName =
+        layout && std::find(layout->groups.begin(), layout->groups.end(), "MMM") != layout->groups.end();
     if (monthName && layout->separator != 0) {
         std::vector<std::string_view> parts;
         SplitFields(shownDate, layout->separator, parts);
@@ -109,10 +108,14 @@ std::string FileDateOfShownDate(const std::string& shownDate, const Settings& se
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::string& group = layout->groups[k];
                 const std::string part(TrimBlanks(parts[k]));
-                if (group == "MMM") month = part;
-                else if (group == "DD") day = part.size() == 1 ? "0" + part : part;
-                else if (group == "YYYY") year = part;
-                else if (group == "YY") year = (LeadingNumber(part) < 80 ? "20" : "19") + part;
+                if (group == "MMM")
+                    month = part;
+                else if (group == "DD")
+                    day = part.size() == 1 ? "0" + part : part;
+                else if (group == "YYYY")
+                    year = part;
+                else if (group == "YY")
+                    year = (LeadingNumber(part) < 80 ? "20" : "19") + part;
             }
             if (!year.empty() && !month.empty() && !day.empty()) return year + "-" + month + "-" + day;
         }
@@ -233,8 +236,8 @@ std::string StockFileName(std::string_view code, std::string_view name, const st
 
 bool OutputFolderFor(const OutputFilesContext& context, std::string& folder) { return OutputFolder(context, folder); }
 
-bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names,
-                          std::string_view codes, const OutputFilesContext& context) {
+bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names, std::string_view codes,
+                          const OutputFilesContext& context) {
     Trap trap{"ConvertBas.WriteOneFilePerStock"};
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
@@ -402,8 +405,7 @@ std::string CreateFileNameOneFund(const std::vector<std::string>& pieces, std::s
             const long nameColumn = ColumnOfField(settings.strOutputFormat, "Name");
             const long codeColumn = ColumnOfField(settings.strOutputFormat, "Code");
             if (nameColumn >= 0) name = std::string(FieldAt(fields, static_cast<std::size_t>(nameColumn)));
-            if (codeColumn >= 0)
-                code = ReplaceAll(FieldAt(fields, static_cast<std::size_t>(codeColumn)), "'.'", ".");
+            if (codeColumn >= 0) code = ReplaceAll(FieldAt(fields, static_cast<std::size_t>(codeColumn)), "'.'", ".");
         }
         if (name.empty() && code.empty()) {
             std::string_view raw = rawFileName;

@@ -42,8 +42,8 @@ std::string StockFileName(std::string_view code, std::string_view name, const st
 bool OutputFolderFor(const OutputFilesContext& context, std::string& folder);
 
 // The three writers.
-bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names,
-                          std::string_view codes, const OutputFilesContext& context);
+bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names, std::string_view codes,
+                          const OutputFilesContext& context);
 bool WriteAllInOneFile(std::string text, const OutputFilesContext& context);
 bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawFileName, std::string_view kind,
                          const OutputFilesContext& context);

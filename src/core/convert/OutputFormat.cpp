@@ -14,9 +14,16 @@ namespace {
 // Standard index of a field name of the output format (exact letter case).
 int IndexOfFieldName(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, int>, 10> kNames = {{
-        {"Date", kDateIndex}, {"Open", kOpenIndex}, {"High", kHighIndex}, {"Low", kLowIndex},
-        {"Close", kCloseIndex}, {"OI", kOiIndex}, {"Volume", kVolumeIndex}, {"Name", kNameIndex},
-        {"Code", kCodeIndex}, {"Text", kTextIndex},
+        {"Date", kDateIndex},
+        {"Open", kOpenIndex},
+        {"High", kHighIndex},
+        {"Low", kLowIndex},
+        {"Close", kCloseIndex},
+        {"OI", kOiIndex},
+        {"Volume", kVolumeIndex},
+        {"Name", kNameIndex},
+        {"Code", kCodeIndex},
+        {"Text", kTextIndex},
     }};
     for (const auto& [text, index] : kNames)
         if (text == name) return index;
@@ -128,7 +135,9 @@ void AppendOutputLine(std::string& out, const std::vector<std::string_view>& fie
             throw std::out_of_range("Subscript out of range: column " + std::to_string(column));
         std::string_view value;
         switch (index) {
-            case kDateIndex: value = shownDate; break;
+            case kDateIndex:
+                value = shownDate;
+                break;
             case kOpenIndex:
             case kHighIndex:
             case kLowIndex:
@@ -139,11 +148,20 @@ void AppendOutputLine(std::string& out, const std::vector<std::string_view>& fie
                 value = FieldAt(fields, static_cast<std::size_t>(index));
                 if (map.wholeVolumes) value = RoundedToWhole(value, wholeVolume);
                 break;
-            case kOiIndex: value = "0"; break;
-            case kNameIndex: value = name; break;
-            case kCodeIndex: value = code; break;
-            case kTextIndex: value = map.fixedText; break;
-            default: continue;
+            case kOiIndex:
+                value = "0";
+                break;
+            case kNameIndex:
+                value = name;
+                break;
+            case kCodeIndex:
+                value = code;
+                break;
+            case kTextIndex:
+                value = map.fixedText;
+                break;
+            default:
+                continue;
         }
         slots[static_cast<std::size_t>(column)] = value;
     }

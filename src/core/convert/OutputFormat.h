@@ -16,8 +16,16 @@ namespace tv {
 // Index of each field in a standard quote line (and beyond it, the fields
 // that come from elsewhere).
 enum StandardIndex : std::int16_t {
-    kDateIndex = 0, kOpenIndex = 1, kHighIndex = 2, kLowIndex = 3, kCloseIndex = 4,
-    kOiIndex = 5, kVolumeIndex = 6, kNameIndex = 7, kCodeIndex = 8, kTextIndex = 11,
+    kDateIndex = 0,
+    kOpenIndex = 1,
+    kHighIndex = 2,
+    kLowIndex = 3,
+    kCloseIndex = 4,
+    kOiIndex = 5,
+    kVolumeIndex = 6,
+    kNameIndex = 7,
+    kCodeIndex = 8,
+    kTextIndex = 11,
 };
 
 inline constexpr int kOutputColumns = 14;  // columns 0 to 13

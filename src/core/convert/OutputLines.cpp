@@ -20,9 +20,7 @@ namespace {
 constexpr long kEventEvery = 5;
 constexpr long kProgressEvery = 256;
 
-bool StopPressed(const ConvertContext& context) {
-    return context.bStop != nullptr && context.bStop->load();
-}
+bool StopPressed(const ConvertContext& context) { return context.bStop != nullptr && context.bStop->load(); }
 
 constexpr std::size_t kNotKept = static_cast<std::size_t>(-1);
 
@@ -44,8 +42,8 @@ std::optional<long> QuoteDay(std::string_view isoDate) {
     return DayNumberOfIsoDate(isoDate);
 }
 
-bool GatherDataSameDate(const std::vector<std::string_view>& linesOfDate, std::string_view shownDate,
-                        bool wholeList, std::string& gathered, ErrorSink& errors) {
+bool GatherDataSameDate(const std::vector<std::string_view>& linesOfDate, std::string_view shownDate, bool wholeList,
+                        std::string& gathered, ErrorSink& errors) {
     Trap trap{"ConvertBas.GatherDataSameDate"};
     return Guarded(errors, trap, false, [&] {
         for (std::size_t k = 0; k < linesOfDate.size(); ++k) {
@@ -91,7 +89,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
             seen.fund = 0;
         }
         long fund = 1;
-        std::vector<std::string> keptDates;                    // every kept date once, first seen first
+        std::vector<std::string> keptDates;  // every kept date once, first seen first
         std::vector<std::string> shownDates;
         // One file per stock and all in one file: the output lines go
         // straight into the output text. One file per date: they are kept
@@ -100,8 +98,8 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
         text.clear();
         ReserveText(text, standardText.size() + standardText.size() / 2);
         std::string lineText;
-        std::vector<std::size_t> lineEnds;   // end of every output line in lineText
-        std::vector<std::size_t> lineDate;   // kept-date index per output line
+        std::vector<std::size_t> lineEnds;  // end of every output line in lineText
+        std::vector<std::size_t> lineDate;  // kept-date index per output line
         if (perDate) {
             ReserveText(lineText, standardText.size() + standardText.size() / 2);
             lineEnds.reserve(static_cast<std::size_t>(lineCount));
@@ -145,8 +143,8 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                         if (!d.shownKnown) {
                             d.shown.assign(date);
                             if (!isoOutput)
-                                ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, d.shown,
-                                             context.errors, names);
+                                ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, d.shown, context.errors,
+                                             names);
                             d.shownKnown = true;
                         }
                         std::string shown = d.shown;
@@ -243,8 +241,10 @@ void ChangeDotsAndCommas(std::string& text, const Settings& settings, ErrorSink&
         }
         trap.checkpoint = 10;
         // Codes written with a marked dot get their plain dot back.
-        if (text.find("','") != std::string::npos) text = ReplaceAll(text, "','", ".");
-        else if (text.find("'.'") != std::string::npos) text = ReplaceAll(text, "'.'", ".");
+        if (text.find("','") != std::string::npos)
+            text = ReplaceAll(text, "','", ".");
+        else if (text.find("'.'") != std::string::npos)
+            text = ReplaceAll(text, "'.'", ".");
     });
 }
 

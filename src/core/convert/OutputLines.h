@@ -82,8 +82,8 @@ std::optional<long> QuoteDay(std::string_view isoDate);
 // closes the piece with the marker: for a whole list after a line with the
 // shown date (it names the file), for one fund directly. False when nothing
 // has been gathered in the run so far.
-bool GatherDataSameDate(const std::vector<std::string_view>& linesOfDate, std::string_view shownDate,
-                        bool wholeList, std::string& gathered, ErrorSink& errors);
+bool GatherDataSameDate(const std::vector<std::string_view>& linesOfDate, std::string_view shownDate, bool wholeList,
+                        std::string& gathered, ErrorSink& errors);
 
 // The decimal-sign step. With a decimal comma the dots of prices and volumes
 // become commas; dates, codes, names and fixed texts keep their dots. Lines

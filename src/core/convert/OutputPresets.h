@@ -17,8 +17,15 @@ inline constexpr std::string_view kUserFormat = " User format";
 
 // A further option a preset sets, in the order the preset sets them.
 enum class PresetOption {
-    AscendingDates, AppendFiles, OneFilePerDate, OneFilePerStock, AllInOne,
-    CodeInFileName, NameInFileName, DateInFileName, ListNameInFileName,
+    AscendingDates,
+    AppendFiles,
+    OneFilePerDate,
+    OneFilePerStock,
+    AllInOne,
+    CodeInFileName,
+    NameInFileName,
+    DateInFileName,
+    ListNameInFileName,
     FileExtension,  // text
     AddHeader,      // on, with the header text
 };
@@ -31,12 +38,12 @@ struct PresetStep {
 
 struct OutputPreset {
     std::string_view name;
-    std::string_view format;      // output format string
+    std::string_view format;  // output format string
     std::string_view dateFormat;
     std::string_view delimiter;
     bool decimalDot = true;
     std::vector<PresetStep> steps;
-    bool wholeVolumes = false;    // the program reads no decimals in the volume
+    bool wholeVolumes = false;  // the program reads no decimals in the volume
 };
 
 // The 18 presets.

@@ -10,19 +10,26 @@ std::size_t FindJsonEnd(std::string_view text, std::size_t start) {
     for (std::size_t i = start; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         switch (c) {
-            case '"': inString = true; break;
+            case '"':
+                inString = true;
+                break;
             case '{':
-            case '[': ++depth; break;
+            case '[':
+                ++depth;
+                break;
             case '}':
             case ']':
                 if (--depth == 0) return i + 1;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return std::string_view::npos;
@@ -34,8 +41,8 @@ bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 
 // When the line at lineStart opens a JSON record ("name,code," and then, on
 // this line or after line breaks, '{' or '['), the offset of that bracket.
-std::size_t JsonStartOfRecord(std::string_view text, std::size_t lineStart, std::size_t lineEnd,
-                              std::string_view& name, std::string_view& code) {
+std::size_t JsonStartOfRecord(std::string_view text, std::size_t lineStart, std::size_t lineEnd, std::string_view& name,
+                              std::string_view& code) {
     const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
     const std::size_t first = line.find(',');
     if (first == std::string_view::npos) return std::string_view::npos;

@@ -30,12 +30,12 @@ void InsertSort(std::vector<SortSlot>& slots, long first, long last, bool ascend
 
 // What SortDates needs besides the text.
 struct DateSortOptions {
-    std::string_view dateFormat;    // the output date format
-    std::size_t headerLines = 0;    // 1 when the first line is the header text
+    std::string_view dateFormat;  // the output date format
+    std::size_t headerLines = 0;  // 1 when the first line is the header text
     std::size_t dateColumn = 0;
     bool ascending = false;
     std::string_view delimiter = ",";
-    std::string_view headerText;    // further lines equal to it are dropped
+    std::string_view headerText;           // further lines equal to it are dropped
     std::string_view strTaal = "English";  // language of the message
 };
 

@@ -53,7 +53,7 @@ private:
     struct Entry {
         std::string target;
         std::string temp;
-        bool superseded = false;  // a later text for the same target replaced it
+        bool superseded = false;    // a later text for the same target replaced it
         bool keepExisting = false;  // never put in place over a file
     };
     std::vector<Entry> entries_;

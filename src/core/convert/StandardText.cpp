@@ -9,8 +9,8 @@
 
 namespace tv {
 
-StandardTextBuilder::StandardTextBuilder(bool allInOne, bool ascendingDates, bool sourceAscending,
-                                         std::size_t sizeHint, ConversionNotes* notes)
+StandardTextBuilder::StandardTextBuilder(bool allInOne, bool ascendingDates, bool sourceAscending, std::size_t sizeHint,
+                                         ConversionNotes* notes)
     : allInOne_(allInOne), ascendingDates_(ascendingDates), sourceAscending_(sourceAscending), notes_(notes) {
     ReserveText(out_, sizeHint);
 }
@@ -109,8 +109,7 @@ void AppendStandardDate(std::string& out, std::string_view field) {
     out.append(field.substr(0, cut));
 }
 
-std::string FinishFundBlock(std::string lines, std::string_view headerLine, bool sourceAscending,
-                            bool ascendingDates) {
+std::string FinishFundBlock(std::string lines, std::string_view headerLine, bool sourceAscending, bool ascendingDates) {
     TrimBlankLines(lines, true, true);
     if (ascendingDates != sourceAscending) ReverseLineOrder(lines);
     std::string out;

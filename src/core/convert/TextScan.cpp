@@ -1,6 +1,5 @@
 #include "convert/TextScan.h"
 
-
 namespace tv {
 
 bool LineReader::Next(std::string_view& line) {
@@ -56,13 +55,9 @@ std::string_view NthField(std::string_view text, std::string_view delimiter, std
 
 // ASCII lower case; the texts searched here are service answers and
 // fixed titles, where only ASCII letters matter.
-static inline char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
+static inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-static inline char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
+static inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
 
 std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
     if (what.empty()) return from <= text.size() ? from : std::string_view::npos;

@@ -16,7 +16,8 @@ std::string_view SkipLeadingBlanks(std::string_view text) {
 
 std::string_view TrimField(std::string_view field) {
     while (!field.empty() && (field.front() == ' ' || field.front() == '"')) field.remove_prefix(1);
-    while (!field.empty() && (field.back() == ' ' || field.back() == '"' || field.back() == '\r')) field.remove_suffix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '"' || field.back() == '\r'))
+        field.remove_suffix(1);
     return field;
 }
 

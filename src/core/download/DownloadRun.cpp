@@ -35,7 +35,7 @@ public:
     // long it must wait and for which limit.
     struct Decision {
         milliseconds wait{0};
-        LimitWait notice;     // set when wait > 0
+        LimitWait notice;       // set when wait > 0
         bool announce = false;  // the first worker to meet this wait says so
     };
 
@@ -89,7 +89,7 @@ struct SharedState {
     std::vector<std::optional<FundOutcome>> outcomes;
     std::atomic<bool> exhausted{false};
     std::optional<LimitWait> waitNotice;
-    std::string setupError;              // why a worker could not make its fetcher
+    std::string setupError;  // why a worker could not make its fetcher
     int workersWithoutFetcher = 0;
     std::optional<FetchResult> hostNotFound;  // the first answer that found no host
 };
@@ -233,11 +233,21 @@ RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& ma
 
     const auto count = [&](FundStatus status) {
         switch (status) {
-            case FundStatus::Good: ++summary.good; break;
-            case FundStatus::Failed: ++summary.failed; break;
-            case FundStatus::Skipped: ++summary.skipped; break;
-            case FundStatus::NotRequested: ++summary.notRequested; break;
-            case FundStatus::Stopped: ++summary.stopped; break;
+            case FundStatus::Good:
+                ++summary.good;
+                break;
+            case FundStatus::Failed:
+                ++summary.failed;
+                break;
+            case FundStatus::Skipped:
+                ++summary.skipped;
+                break;
+            case FundStatus::NotRequested:
+                ++summary.notRequested;
+                break;
+            case FundStatus::Stopped:
+                ++summary.stopped;
+                break;
         }
     };
 

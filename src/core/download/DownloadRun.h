@@ -22,8 +22,8 @@ struct FundJob {
 // How the run judges an answer.
 struct AnswerVerdict {
     bool usable = false;
-    bool retry = false;              // too many requests or unavailable: try again later
-    bool allowanceExhausted = false; // the day's or month's allowance is used up
+    bool retry = false;               // too many requests or unavailable: try again later
+    bool allowanceExhausted = false;  // the day's or month's allowance is used up
 };
 using AnswerJudge = std::function<AnswerVerdict(const FetchResult&)>;
 
@@ -41,12 +41,12 @@ struct RunOptions {
 };
 
 enum class FundStatus {
-    Good,             // usable answer
-    Failed,           // unusable answer or no answer (result.error says why
-                      // no answer came, also when no fetcher could be made)
-    Skipped,          // no URL
-    NotRequested,     // the allowance was used up before its turn
-    Stopped,          // the run was stopped before its turn
+    Good,          // usable answer
+    Failed,        // unusable answer or no answer (result.error says why
+                   // no answer came, also when no fetcher could be made)
+    Skipped,       // no URL
+    NotRequested,  // the allowance was used up before its turn
+    Stopped,       // the run was stopped before its turn
 };
 
 struct FundOutcome {
@@ -63,8 +63,8 @@ using OutcomeHandler = std::function<void(std::size_t index, const FundJob& job,
 struct LimitWait {
     enum class Window { Minute, Hour };
     Window window = Window::Minute;
-    int limit = 0;                       // requests allowed per window
-    std::chrono::milliseconds wait{0};   // until the next request may go
+    int limit = 0;                      // requests allowed per window
+    std::chrono::milliseconds wait{0};  // until the next request may go
 };
 
 // Tells the calling thread that the run waits for a limit. Called once per

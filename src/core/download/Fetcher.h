@@ -10,13 +10,13 @@
 namespace tv {
 
 struct FetchResult {
-    long status = 0;            // HTTP status; 0 when no answer came
-    std::string headers;        // all response header lines, CR LF separated
+    long status = 0;      // HTTP status; 0 when no answer came
+    std::string headers;  // all response header lines, CR LF separated
     std::string body;
-    std::string error;          // why no answer came (secrets masked); empty otherwise
+    std::string error;  // why no answer came (secrets masked); empty otherwise
     bool timedOut = false;
-    bool aborted = false;       // stopped by the stop flag
-    bool hostNotFound = false;  // the service's host name could not be looked up
+    bool aborted = false;           // stopped by the stop flag
+    bool hostNotFound = false;      // the service's host name could not be looked up
     bool redirectRefused = false;   // the answer sent the request to another host; not followed
     bool clientNotStarted = false;  // no HTTP client could be made; error says why
     double retryAfterSeconds = -1;  // the Retry-After header, when sent

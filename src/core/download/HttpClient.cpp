@@ -199,14 +199,14 @@ HttpResponse HttpClient::Get(const std::string& url, const HttpHeaders& headers)
         const std::optional<Origin> there = OriginOf(next);
         if (!home || !there || !(*there == *home)) {
             response.redirectRefused = true;
-            response.errorText = MaskSecretsInUrl(
-                fmt::format("Cannot fetch {}: redirected to another host, {}; not followed",
-                            UrlForMessage(url), there ? there->Text() : UrlForMessage(next)));
+            response.errorText =
+                MaskSecretsInUrl(fmt::format("Cannot fetch {}: redirected to another host, {}; not followed",
+                                             UrlForMessage(url), there ? there->Text() : UrlForMessage(next)));
             return response;
         }
         if (followed >= options_.maxRedirects) {
-            response.errorText = MaskSecretsInUrl(fmt::format("Cannot fetch {}: more than {} redirects",
-                                                              UrlForMessage(url), options_.maxRedirects));
+            response.errorText = MaskSecretsInUrl(
+                fmt::format("Cannot fetch {}: more than {} redirects", UrlForMessage(url), options_.maxRedirects));
             return response;
         }
         current = next;
@@ -273,8 +273,9 @@ HttpResponse HttpClient::GetOnce(const std::string& url, const HttpHeaders& head
     curl_easy_reset(curl);
 
     if (!check.ok()) {
-        response.errorText = MaskSecretsInUrl(fmt::format("Cannot fetch {}: the transfer could not be set up ({}: {})",
-                                                          UrlForMessage(url), check.option, curl_easy_strerror(check.code)));
+        response.errorText =
+            MaskSecretsInUrl(fmt::format("Cannot fetch {}: the transfer could not be set up ({}: {})",
+                                         UrlForMessage(url), check.option, curl_easy_strerror(check.code)));
         return response;
     }
     if (result == CURLE_OK) return response;

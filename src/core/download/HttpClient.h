@@ -16,27 +16,27 @@
 namespace tv {
 
 struct HttpOptions {
-    long connectTimeoutMs = 15000;       // establishing the connection (and TLS)
-    long lowSpeedLimitBytes = 1;         // slower than this many bytes per second ...
-    long lowSpeedTimeSeconds = 30;       // ... for this long ends the transfer
-    long totalTimeoutMs = 0;             // whole transfer; 0: no limit beyond the two above
+    long connectTimeoutMs = 15000;                      // establishing the connection (and TLS)
+    long lowSpeedLimitBytes = 1;                        // slower than this many bytes per second ...
+    long lowSpeedTimeSeconds = 30;                      // ... for this long ends the transfer
+    long totalTimeoutMs = 0;                            // whole transfer; 0: no limit beyond the two above
     std::size_t maxBodyBytes = std::size_t{256} << 20;  // larger answers are refused
     long maxRedirects = 5;
-    std::string caInfo;                  // certificate bundle; empty: the system's
+    std::string caInfo;  // certificate bundle; empty: the system's
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
-    long status = 0;         // HTTP status code; 0 when no answer arrived
-    std::string reason;      // reason phrase of the status line; HTTP/2 sends none
-    std::string headers;     // the answer's header lines, CR LF after each
-    std::string body;        // decoded (gzip, deflate) answer
-    std::string errorText;   // why the transfer failed, secrets masked; empty when it completed
-    bool timedOut = false;   // connect or low-speed time-out
-    bool aborted = false;    // the stop flag ended it
-    bool tooLarge = false;   // the answer passed the size cap
-    bool hostNotFound = false;  // the host name (or the proxy's) could not be looked up
+    long status = 0;               // HTTP status code; 0 when no answer arrived
+    std::string reason;            // reason phrase of the status line; HTTP/2 sends none
+    std::string headers;           // the answer's header lines, CR LF after each
+    std::string body;              // decoded (gzip, deflate) answer
+    std::string errorText;         // why the transfer failed, secrets masked; empty when it completed
+    bool timedOut = false;         // connect or low-speed time-out
+    bool aborted = false;          // the stop flag ended it
+    bool tooLarge = false;         // the answer passed the size cap
+    bool hostNotFound = false;     // the host name (or the proxy's) could not be looked up
     bool redirectRefused = false;  // the answer sent the request on to another host: not followed
 
     bool completed() const { return errorText.empty(); }

@@ -58,8 +58,8 @@ bool IsGoodResponse(std::string_view answer, long status) {
     if (status < 200 || status > 299) return false;
     if (answer.empty()) return false;
     const std::string lowered = LowerAscii(answer);
-    static constexpr std::array<std::string_view, 5> kErrorWords = {
-        "no_data", "pagina niet gevonden - tallyvane", "bad parameters", "error", "unauthenticated"};
+    static constexpr std::array<std::string_view, 5> kErrorWords = {"no_data", "pagina niet gevonden - tallyvane",
+                                                                    "bad parameters", "error", "unauthenticated"};
     for (const auto word : kErrorWords) {
         if (lowered.find(word) != std::string::npos) return false;
     }

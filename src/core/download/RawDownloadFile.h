@@ -33,8 +33,8 @@ public:
     RawDownloadFile& operator=(const RawDownloadFile&) = delete;
 
     // Creates a new raw file for this run; false (reported) when it cannot.
-    bool Create(const std::string& strTempPad, std::chrono::system_clock::time_point moment,
-                const Clock& now, ErrorSink& errors);
+    bool Create(const std::string& strTempPad, std::chrono::system_clock::time_point moment, const Clock& now,
+                ErrorSink& errors);
 
     // Appends one fund's record: fund text ("name,code"), ",", the answer,
     // and CR LF unless the answer already ends with it.

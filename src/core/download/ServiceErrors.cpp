@@ -60,8 +60,7 @@ std::string KnownServiceError(std::string_view answer, const LanguageTable& text
     if (has("Free/Trial")) return two(TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd);
     if (has("no_data")) return texts.Line(TextId::NoDataForTicker);
     if (has("currently overloaded")) return two(TextId::EndpointOverloaded, TextId::TryAgainLater);
-    if (has("Bad parameters") || has("Error: Ticker") ||
-        has("no_valid_symbols_provided"))
+    if (has("Bad parameters") || has("Error: Ticker") || has("no_valid_symbols_provided"))
         return texts.Line(TextId::NoDataForTicker);
     if (has("data\":[]")) return texts.Line(TextId::NoDataForTicker);
     if (has("pagination")) return two(TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd);
@@ -129,8 +128,8 @@ bool AskSaveDownloaded(UserInterface& ui, const LanguageTable& texts) {
 }
 
 std::string ReportNothingDownloaded(bool cancelledBeforeDownload, bool historical, const Settings& settings,
-                             MissingQuotes& missing, const ProgramFolders& folders, UserInterface& ui,
-                             const LanguageTable& texts, ErrorSink& errors) {
+                                    MissingQuotes& missing, const ProgramFolders& folders, UserInterface& ui,
+                                    const LanguageTable& texts, ErrorSink& errors) {
     if (cancelledBeforeDownload) {
         if (!ui.IsUnattended()) ui.ShowMessage(texts.Line(TextId::NothingDownloaded));
         return {};

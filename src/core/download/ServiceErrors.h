@@ -41,7 +41,7 @@ std::string NoDataNotice(std::string_view fundText, std::string_view answer, con
 // The missing-quote report of one run, and the "Don't ask me again" choices
 // that last until the program ends.
 struct MissingQuotes {
-    std::string sMissingQuotes;      // cleared at every run start
+    std::string sMissingQuotes;  // cleared at every run start
     bool bDontShowFailures = false;
     bool bDontShowNoQuotes = false;
 };
@@ -60,8 +60,8 @@ bool AskSaveDownloaded(UserInterface& ui, const LanguageTable& texts);
 // The end of a run that converted nothing. Returns the missing-quote log
 // written, or empty.
 std::string ReportNothingDownloaded(bool cancelledBeforeDownload, bool historical, const Settings& settings,
-                             MissingQuotes& missing, const ProgramFolders& folders, UserInterface& ui,
-                             const LanguageTable& texts, ErrorSink& errors);
+                                    MissingQuotes& missing, const ProgramFolders& folders, UserInterface& ui,
+                                    const LanguageTable& texts, ErrorSink& errors);
 
 // Where the missing-quote log of a run goes.
 std::string MissingQuotesLogPath(bool historical, const ProgramFolders& folders);

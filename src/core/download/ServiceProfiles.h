@@ -48,9 +48,9 @@ struct ServiceProfile {
     std::string_view optionButton;     // "optAlphaV"
 
     // The account.
-    std::string Settings::*apiKey;    // nullptr when not offered
-    std::string_view keyPlaceholder;  // stands for the key in the URL templates
-    std::string_view webPage;         // where an account is opened
+    std::string Settings::*apiKey;     // nullptr when not offered
+    std::string_view keyPlaceholder;   // stands for the key in the URL templates
+    std::string_view webPage;          // where an account is opened
     std::string_view paidPlanWebPage;  // for a paid plan; empty: the same page
 
     // Where it is reached: the built-in base and the environment variable

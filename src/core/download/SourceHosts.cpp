@@ -111,10 +111,10 @@ ServiceBases ServiceBasesFromEnvironment(const EnvironmentLookup& environment, s
             bases.SetBase(profile.source, std::move(*base));
             continue;
         }
-        notices.push_back(fmt::format(
-            "The environment variable {} is ignored: it must hold an http or https address with a host and "
-            "an optional port and nothing else, for example http://127.0.0.1:8081. {} is reached at {}.",
-            variable, profile.displayName, bases.BaseFor(profile.source)));
+        notices.push_back(
+            fmt::format("The environment variable {} is ignored: it must hold an http or https address with a host and "
+                        "an optional port and nothing else, for example http://127.0.0.1:8081. {} is reached at {}.",
+                        variable, profile.displayName, bases.BaseFor(profile.source)));
     }
     return bases;
 }

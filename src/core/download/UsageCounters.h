@@ -15,7 +15,6 @@
 
 namespace tv {
 
-
 // Raises the counter of the selected source after a good answer.
 void CountRequest(const DownloadRequest& request, Settings& counters);
 

@@ -21,8 +21,8 @@ std::optional<std::chrono::system_clock::time_point> ParseCounterTime(std::strin
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char tail = 0;
     const std::string copy(TrimBlanks(text));
-    const int fields = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
-                                   &second, &tail);
+    const int fields =
+        std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second, &tail);
     if (fields != 6 && fields != 3) return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
     parts.tm_year = year - 1900;

@@ -106,7 +106,8 @@ std::string OperatingSystemText() {
         for (const auto& line : SplitLines(text)) {
             if (!line.starts_with("PRETTY_NAME=")) continue;
             std::string_view value = std::string_view(line).substr(12);
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             if (!value.empty()) name = std::string(value);
         }
     }
@@ -127,8 +128,7 @@ ProgramFolders SetProgramPaths(const FolderEnvironment& where, ErrorSink& errors
         folders.dataFolder = folders.programFolder + "Data/";
         folders.sDownloadListPath = folders.dataFolder;
     } else {
-        folders.dataFolder =
-            WithSeparator(XdgFolder(environment, "XDG_CONFIG_HOME", home + "/.config")) + "Tallyvane/";
+        folders.dataFolder = WithSeparator(XdgFolder(environment, "XDG_CONFIG_HOME", home + "/.config")) + "Tallyvane/";
         folders.sDownloadListPath =
             WithSeparator(XdgFolder(environment, "XDG_DATA_HOME", home + "/.local/share")) + "Tallyvane/";
     }

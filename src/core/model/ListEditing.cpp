@@ -18,9 +18,7 @@
 namespace tv {
 namespace {
 
-std::string Line(const ListEditorContext& context, TextId id) {
-    return LanguageLine(context.settings.strTaal, id);
-}
+std::string Line(const ListEditorContext& context, TextId id) { return LanguageLine(context.settings.strTaal, id); }
 
 std::string Own(const ListEditorContext& context, const char* id) { return OwnText(id, context.settings.strTaal); }
 
@@ -117,7 +115,8 @@ std::string CheckFile(const ListEditorContext& context, const std::string& path,
     const std::vector<std::string> lines = SplitCrLf(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].find(',') == std::string::npos) {
-            message = Line(context, TextId::CommaMissingOnLine) + std::to_string(i + 1) + Line(context, TextId::FileNotAdded);
+            message =
+                Line(context, TextId::CommaMissingOnLine) + std::to_string(i + 1) + Line(context, TextId::FileNotAdded);
             return {};
         }
     }

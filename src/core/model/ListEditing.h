@@ -35,8 +35,8 @@ struct FundEdit {
 // The outcome of creating, renaming or deleting a list.
 struct ListFileEdit {
     bool done = false;
-    std::string message;     // a refusal, or empty
-    std::string fileName;    // the list file created or renamed to
+    std::string message;   // a refusal, or empty
+    std::string fileName;  // the list file created or renamed to
 };
 
 // Reads a list for the editor: any line ends become CR LF, line ends at the

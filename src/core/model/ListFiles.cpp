@@ -68,8 +68,8 @@ std::string ListNotReadableMessage(const ProgramFolders& folders, const std::str
                                    std::string_view language) {
     const FileKind kind = KindOfFile(folders.sDownloadListPath + fileName);
     // An ordinary file that could not be read: the error log has the reason.
-    const std::string why = kind == FileKind::Regular ? OwnText("FileKind.NotRead", language)
-                                                      : FileKindReason(kind, language);
+    const std::string why =
+        kind == FileKind::Regular ? OwnText("FileKind.NotRead", language) : FileKindReason(kind, language);
     return fmt::format(fmt::runtime(OwnText("ListNotReadable", language)), fileName, why);
 }
 
@@ -80,8 +80,8 @@ bool WriteDownloadListText(const ProgramFolders& folders, const std::string& fil
         if (!IsPlainFileName(fileName))
             throw AppError(1010, "The list file name \"" + fileName + "\" is not a plain file name.");
         trap.checkpoint = 5;
-        return WriteTextFile(folders.sDownloadListPath + fileName, append ? WriteMode::Append : WriteMode::Output,
-                             text, errors);
+        return WriteTextFile(folders.sDownloadListPath + fileName, append ? WriteMode::Append : WriteMode::Output, text,
+                             errors);
     });
 }
 

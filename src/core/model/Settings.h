@@ -14,27 +14,27 @@ inline constexpr const char* kDefaultOutputFormat =
 
 // The remembered download choices (indexes into the window's boxes).
 struct DownloadChoices {
-    bool today = false;          // "Latest quotes" ticked
+    bool today = false;  // "Latest quotes" ticked
     long dayStart = 1, monthStart = 1, yearStart = 18;
     long dayEnd = 1, monthEnd = 1, yearEnd = 18;
-    bool completeList = true;    // "Complete list" ticked
+    bool completeList = true;  // "Complete list" ticked
     long fund = 0;
     std::string lastUsedList = "0";
 };
 
 struct Settings {
     // Folders (validated when read).
-    std::string strOpslagPad;    // storage folder, trailing separator
-    std::string strTempPad;      // temporary folder, trailing separator
-    bool bSavePerDir = false;    // one subfolder per download list
+    std::string strOpslagPad;  // storage folder, trailing separator
+    std::string strTempPad;    // temporary folder, trailing separator
+    bool bSavePerDir = false;  // one subfolder per download list
 
     // Output layout.
     std::string strOutputFormat = kDefaultOutputFormat;
     std::string strOutputDateFormat = "MM/DD/YY";
     std::string strDelimiter = ",";
     bool bDecimalDot = true;
-    std::string strTaProgram;    // preset label
-    std::string strLandCode = "0";   // "1": remove the code extension
+    std::string strTaProgram;       // preset label
+    std::string strLandCode = "0";  // "1": remove the code extension
 
     std::string strTaal = "English";
 
@@ -47,7 +47,7 @@ struct Settings {
     std::string strFixedFilename;
     std::string strFileExtension = "csv";
     bool bCodeFN = true, bNameFN = true, bDateFN = true, bDLlistFN = false;
-    bool bOneFilePerStock = true;    // false: one file per date
+    bool bOneFilePerStock = true;  // false: one file per date
     bool bAllInOne = false;
     bool bOverWriteFiles = false;
     bool bAscendingDates = false;
@@ -59,27 +59,27 @@ struct Settings {
     bool bRememberDownloadSettings = true;
     DownloadChoices choices;
     bool bFixedDLtime = false;
-    std::string sDLtime = "22,45";   // hour and minute
+    std::string sDLtime = "22,45";  // hour and minute
     bool bAutoStart = false;
     bool bShutSystemDown = false;
     bool bShowNotif = true;
     bool bShowNoQuotes = false;
     bool bSaveRawData = false;
-    bool bIncludeToday = false;  // "Include today in 'Historical'", kept for the settings dialog
+    bool bIncludeToday = false;    // "Include today in 'Historical'", kept for the settings dialog
     bool bCheckForUpdates = true;  // "Check for updates": stored and written back, nothing acts on it
 
     // Accounts.
     std::string sAvAPIkey, sTiingoAPIkey, sMktDataAPIkey, sMktStackAPIkey, sEodHdAPIkey;
-    long lAlphaVantageRateLimit = 25;      // requests per minute
+    long lAlphaVantageRateLimit = 25;  // requests per minute
     long lTiingoHourLimit = 50;
     long lTiingoDayLimit = 1000;
-    long lMarketDataRateLimit = 100;       // requests per minute
+    long lMarketDataRateLimit = 100;  // requests per minute
     long lEodHdRateLimit = 20;
     bool bAlphaVpaid = false;
-    long iParallelDownloads = 4;           // transfers at once ("Parallel downloads")
-    long lConnectTimeOut = 15;             // seconds to connect ("Connect time-out")
-    long lLowSpeedTimeOut = 30;            // seconds without data that end a transfer ("Low speed time-out")
-    long lRequestTimeOut = 300;            // seconds a whole request may take ("Request time-out")
+    long iParallelDownloads = 4;  // transfers at once ("Parallel downloads")
+    long lConnectTimeOut = 15;    // seconds to connect ("Connect time-out")
+    long lLowSpeedTimeOut = 30;   // seconds without data that end a transfer ("Low speed time-out")
+    long lRequestTimeOut = 300;   // seconds a whole request may take ("Request time-out")
 
     // Usage counters: Tiingo, Alpha Vantage and EODHD count their own good
     // requests; Market Data and Market Stack keep the remaining figure the
@@ -88,10 +88,10 @@ struct Settings {
     std::string sMktStackRemaining = "100";
     long iEodHdCount = 0;
     long iTiingoCount = 0;
-    long iAvCount = 0;                     // not stored
-    std::string sTiingoTimeCounter;        // time of the last save, or empty
+    long iAvCount = 0;               // not stored
+    std::string sTiingoTimeCounter;  // time of the last save, or empty
 
-    std::string sDlSource = "Tiingo";      // as stored
+    std::string sDlSource = "Tiingo";  // as stored
 
     // Window position; empty when the window is not to be moved.
     std::string sWindowX, sWindowY;

@@ -54,7 +54,8 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
         // A Tiingo count saved more than an hour ago no longer counts.
         Trap trap{"frmTallyvane.ReadSettings"};
         trap.details = "Tiingo Time Counter=" + s.sTiingoTimeCounter;
-        if (Guarded(context.errors, trap, false, [&] { return TiingoCounterExpired(s.sTiingoTimeCounter, context.now()); }))
+        if (Guarded(context.errors, trap, false,
+                    [&] { return TiingoCounterExpired(s.sTiingoTimeCounter, context.now()); }))
             s.iTiingoCount = 0;
     }
 
@@ -207,8 +208,7 @@ bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSin
             *notice = fmt::format(fmt::runtime(OwnText(id, settings.strTaal)), keptAs.empty() ? path : keptAs);
         if (keptAs.empty()) return false;
     }
-    return WriteTextFile(path, WriteMode::Output, ComposeSettingsText(settings, existing), errors,
-                         {.ownerOnly = true});
+    return WriteTextFile(path, WriteMode::Output, ComposeSettingsText(settings, existing), errors, {.ownerOnly = true});
 }
 
 bool WriteDefaultSettings(SettingsContext& context) {
@@ -219,8 +219,8 @@ bool WriteDefaultSettings(SettingsContext& context) {
     EnsureFolder(s.strOpslagPad, context.errors);
 
     const std::string text = ComposeDefaultSettings(s, context.window);
-    const bool written = WriteTextFile(context.folders.sSettingsPath, WriteMode::Output, text, context.errors,
-                                       {.ownerOnly = true});
+    const bool written =
+        WriteTextFile(context.folders.sSettingsPath, WriteMode::Output, text, context.errors, {.ownerOnly = true});
     // The defaults are in force whether or not the file could be written.
     bool corrected = false;
     ApplySettingsLines(SettingsLines(text), context, corrected);

@@ -49,9 +49,9 @@ struct SettingsReadState {
 // What a writing rule may use.
 struct SettingsWriteState {
     const Settings& settings;
-    bool atExit = false;      // the save at exit, rather than a full write
+    bool atExit = false;        // the save at exit, rather than a full write
     std::string counterTime{};  // the time stamp written at exit
-    bool minimised = false;   // the window is minimised: its position is not kept
+    bool minimised = false;     // the window is minimised: its position is not kept
 };
 
 struct SettingsKey {
@@ -66,7 +66,7 @@ struct SettingsKey {
     bool keepWhenMissing = false;    // an absent key leaves the field as it was
     BoolText boolText = BoolText::OneZero;
     long minimum = LONG_MIN, maximum = LONG_MAX;  // numbers are kept within these
-    bool downloadChoice = false;  // written as a bare name when "Remember last download" is off
+    bool downloadChoice = false;                  // written as a bare name when "Remember last download" is off
     // The rules of a special key.
     void (*read)(const std::optional<std::string>& value, SettingsReadState& state) = nullptr;
     std::string (*write)(const SettingsWriteState& state) = nullptr;

@@ -15,17 +15,23 @@ constexpr int kSaturday = 6;
 
 long LastTradingDay(long today) {
     switch (WeekdayOf(today)) {
-        case kSaturday: return today - 1;
-        case kSunday: return today - 2;
-        default: return today;
+        case kSaturday:
+            return today - 1;
+        case kSunday:
+            return today - 2;
+        default:
+            return today;
     }
 }
 
 long LastTradingDayBeforeTodayNumber(long today) {
     switch (WeekdayOf(today)) {
-        case kSunday: return today - 2;
-        case kMonday: return today - 3;
-        default: return today - 1;
+        case kSunday:
+            return today - 2;
+        case kMonday:
+            return today - 3;
+        default:
+            return today - 1;
     }
 }
 
@@ -33,7 +39,8 @@ std::string LastTradingDayBeforeToday(long today) { return FormatIsoDate(LastTra
 
 void BepaalLaatsteHandelsDag(DownloadRequest& request, long today) {
     request.dLastTradingDay = LastTradingDay(today);
-    const CivilDate combo = CivilFromDayNumber(request.bVandaag ? request.dLastTradingDay - 1 : request.dLastTradingDay);
+    const CivilDate combo =
+        CivilFromDayNumber(request.bVandaag ? request.dLastTradingDay - 1 : request.dLastTradingDay);
     request.sComboYear = fmt::format("{:04}", combo.year);
     request.sComboMonth = fmt::format("{:02}", combo.month);
     request.sComboDay = fmt::format("{:02}", combo.day);

@@ -43,9 +43,12 @@ bool StandardNumber(std::string_view text, bool decimalDot, std::string& out) {
     bool digit = false, dot = false;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const char c = out[i];
-        if (c >= '0' && c <= '9') digit = true;
-        else if (c == '.' && !dot) dot = true;
-        else if (!(c == '-' && i == 0)) return false;
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !dot)
+            dot = true;
+        else if (!(c == '-' && i == 0))
+            return false;
     }
     return digit;
 }
@@ -108,7 +111,7 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, R
         auto field = [&](int index) -> std::string_view {
             const int col = column[index];
             return col >= 0 && static_cast<std::size_t>(col) < fields.size() ? fields[static_cast<std::size_t>(col)]
-                                                                               : std::string_view{};
+                                                                             : std::string_view{};
         };
         if (!dates.Iso(Trimmed(field(kDateIndex)), isoDate)) {
             ++result.unreadable;
@@ -117,12 +120,16 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, R
         bool readable = StandardNumber(field(kCloseIndex), settings.bDecimalDot, number[3]);
         const int priceIndex[3] = {kOpenIndex, kHighIndex, kLowIndex};
         for (int k = 0; k < 3 && readable; ++k) {
-            if (column[priceIndex[k]] < 0) number[k] = number[3];
-            else readable = StandardNumber(field(priceIndex[k]), settings.bDecimalDot, number[k]);
+            if (column[priceIndex[k]] < 0)
+                number[k] = number[3];
+            else
+                readable = StandardNumber(field(priceIndex[k]), settings.bDecimalDot, number[k]);
         }
         if (readable) {
-            if (column[kVolumeIndex] < 0) number[4] = "0";
-            else readable = StandardNumber(field(kVolumeIndex), settings.bDecimalDot, number[4]);
+            if (column[kVolumeIndex] < 0)
+                number[4] = "0";
+            else
+                readable = StandardNumber(field(kVolumeIndex), settings.bDecimalDot, number[4]);
         }
         if (!readable) {
             ++result.unreadable;

@@ -41,8 +41,8 @@ std::optional<Quote> ReadQuote(std::string_view line) {
     }
     if (count != 7 || line.find(',', start) != std::string_view::npos) return std::nullopt;
     const auto day = ParseIsoDate(fields[0]);
-    const auto open = Number(fields[1]), high = Number(fields[2]), low = Number(fields[3]),
-               close = Number(fields[4]), volume = Number(fields[6]);
+    const auto open = Number(fields[1]), high = Number(fields[2]), low = Number(fields[3]), close = Number(fields[4]),
+               volume = Number(fields[6]);
     if (!day || !open || !high || !low || !close || !volume) return std::nullopt;
     return Quote{*day, fields[0], *open, *high, *low, *close, *volume};
 }
@@ -117,19 +117,32 @@ std::vector<QuoteWarning> CheckQuotes(const std::vector<std::string_view>& lines
 
 std::string ProblemText(QuoteProblem problem, std::string_view language) {
     switch (problem) {
-        case QuoteProblem::Unreadable: return OwnText("Check.Unreadable", language);
-        case QuoteProblem::HighBelowLow: return OwnText("Check.HighBelowLow", language);
-        case QuoteProblem::OpenOutsideRange: return OwnText("Check.OpenOutsideRange", language);
-        case QuoteProblem::CloseOutsideRange: return OwnText("Check.CloseOutsideRange", language);
-        case QuoteProblem::PriceNotPositive: return OwnText("Check.PriceNotPositive", language);
-        case QuoteProblem::NegativeVolume: return OwnText("Check.NegativeVolume", language);
-        case QuoteProblem::DuplicateDate: return OwnText("Check.DuplicateDate", language);
-        case QuoteProblem::OutOfOrder: return OwnText("Check.OutOfOrder", language);
-        case QuoteProblem::Gap: return OwnText("Check.Gap", language);
-        case QuoteProblem::PossibleSplit: return OwnText("Check.PossibleSplit", language);
-        case QuoteProblem::LeftOutMissing: return OwnText("Check.LeftOutMissing", language);
-        case QuoteProblem::LeftOutNotANumber: return OwnText("Check.LeftOutNotANumber", language);
-        case QuoteProblem::LeftOutOutOfRange: return OwnText("Check.LeftOutOutOfRange", language);
+        case QuoteProblem::Unreadable:
+            return OwnText("Check.Unreadable", language);
+        case QuoteProblem::HighBelowLow:
+            return OwnText("Check.HighBelowLow", language);
+        case QuoteProblem::OpenOutsideRange:
+            return OwnText("Check.OpenOutsideRange", language);
+        case QuoteProblem::CloseOutsideRange:
+            return OwnText("Check.CloseOutsideRange", language);
+        case QuoteProblem::PriceNotPositive:
+            return OwnText("Check.PriceNotPositive", language);
+        case QuoteProblem::NegativeVolume:
+            return OwnText("Check.NegativeVolume", language);
+        case QuoteProblem::DuplicateDate:
+            return OwnText("Check.DuplicateDate", language);
+        case QuoteProblem::OutOfOrder:
+            return OwnText("Check.OutOfOrder", language);
+        case QuoteProblem::Gap:
+            return OwnText("Check.Gap", language);
+        case QuoteProblem::PossibleSplit:
+            return OwnText("Check.PossibleSplit", language);
+        case QuoteProblem::LeftOutMissing:
+            return OwnText("Check.LeftOutMissing", language);
+        case QuoteProblem::LeftOutNotANumber:
+            return OwnText("Check.LeftOutNotANumber", language);
+        case QuoteProblem::LeftOutOutOfRange:
+            return OwnText("Check.LeftOutOutOfRange", language);
     }
     return {};
 }

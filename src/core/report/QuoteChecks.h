@@ -10,16 +10,16 @@
 namespace tv {
 
 enum class QuoteProblem {
-    Unreadable,       // not seven fields, no real date or a price that is no number
+    Unreadable,  // not seven fields, no real date or a price that is no number
     HighBelowLow,
-    OpenOutsideRange, // open not within low ... high
+    OpenOutsideRange,  // open not within low ... high
     CloseOutsideRange,
-    PriceNotPositive, // a price of zero or below
+    PriceNotPositive,  // a price of zero or below
     NegativeVolume,
     DuplicateDate,
-    OutOfOrder,       // the dates do not follow one direction
-    Gap,              // more than five weekdays without a quote
-    PossibleSplit,    // the close jumps by more than 40 % from one quote to the next
+    OutOfOrder,     // the dates do not follow one direction
+    Gap,            // more than five weekdays without a quote
+    PossibleSplit,  // the close jumps by more than 40 % from one quote to the next
     // A line of the service's answer that the conversion left out.
     LeftOutMissing,     // a price or the volume is missing
     LeftOutNotANumber,  // a price or the volume is no finite decimal number (NaN, inf, 0x1p3, 1.2.3)

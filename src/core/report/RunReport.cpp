@@ -39,12 +39,18 @@ void AddQuoteFacts(FundReport& fund, const std::vector<std::string>& standardLin
 
 std::string_view FundResultName(FundResult result) {
     switch (result) {
-        case FundResult::Written: return "written";
-        case FundResult::NoData: return "no-data";
-        case FundResult::ServiceError: return "service-error";
-        case FundResult::NotRequested: return "not-requested";
-        case FundResult::Stopped: return "stopped";
-        case FundResult::NotWritten: return "not-written";
+        case FundResult::Written:
+            return "written";
+        case FundResult::NoData:
+            return "no-data";
+        case FundResult::ServiceError:
+            return "service-error";
+        case FundResult::NotRequested:
+            return "not-requested";
+        case FundResult::Stopped:
+            return "stopped";
+        case FundResult::NotWritten:
+            return "not-written";
     }
     return "";
 }

@@ -20,22 +20,22 @@ struct FundReport {
     std::string code;
     std::string name;
     FundResult result = FundResult::NoData;
-    std::string reason;      // the explained service answer, for errors
-    std::size_t lines = 0;   // quote lines written
-    std::string firstDate;   // "YYYY-MM-DD", empty without quotes
+    std::string reason;     // the explained service answer, for errors
+    std::size_t lines = 0;  // quote lines written
+    std::string firstDate;  // "YYYY-MM-DD", empty without quotes
     std::string lastDate;
-    std::string file;        // the file the quotes went to
+    std::string file;  // the file the quotes went to
     std::vector<QuoteWarning> warnings;
     std::size_t linesLeftOut = 0;       // service lines whose numbers could not be written as quotes
     std::size_t duplicatesDropped = 0;  // service lines of a date the fund already had
 };
 
 struct RunReport {
-    std::string source;      // the service's name
-    std::string started;     // local time "YYYY-MM-DD hh:mm:ss"
-    bool stopped = false;    // Stop, a signal, a full disk or a used-up allowance ended it early
+    std::string source;             // the service's name
+    std::string started;            // local time "YYYY-MM-DD hh:mm:ss"
+    bool stopped = false;           // Stop, a signal, a full disk or a used-up allowance ended it early
     std::vector<FundReport> funds;  // list order
-    std::string usage;       // the usage label after the run
+    std::string usage;              // the usage label after the run
     std::vector<std::pair<std::string, std::string>> remaining;  // the service's remaining-requests values
 
     std::size_t Count(FundResult result) const;

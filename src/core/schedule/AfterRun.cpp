@@ -11,11 +11,14 @@ bool ShutDownSettingApplies(bool bShutSystemDown, bool bFixedDLtime) { return bS
 
 std::string ShutDownMessage(const ShutDownResult& result, const std::string& language) {
     switch (result.outcome) {
-        case ShutDownOutcome::Started: return {};
-        case ShutDownOutcome::NotAllowed: return LanguageTable(language).Line(TextId::NoRightsToShutDown);
+        case ShutDownOutcome::Started:
+            return {};
+        case ShutDownOutcome::NotAllowed:
+            return LanguageTable(language).Line(TextId::NoRightsToShutDown);
         case ShutDownOutcome::Refused: {
             std::string text = OwnText("Schedule.ShutDownRefused", language);
-            const std::string reason = result.reason.empty() ? OwnText("Schedule.NoReasonGiven", language) : result.reason;
+            const std::string reason =
+                result.reason.empty() ? OwnText("Schedule.NoReasonGiven", language) : result.reason;
             return text + " " + reason;
         }
     }

@@ -84,20 +84,23 @@ CommandResult SystemCommandRunner::Run(const std::vector<std::string>& argv, con
         }
         if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t n = ::write(toChild.write, input.data() + written, input.size() - written);
-            if (n > 0) written += static_cast<std::size_t>(n);
-            else if (errno != EAGAIN && errno != EINTR) Pipe::Close(toChild.write);  // the tool stopped reading
+            if (n > 0)
+                written += static_cast<std::size_t>(n);
+            else if (errno != EAGAIN && errno != EINTR)
+                Pipe::Close(toChild.write);  // the tool stopped reading
             if (written >= input.size()) Pipe::Close(toChild.write);
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(fromChild.read, buffer.data(), buffer.size());
-            if (n > 0) result.output.append(buffer.data(), static_cast<std::size_t>(n));
-            else if (n == 0 || errno != EINTR) Pipe::Close(fromChild.read);
+            if (n > 0)
+                result.output.append(buffer.data(), static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                Pipe::Close(fromChild.read);
         }
     }
     Pipe::Close(toChild.write);
     timespec noWait{};
-    while (::sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
-    }
+    while (::sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {}
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
 
     int status = 0;

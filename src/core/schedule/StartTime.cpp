@@ -29,7 +29,8 @@ std::string FormatClockTime(ClockTime time) { return fmt::format("{:02}:{:02}", 
 ClockTime ParseDownloadTime(std::string_view sDLtime) {
     const auto comma = sDLtime.find(',');
     const std::string_view hourText = sDLtime.substr(0, comma);
-    const std::string_view minuteText = comma == std::string_view::npos ? std::string_view{} : sDLtime.substr(comma + 1);
+    const std::string_view minuteText =
+        comma == std::string_view::npos ? std::string_view{} : sDLtime.substr(comma + 1);
     return {LimitBoxValue(TimeBox::StartHour, BoxValue(TrimLeadingBlanks(hourText))),
             LimitBoxValue(TimeBox::StartMinute, BoxValue(TrimLeadingBlanks(minuteText)))};
 }
@@ -46,10 +47,14 @@ int BoxValue(std::string_view text) {
 int LimitBoxValue(TimeBox box, int value) {
     value = std::max(value, 0);
     switch (box) {
-        case TimeBox::StartHour: return value > 23 ? 0 : value;
-        case TimeBox::StartMinute: return value > 59 ? 0 : value;
-        case TimeBox::WaitHours: return value > 100 ? 0 : value;
-        case TimeBox::WaitMinutes: return std::min(value, 59);
+        case TimeBox::StartHour:
+            return value > 23 ? 0 : value;
+        case TimeBox::StartMinute:
+            return value > 59 ? 0 : value;
+        case TimeBox::WaitHours:
+            return value > 100 ? 0 : value;
+        case TimeBox::WaitMinutes:
+            return std::min(value, 59);
     }
     return value;
 }
@@ -71,8 +76,7 @@ int StepBoxValue(TimeBox box, int value, bool up) {
 
 TimePoint NextLocalTime(TimePoint now, ClockTime time) {
     const std::tm local = LocalParts(now);
-    const bool earlierToday =
-        time.hour < local.tm_hour || (time.hour == local.tm_hour && time.minute < local.tm_min);
+    const bool earlierToday = time.hour < local.tm_hour || (time.hour == local.tm_hour && time.minute < local.tm_min);
     std::tm target = local;
     target.tm_hour = time.hour;
     target.tm_min = time.minute;
@@ -84,7 +88,8 @@ TimePoint NextLocalTime(TimePoint now, ClockTime time) {
 
 long SecondsUntil(TimePoint now, ClockTime time) {
     const auto wholeNow = std::chrono::floor<std::chrono::seconds>(now);
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(NextLocalTime(now, time) - wholeNow).count());
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::seconds>(NextLocalTime(now, time) - wholeNow).count());
 }
 
 ClockTime StartAfterWait(TimePoint now, int hours, int minutes) {

@@ -19,9 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool HasControlCharacter(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // Whole-file write through a temporary file in the same folder, so an old
@@ -34,8 +33,10 @@ bool WriteWholeFile(const fs::path& target, const std::string& text) {
     bool ok = true;
     while (ok && done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else ok = false;
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            ok = false;
     }
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -109,11 +110,20 @@ std::string QuoteForSystemd(const std::string& argument) {
     std::string quoted = "\"";
     for (const char c : argument) {
         switch (c) {
-            case '\\': quoted += "\\\\"; break;
-            case '"': quoted += "\\\""; break;
-            case '%': quoted += "%%"; break;
-            case '$': quoted += "$$"; break;
-            default: quoted += c;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '%':
+                quoted += "%%";
+                break;
+            case '$':
+                quoted += "$$";
+                break;
+            default:
+                quoted += c;
         }
     }
     return quoted + "\"";
@@ -122,9 +132,12 @@ std::string QuoteForSystemd(const std::string& argument) {
 std::string QuoteForCrontab(const std::string& argument) {
     std::string quoted = "'";
     for (const char c : argument) {
-        if (c == '\'') quoted += "'\\''";
-        else if (c == '%') quoted += "\\%";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else if (c == '%')
+            quoted += "\\%";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -147,7 +160,8 @@ std::string UserTimer::ServiceUnitText(const std::vector<std::string>& commandLi
            "\n"
            "[Service]\n"
            "Type=oneshot\n"
-           "ExecStart=" + Join(commandLine, QuoteForSystemd) + "\n";
+           "ExecStart=" +
+           Join(commandLine, QuoteForSystemd) + "\n";
 }
 
 std::string UserTimer::TimerUnitText(ClockTime time) {
@@ -169,7 +183,8 @@ std::string UserTimer::TimerUnitText(ClockTime time) {
 }
 
 std::string UserTimer::CrontabLine(ClockTime time, const std::vector<std::string>& commandLine) {
-    return fmt::format("{} {} * * 1-5 {} {}", time.minute, time.hour, Join(commandLine, QuoteForCrontab), kCrontabMarker);
+    return fmt::format("{} {} * * 1-5 {} {}", time.minute, time.hour, Join(commandLine, QuoteForCrontab),
+                       kCrontabMarker);
 }
 
 TimerMethod UserTimer::AvailableMethod() {
@@ -279,8 +294,10 @@ TimerChange UserTimer::RemoveCrontab() {
     std::string kept;
     bool found = false;
     for (const std::string& line : SplitLines(*current)) {
-        if (IsOurCrontabLine(line)) found = true;
-        else kept += line + "\n";
+        if (IsOurCrontabLine(line))
+            found = true;
+        else
+            kept += line + "\n";
     }
     if (!found) return {true, {}};
     const CommandResult result = runner_.Run({"crontab", "-"}, kept);

@@ -19,10 +19,10 @@ namespace tv {
 
 struct ScheduledDownload {
     ClockTime time;
-    std::string listName;        // without " List.csv"
-    std::string sourceCode;      // command-line code: "tiingo", "av" ...
-    bool latestQuotes = true;    // "/td"; otherwise the last trading day before today, "/yst"
-    std::string programPath;     // absolute path of the program
+    std::string listName;      // without " List.csv"
+    std::string sourceCode;    // command-line code: "tiingo", "av" ...
+    bool latestQuotes = true;  // "/td"; otherwise the last trading day before today, "/yst"
+    std::string programPath;   // absolute path of the program
 };
 
 // The program's arguments for the download, or nothing when the list name or

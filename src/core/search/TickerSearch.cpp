@@ -73,7 +73,8 @@ SearchAnswer ReadCsvMatches(SearchService service, long status, std::string_view
             if (known == title) return true;
         return false;
     };
-    if (!hasTitle(codeTitle) || !hasTitle("name")) return Answer(SearchOutcome::NotUnderstood, status, PlainExcerpt(body));
+    if (!hasTitle(codeTitle) || !hasTitle("name"))
+        return Answer(SearchOutcome::NotUnderstood, status, PlainExcerpt(body));
     std::vector<SearchMatch> matches;
     for (const auto& row : table.rows) {
         const auto value = [&](const char* title) {
@@ -142,9 +143,12 @@ std::string ReplacePlaceholders(std::string text, std::string_view first, std::s
 
 DownloadSource SourceOfSearch(SearchService service) {
     switch (service) {
-        case SearchService::AlphaVantage: return DownloadSource::AlphaVantage;
-        case SearchService::EodHd: return DownloadSource::EodHd;
-        case SearchService::Tiingo: break;
+        case SearchService::AlphaVantage:
+            return DownloadSource::AlphaVantage;
+        case SearchService::EodHd:
+            return DownloadSource::EodHd;
+        case SearchService::Tiingo:
+            break;
     }
     return DownloadSource::Tiingo;
 }
@@ -171,7 +175,8 @@ std::string MakeSearchUrl(SearchService service, std::string_view text, std::str
         case SearchService::EodHd:
             return "/api/search/" + query + "?api_token=" + key + "&limit=100&bonds_only=" + (bondsOnly ? "1" : "0") +
                    "&fmt=json";
-        case SearchService::Tiingo: break;
+        case SearchService::Tiingo:
+            break;
     }
     return "/tiingo/utilities/search?query=" + query + "&format=csv&token=" + key;
 }
@@ -210,19 +215,24 @@ std::string SearchFailureMessage(const SearchAnswer& answer, SearchService servi
     const auto text = [&](const char* id) { return OwnText(id, language); };
     switch (answer.outcome) {
         case SearchOutcome::Found:
-        case SearchOutcome::NothingFound: return {};
-        case SearchOutcome::NoKey: return ReplacePlaceholders(text("Search.NoKey"), name);
-        case SearchOutcome::KeyRefused: return ReplacePlaceholders(text("Search.KeyRefused"), name);
-        case SearchOutcome::LimitReached: return ReplacePlaceholders(text("Search.LimitReached"), name);
+        case SearchOutcome::NothingFound:
+            return {};
+        case SearchOutcome::NoKey:
+            return ReplacePlaceholders(text("Search.NoKey"), name);
+        case SearchOutcome::KeyRefused:
+            return ReplacePlaceholders(text("Search.KeyRefused"), name);
+        case SearchOutcome::LimitReached:
+            return ReplacePlaceholders(text("Search.LimitReached"), name);
         case SearchOutcome::ServiceRefused: {
-            const std::string words =
-                answer.detail.empty() ? "HTTP " + std::to_string(answer.status) : answer.detail;
+            const std::string words = answer.detail.empty() ? "HTTP " + std::to_string(answer.status) : answer.detail;
             return ReplacePlaceholders(text("Search.ServiceRefused"), name, words);
         }
         case SearchOutcome::WebPage:
             return ReplacePlaceholders(text("Search.WebPage"), name, std::to_string(answer.status));
-        case SearchOutcome::NotUnderstood: return ReplacePlaceholders(text("Search.NotUnderstood"), name);
-        case SearchOutcome::TimedOut: return ReplacePlaceholders(text("Search.TimedOut"), name);
+        case SearchOutcome::NotUnderstood:
+            return ReplacePlaceholders(text("Search.NotUnderstood"), name);
+        case SearchOutcome::TimedOut:
+            return ReplacePlaceholders(text("Search.TimedOut"), name);
         case SearchOutcome::TransferFailed:
             return ReplacePlaceholders(text("Search.TransferFailed"), name, answer.detail);
     }

@@ -31,7 +31,7 @@ std::string_view SearchServiceName(SearchService service);
 SearchService SearchServiceFromIndex(int index);
 
 struct SearchMatch {
-    std::string code;      // as the service wants it in a download list (EODHD: CODE.EXCHANGE)
+    std::string code;  // as the service wants it in a download list (EODHD: CODE.EXCHANGE)
     std::string name;
     std::string exchange;  // empty where the service sends none
     std::string type;      // "Stock", "Equity", "Common Stock" ...; may be empty
@@ -57,8 +57,8 @@ enum class SearchOutcome {
 struct SearchAnswer {
     SearchOutcome outcome = SearchOutcome::NotUnderstood;
     std::vector<SearchMatch> matches;
-    long status = 0;       // HTTP status of the answer; 0 without one
-    std::string detail;    // the service's own words or the transfer's error, plain text
+    long status = 0;     // HTTP status of the answer; 0 without one
+    std::string detail;  // the service's own words or the transfer's error, plain text
 
     // True when the service answered the question (matches or no match):
     // such a request uses the account's allowance.
@@ -98,7 +98,7 @@ struct SearchRequest {
     std::string text;
     bool bondsOnly = false;
     std::string apiKey;
-    std::string base;        // scheme, host and port of the service
+    std::string base;  // scheme, host and port of the service
     std::string userAgent;
     long connectTimeoutSeconds = 15;
     long lowSpeedTimeoutSeconds = 30;

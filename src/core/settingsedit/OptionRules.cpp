@@ -172,16 +172,36 @@ bool OptionRules::ApplyPreset(std::string_view name) {
     // The further options go through the same rules as the user's clicks.
     for (const PresetStep& step : preset->steps) {
         switch (step.option) {
-            case PresetOption::AscendingDates: SetAscendingDates(step.on); break;
-            case PresetOption::AppendFiles: SetAppendFiles(step.on); break;
-            case PresetOption::OneFilePerDate: SetOneFilePerDate(step.on); break;
-            case PresetOption::OneFilePerStock: SetOneFilePerStock(step.on); break;
-            case PresetOption::AllInOne: SetAllInOne(step.on); break;
-            case PresetOption::CodeInFileName: SetCodeInFileName(step.on); break;
-            case PresetOption::NameInFileName: SetNameInFileName(step.on); break;
-            case PresetOption::DateInFileName: SetDateInFileName(step.on); break;
-            case PresetOption::ListNameInFileName: SetListNameInFileName(step.on); break;
-            case PresetOption::FileExtension: settings_.strFileExtension = std::string(step.text); break;
+            case PresetOption::AscendingDates:
+                SetAscendingDates(step.on);
+                break;
+            case PresetOption::AppendFiles:
+                SetAppendFiles(step.on);
+                break;
+            case PresetOption::OneFilePerDate:
+                SetOneFilePerDate(step.on);
+                break;
+            case PresetOption::OneFilePerStock:
+                SetOneFilePerStock(step.on);
+                break;
+            case PresetOption::AllInOne:
+                SetAllInOne(step.on);
+                break;
+            case PresetOption::CodeInFileName:
+                SetCodeInFileName(step.on);
+                break;
+            case PresetOption::NameInFileName:
+                SetNameInFileName(step.on);
+                break;
+            case PresetOption::DateInFileName:
+                SetDateInFileName(step.on);
+                break;
+            case PresetOption::ListNameInFileName:
+                SetListNameInFileName(step.on);
+                break;
+            case PresetOption::FileExtension:
+                settings_.strFileExtension = std::string(step.text);
+                break;
             case PresetOption::AddHeader:
                 SetAddHeader(step.on);
                 settings_.strHeaderText = std::string(step.text);
@@ -209,8 +229,8 @@ std::string OptionRules::PresetChangesText(std::string_view language) const {
     if (OnePerDate(after) && !OnePerDate(before)) add(TextId::OneFilePerDay, on);
     for (const GeneralOption& option : kGeneralOptions) {
         if (before.*option.field == after.*option.field) continue;
-        const bool contentOff = !(after.*option.field) && (option.field == &Settings::bOneFilePerStock ||
-                                                            option.field == &Settings::bAllInOne);
+        const bool contentOff = !(after.*option.field) &&
+                                (option.field == &Settings::bOneFilePerStock || option.field == &Settings::bAllInOne);
         if (!contentOff) add(option.caption, after.*option.field ? on : off);
     }
     if (before.strFileExtension != after.strFileExtension)

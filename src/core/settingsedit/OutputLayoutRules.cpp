@@ -9,8 +9,8 @@
 namespace tv {
 namespace {
 
-constexpr std::array<std::string_view, kLayoutFieldCount> kFieldNames = {
-    "Name", "Code", "Text", "Date", "Open", "High", "Low", "Close", "Volume", "OI"};
+constexpr std::array<std::string_view, kLayoutFieldCount> kFieldNames = {"Name", "Code", "Text",  "Date",   "Open",
+                                                                         "High", "Low",  "Close", "Volume", "OI"};
 constexpr std::string_view kTextField = "TextField";
 
 // The items of a format string; the empty item after the last comma is dropped.
@@ -89,10 +89,14 @@ std::string ColumnFaultText(const ColumnCheck& check, std::string_view language)
     const LanguageTable table(language);
     const std::string number = std::to_string(check.column);
     switch (check.fault) {
-        case ColumnFault::None: return {};
-        case ColumnFault::NoField: return OwnText("Settings.NoField", language);
-        case ColumnFault::Missing: return table.Line(TextId::ColumnNumber) + number + table.Line(TextId::ColumnMissing);
-        case ColumnFault::Doubled: return table.Line(TextId::ColumnNumber) + number + table.Line(TextId::ColumnDoubled);
+        case ColumnFault::None:
+            return {};
+        case ColumnFault::NoField:
+            return OwnText("Settings.NoField", language);
+        case ColumnFault::Missing:
+            return table.Line(TextId::ColumnNumber) + number + table.Line(TextId::ColumnMissing);
+        case ColumnFault::Doubled:
+            return table.Line(TextId::ColumnNumber) + number + table.Line(TextId::ColumnDoubled);
     }
     return {};
 }
@@ -109,9 +113,12 @@ std::string ExampleLine(std::string_view format, std::string_view dateFormat, st
             if (items[k] == kTextField || items[k + 1] != wanted) continue;
             if (!first) example += shownDelimiter;
             first = false;
-            if (items[k] == "Date") example += dateFormat;
-            else if (items[k] == "Text") example += fixedText;
-            else example += items[k];
+            if (items[k] == "Date")
+                example += dateFormat;
+            else if (items[k] == "Text")
+                example += fixedText;
+            else
+                example += items[k];
             break;
         }
     }

@@ -29,12 +29,10 @@ bool IsKeyBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 std::vector<std::pair<std::string_view, SettingsPage>> StoredTexts(const Settings& s, const std::string& delimiter) {
     using P = SettingsPage;
     std::vector<std::pair<std::string_view, SettingsPage>> texts = {
-        {s.strOpslagPad, P::General},       {s.strTempPad, P::General},
-        {s.strUsername, P::General},        {s.strPassword, P::General},
-        {s.strFixedFilename, P::General},   {s.strFileExtension, P::General},
-        {s.sDLtime, P::General},            {s.strOutputFormat, P::OutputFormat},
-        {s.strOutputDateFormat, P::OutputFormat}, {delimiter, P::OutputFormat},
-        {s.strHeaderText, P::OutputFormat},
+        {s.strOpslagPad, P::General}, {s.strTempPad, P::General},           {s.strUsername, P::General},
+        {s.strPassword, P::General},  {s.strFixedFilename, P::General},     {s.strFileExtension, P::General},
+        {s.sDLtime, P::General},      {s.strOutputFormat, P::OutputFormat}, {s.strOutputDateFormat, P::OutputFormat},
+        {delimiter, P::OutputFormat}, {s.strHeaderText, P::OutputFormat},
     };
     for (const auto& profile : ServiceProfiles())
         if (profile.apiKey != nullptr) texts.emplace_back(s.*profile.apiKey, P::Accounts);
@@ -91,15 +89,24 @@ std::optional<EditFault> CheckEditedSettings(const Settings& s,
 std::string EditFaultText(const EditFault& fault, std::string_view language) {
     const LanguageTable table(language);
     switch (fault.kind) {
-        case EditFaultKind::FixedNameEmpty: return table.Line(TextId::FixedFileNameEmpty);
-        case EditFaultKind::FixedNameTooShort: return table.Line(TextId::FillInFileName);
-        case EditFaultKind::InvalidLayout: return ColumnFaultText(fault.columns, language);
-        case EditFaultKind::DelimiterEmpty: return OwnText("Settings.DelimiterEmpty", language);
-        case EditFaultKind::DelimiterIsDecimal: return OwnText("Settings.DelimiterIsDecimal", language);
-        case EditFaultKind::BadHour: return OwnText("Settings.BadHour", language);
-        case EditFaultKind::BadMinute: return OwnText("Settings.BadMinute", language);
-        case EditFaultKind::UnsafeText: return OwnText("Settings.UnsafeText", language);
-        case EditFaultKind::MissingFolder: return table.Line(TextId::FolderDoesNotExist);
+        case EditFaultKind::FixedNameEmpty:
+            return table.Line(TextId::FixedFileNameEmpty);
+        case EditFaultKind::FixedNameTooShort:
+            return table.Line(TextId::FillInFileName);
+        case EditFaultKind::InvalidLayout:
+            return ColumnFaultText(fault.columns, language);
+        case EditFaultKind::DelimiterEmpty:
+            return OwnText("Settings.DelimiterEmpty", language);
+        case EditFaultKind::DelimiterIsDecimal:
+            return OwnText("Settings.DelimiterIsDecimal", language);
+        case EditFaultKind::BadHour:
+            return OwnText("Settings.BadHour", language);
+        case EditFaultKind::BadMinute:
+            return OwnText("Settings.BadMinute", language);
+        case EditFaultKind::UnsafeText:
+            return OwnText("Settings.UnsafeText", language);
+        case EditFaultKind::MissingFolder:
+            return table.Line(TextId::FolderDoesNotExist);
     }
     return {};
 }

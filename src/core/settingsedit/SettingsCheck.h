@@ -18,9 +18,9 @@ namespace tv {
 enum class SettingsPage { General = 0, OutputFormat = 1, Accounts = 2 };
 
 enum class EditFaultKind {
-    FixedNameEmpty,      // "Fixed" chosen, no name typed
-    FixedNameTooShort,   // a name of one character
-    InvalidLayout,       // see columns
+    FixedNameEmpty,     // "Fixed" chosen, no name typed
+    FixedNameTooShort,  // a name of one character
+    InvalidLayout,      // see columns
     DelimiterEmpty,
     DelimiterIsDecimal,  // the delimiter is the decimal sign
     BadHour,             // fixed download time: hour not 0-23

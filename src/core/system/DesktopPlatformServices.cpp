@@ -19,8 +19,7 @@ namespace tv {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
 }
@@ -111,15 +110,15 @@ bool SpawnOpener(const std::string& argument) {
     ::close(report[1]);
     // The middle child exits at once; waiting for it never waits for the opener.
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
     // The first report wins: an opener that could not start reports before its watcher.
     OpenerReport heard;
     ssize_t got = -1;
     pollfd wait{report[0], POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenerVerdictMs);
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int ready = ::poll(&wait, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;  // still busy: handed over
@@ -138,9 +137,8 @@ bool SpawnOpener(const std::string& argument) {
 bool IsOpenableLink(const std::string& url) {
     const bool knownScheme = StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
                              StartsWithNoCase(url, "mailto:") || StartsWithNoCase(url, "file://");
-    const bool hasControl = std::any_of(url.begin(), url.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
+    const bool hasControl =
+        std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
     return knownScheme && !hasControl;
 }
 

@@ -28,9 +28,7 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
 
     void doAction(const QString& action) override {
         if (!widget()->isEnabled()) return;
@@ -55,7 +53,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         case kPageTabRole:
             if (auto* button = qobject_cast<QAbstractButton*>(widget)) return new PageTabAccessible(button);
             return nullptr;
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

@@ -53,7 +53,8 @@ void MakeButtonOnly(QDialog& box) {
 }
 
 QSize AvailableScreen(QWidget* parent) {
-    QScreen* screen = parent != nullptr && parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        parent != nullptr && parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry().size() : QSize(1280, 800);
 }
 
@@ -65,8 +66,8 @@ QWidget* TextArea(QDialog& box, QLabel* label, QWidget* parent) {
     const QSize screen = AvailableScreen(parent);
     const int widest = screen.width() * 3 / 4;
     const QFontMetrics metrics(label->font());
-    const QRect natural = metrics.boundingRect(QRect(0, 0, widest, 100000), Qt::TextWordWrap | Qt::TextExpandTabs,
-                                               label->text());
+    const QRect natural =
+        metrics.boundingRect(QRect(0, 0, widest, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, label->text());
     label->setWordWrap(true);
     label->setMinimumWidth(std::min(natural.width() + 8, widest));
     auto* area = new QScrollArea(&box);
@@ -96,11 +97,16 @@ private:
 
 QIcon IconOf(MsgIcon icon, QStyle* style) {
     switch (icon) {
-        case MsgIcon::Warning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
-        case MsgIcon::Information: return style->standardIcon(QStyle::SP_MessageBoxInformation);
-        case MsgIcon::Error: return style->standardIcon(QStyle::SP_MessageBoxCritical);
-        case MsgIcon::Question: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
-        case MsgIcon::None: break;
+        case MsgIcon::Warning:
+            return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        case MsgIcon::Information:
+            return style->standardIcon(QStyle::SP_MessageBoxInformation);
+        case MsgIcon::Error:
+            return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        case MsgIcon::Question:
+            return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+        case MsgIcon::None:
+            break;
     }
     return {};
 }
@@ -180,8 +186,7 @@ void ShowMessage(QWidget* parent, const QString& text, const MessageOptions& opt
         layout->addWidget(ok, 0, Qt::AlignHCenter);
         ok->setFocus();
         box.exec();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void ShowClosingNotice(QWidget* parent, const QString& text, int seconds) {
@@ -233,8 +238,7 @@ void ShowClosingNotice(QWidget* parent, const QString& text, int seconds) {
         });
         tick->start();
         box->show();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool ClosingNoticesOpen() { return !ClosingNotices().empty(); }

@@ -61,10 +61,10 @@ inline constexpr qsizetype kLongestShownText = 20000;
 // next queued answer (none left: 0), every notice and question text is kept.
 struct MessageTestHooks {
     bool active = false;
-    std::deque<QuestionAnswer> answers;  // for questions; empty: answer 0
-    std::vector<QString> shown;          // every notice and question text, in order
-    std::vector<Question> asked;         // every question, in order
-    std::vector<QString> closingNotices; // notices that closed by themselves (not waited for)
+    std::deque<QuestionAnswer> answers;   // for questions; empty: answer 0
+    std::vector<QString> shown;           // every notice and question text, in order
+    std::vector<Question> asked;          // every question, in order
+    std::vector<QString> closingNotices;  // notices that closed by themselves (not waited for)
 };
 MessageTestHooks& MessageHooks();
 

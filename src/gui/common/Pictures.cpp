@@ -19,17 +19,28 @@ const QColor kAccent(0, 102, 255);
 // The freedesktop names that fit, best first.
 std::vector<const char*> ThemeNames(Picture picture) {
     switch (picture) {
-        case Picture::Settings: return {"preferences-system", "configure", "preferences-other"};
-        case Picture::EditList: return {"document-edit", "accessories-text-editor", "edit-entry"};
-        case Picture::Go: return {"media-playback-start"};
-        case Picture::Stop: return {"media-playback-stop", "process-stop"};
-        case Picture::Help: return {"help-browser", "help-contents", "help-about"};
-        case Picture::Exit: return {"application-exit", "system-log-out"};
-        case Picture::Website: return {"internet-web-browser", "web-browser", "applications-internet"};
-        case Picture::Mail: return {"mail-send", "mail-message-new", "internet-mail"};
-        case Picture::Chart: return {"office-chart-line", "x-office-spreadsheet"};
-        case Picture::Connected: return {"network-wired", "network-transmit-receive"};
-        case Picture::Disconnected: return {"network-offline", "network-error"};
+        case Picture::Settings:
+            return {"preferences-system", "configure", "preferences-other"};
+        case Picture::EditList:
+            return {"document-edit", "accessories-text-editor", "edit-entry"};
+        case Picture::Go:
+            return {"media-playback-start"};
+        case Picture::Stop:
+            return {"media-playback-stop", "process-stop"};
+        case Picture::Help:
+            return {"help-browser", "help-contents", "help-about"};
+        case Picture::Exit:
+            return {"application-exit", "system-log-out"};
+        case Picture::Website:
+            return {"internet-web-browser", "web-browser", "applications-internet"};
+        case Picture::Mail:
+            return {"mail-send", "mail-message-new", "internet-mail"};
+        case Picture::Chart:
+            return {"office-chart-line", "x-office-spreadsheet"};
+        case Picture::Connected:
+            return {"network-wired", "network-transmit-receive"};
+        case Picture::Disconnected:
+            return {"network-offline", "network-error"};
     }
     return {};
 }
@@ -110,18 +121,29 @@ QIcon DrawChart() {
 
 QIcon BuiltInPicture(Picture picture, const QStyle* style) {
     switch (picture) {
-        case Picture::Settings: return DrawSettings();
-        case Picture::EditList: return DrawEditList();
-        case Picture::Website: return DrawWebsite();
-        case Picture::Mail: return DrawMail();
-        case Picture::Chart: return DrawChart();
+        case Picture::Settings:
+            return DrawSettings();
+        case Picture::EditList:
+            return DrawEditList();
+        case Picture::Website:
+            return DrawWebsite();
+        case Picture::Mail:
+            return DrawMail();
+        case Picture::Chart:
+            return DrawChart();
         // The style's own pictures fit these.
-        case Picture::Go: return style->standardIcon(QStyle::SP_MediaPlay);
-        case Picture::Stop: return style->standardIcon(QStyle::SP_MediaStop);
-        case Picture::Help: return style->standardIcon(QStyle::SP_DialogHelpButton);
-        case Picture::Exit: return style->standardIcon(QStyle::SP_DialogCloseButton);
-        case Picture::Connected: return style->standardIcon(QStyle::SP_DriveNetIcon);
-        case Picture::Disconnected: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        case Picture::Go:
+            return style->standardIcon(QStyle::SP_MediaPlay);
+        case Picture::Stop:
+            return style->standardIcon(QStyle::SP_MediaStop);
+        case Picture::Help:
+            return style->standardIcon(QStyle::SP_DialogHelpButton);
+        case Picture::Exit:
+            return style->standardIcon(QStyle::SP_DialogCloseButton);
+        case Picture::Connected:
+            return style->standardIcon(QStyle::SP_DriveNetIcon);
+        case Picture::Disconnected:
+            return style->standardIcon(QStyle::SP_MessageBoxWarning);
     }
     return {};
 }

@@ -71,8 +71,7 @@ public:
         try {
             std::lock_guard lock(mutex_);
             reports_.push_back(report);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     std::vector<ErrorReport> Take() {
         std::lock_guard lock(mutex_);
@@ -95,7 +94,9 @@ void KeepOneComma(QLineEdit* box, const QString& text) {
     box->setCursorPosition(cursor);
 }
 
-void Name(QWidget* widget, const QString& accessibleName) { widget->setAccessibleName(WithoutMnemonic(accessibleName)); }
+void Name(QWidget* widget, const QString& accessibleName) {
+    widget->setAccessibleName(WithoutMnemonic(accessibleName));
+}
 
 }  // namespace
 
@@ -179,7 +180,8 @@ void ListEditor::BuildControls() {
     cboLijstInhoud_->addAction(chart);
     connect(chart, &QAction::triggered, this, [this] {
         const QStringList parts = SelectedFundLine().split(u',');
-        if (!parts.value(0).trimmed().isEmpty()) emit chartRequested(parts.value(0).trimmed(), parts.value(1).trimmed());
+        if (!parts.value(0).trimmed().isEmpty())
+            emit chartRequested(parts.value(0).trimmed(), parts.value(1).trimmed());
     });
 
     lblCode_ = label("lblCode");
@@ -318,7 +320,10 @@ void ListEditor::BuildControls() {
         if (on) txtNewName_->setFocus();
     });
     connect(txtNewName_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        lblNewNameRes_->setText(text.isEmpty() ? QString() : text + QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())));
+        lblNewNameRes_->setText(
+            text.isEmpty()
+                ? QString()
+                : text + QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())));
         // Empty until a name is typed; screen readers still get a name for it.
         lblNewNameRes_->setAccessibleName(text.isEmpty() ? txtListCsv_->accessibleName() : lblNewNameRes_->text());
     });
@@ -358,7 +363,8 @@ void ListEditor::Relabel() {
     txtNewName_->setToolTip(LangLine(TextId::NewListNameTip));
     Name(txtNewName_, LangLine(TextId::EditListName));
     txtListCsv_->setText(QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())));
-    Name(txtListCsv_, QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())).trimmed());
+    Name(txtListCsv_,
+         QString::fromLatin1(kListFileEnding.data(), static_cast<qsizetype>(kListFileEnding.size())).trimmed());
     if (lblNewNameRes_->text().isEmpty()) lblNewNameRes_->setAccessibleName(txtListCsv_->accessibleName());
 
     labelText(lblListContents_, TextId::ListContents);

@@ -116,7 +116,7 @@ private:
     int previousListIndex_ = -1;
     bool bEditorLoading_ = false;
     bool selectedByPress_ = false;  // the fund line was chosen by the mouse press of a click
-    int searchSource_ = -1;  // -1: none chosen yet
+    int searchSource_ = -1;         // -1: none chosen yet
     bool askedForSource_ = false;
 
     bool searchBusy_ = false;

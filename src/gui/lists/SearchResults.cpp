@@ -77,8 +77,8 @@ void SearchResults::Relabel() {
     lblSearchResults_->setText(LangLine(TextId::SearchResultsLabel));
     cboSearchResults_->setToolTip(LangLine(TextId::SelectItemToAdd));
     cboSearchResults_->setAccessibleName(WithoutMnemonic(LangLine(TextId::SearchResultsLabel)));
-    cboSearchResults_->setHeaderLabels({LangLine(TextId::Code), LangLine(TextId::Name), OwnTextQ("SearchResults.Exchange"),
-                                        OwnTextQ("SearchResults.Type")});
+    cboSearchResults_->setHeaderLabels({LangLine(TextId::Code), LangLine(TextId::Name),
+                                        OwnTextQ("SearchResults.Exchange"), OwnTextQ("SearchResults.Type")});
     cmdAddTicker_->setToolTip(LangLine(TextId::EnterSelectedTicker));
     cmdAddTicker_->setAccessibleName(LangLine(TextId::EnterSelectedTicker));
     cmdHelp_->setText(LangLine(TextId::Help));
@@ -95,9 +95,9 @@ void SearchResults::ShowMatches(const std::vector<SearchMatch>& matches) {
         // The line the editor takes apart: "code,name" with the name cut at a comma.
         const QString line = QString::fromStdString(match.Line());
         const qsizetype comma = line.indexOf(u',');
-        auto* item = new QTreeWidgetItem(cboSearchResults_, {line.left(comma), line.mid(comma + 1),
-                                                             QString::fromStdString(match.exchange),
-                                                             QString::fromStdString(match.type)});
+        auto* item = new QTreeWidgetItem(cboSearchResults_,
+                                         {line.left(comma), line.mid(comma + 1), QString::fromStdString(match.exchange),
+                                          QString::fromStdString(match.type)});
         item->setData(0, Qt::UserRole, line);
     }
     if (matches.empty()) new QTreeWidgetItem(cboSearchResults_, {QString::fromLatin1(kNothingFound)});

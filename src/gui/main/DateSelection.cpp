@@ -85,7 +85,7 @@ void DateSelection::Relabel() {
     lblJaar_->setText(LangLine(TextId::Year));
     const QString start = LangLine(TextId::Start), end = LangLine(TextId::End);
     const std::pair<QComboBox*, QString> names[] = {
-        {dayStart_, start + u' ' + LangLine(TextId::Day)}, {monthStart_, start + u' ' + LangLine(TextId::Month)},
+        {dayStart_, start + u' ' + LangLine(TextId::Day)},   {monthStart_, start + u' ' + LangLine(TextId::Month)},
         {yearStart_, start + u' ' + LangLine(TextId::Year)}, {dayEnd_, end + u' ' + LangLine(TextId::Day)},
         {monthEnd_, end + u' ' + LangLine(TextId::Month)},   {yearEnd_, end + u' ' + LangLine(TextId::Year)}};
     for (const auto& [box, name] : names) box->setAccessibleName(name);
@@ -99,8 +99,7 @@ void DateSelection::SetLatestSelectable(int year, int month, int day) {
 }
 
 bool DateSelection::IsEmpty() const {
-    return yearStart_->count() == 0 || yearEnd_->count() == 0 || monthStart_->count() == 0 ||
-           monthEnd_->count() == 0;
+    return yearStart_->count() == 0 || yearEnd_->count() == 0 || monthStart_->count() == 0 || monthEnd_->count() == 0;
 }
 
 void DateSelection::Fill() {
@@ -111,7 +110,8 @@ void DateSelection::Fill() {
     }
     for (QComboBox* months : {monthStart_, monthEnd_}) {
         months->clear();
-        for (int month = 1; month <= 12; ++month) months->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+        for (int month = 1; month <= 12; ++month)
+            months->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
     }
     FillDays(dayStart_, latestMonth_, latestYear_);
     FillDays(dayEnd_, latestMonth_, latestYear_);
@@ -196,19 +196,31 @@ void DateSelection::LimitSelectedDate(bool endSide) {
 
 void DateSelection::EqualizeDates(DateChange change) {
     // The part the person changed stays; the other two come from the other date.
-    const bool endChanged = change == DateChange::EindDag || change == DateChange::EindMaand ||
-                            change == DateChange::EindJaar;
+    const bool endChanged =
+        change == DateChange::EindDag || change == DateChange::EindMaand || change == DateChange::EindJaar;
     const QComboBox* days = endChanged ? dayStart_ : dayEnd_;
     const QComboBox* months = endChanged ? monthStart_ : monthEnd_;
     const QComboBox* years = endChanged ? yearStart_ : yearEnd_;
     int day = days->currentIndex(), month = months->currentIndex(), year = years->currentIndex();
     switch (change) {
-        case DateChange::StartDag: day = dayStart_->currentIndex(); break;
-        case DateChange::StartMaand: month = monthStart_->currentIndex(); break;
-        case DateChange::StartJaar: year = yearStart_->currentIndex(); break;
-        case DateChange::EindDag: day = dayEnd_->currentIndex(); break;
-        case DateChange::EindMaand: month = monthEnd_->currentIndex(); break;
-        case DateChange::EindJaar: year = yearEnd_->currentIndex(); break;
+        case DateChange::StartDag:
+            day = dayStart_->currentIndex();
+            break;
+        case DateChange::StartMaand:
+            month = monthStart_->currentIndex();
+            break;
+        case DateChange::StartJaar:
+            year = yearStart_->currentIndex();
+            break;
+        case DateChange::EindDag:
+            day = dayEnd_->currentIndex();
+            break;
+        case DateChange::EindMaand:
+            month = monthEnd_->currentIndex();
+            break;
+        case DateChange::EindJaar:
+            year = yearEnd_->currentIndex();
+            break;
     }
     SelectDate(false, day, month, year);
     SelectDate(true, day, month, year);
@@ -235,7 +247,7 @@ QString DateSelection::WeekdayName(const SelectedDate& date) const {
     if (number == 0) return {};
     const int weekday = WeekdayOf(number);  // 0 Sunday
     if (dutchWeekdays_) {
-        static const char* const names[] = {"Zondag", "Maandag", "Dinsdag", "Woensdag",
+        static const char* const names[] = {"Zondag",    "Maandag", "Dinsdag", "Woensdag",
                                             "Donderdag", "Vrijdag", "Zaterdag"};
         return QLatin1String(names[weekday]);
     }
@@ -245,7 +257,8 @@ QString DateSelection::WeekdayName(const SelectedDate& date) const {
 void DateSelection::ShowWeekdays() {
     const QString start = WeekdayName(Start());
     const QString end = WeekdayName(End());
-    for (QComboBox* box : {dayStart_, monthStart_, yearStart_}) box->setToolTip(start.isEmpty() ? LangLine(TextId::Start) : start);
+    for (QComboBox* box : {dayStart_, monthStart_, yearStart_})
+        box->setToolTip(start.isEmpty() ? LangLine(TextId::Start) : start);
     for (QComboBox* box : {dayEnd_, monthEnd_, yearEnd_}) box->setToolTip(end.isEmpty() ? LangLine(TextId::End) : end);
 }
 

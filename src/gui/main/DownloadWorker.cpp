@@ -55,8 +55,8 @@ void DownloadWorker::Run() {
         stop = stop_;
     }
     // The run's own error handler: its reports describe the run's choices.
-    ErrorHandler errors(ui_, platform_, [&s] { return MakeErrorContext(s.settings, s.request, s.folders); },
-                        errorOptions_);
+    ErrorHandler errors(
+        ui_, platform_, [&s] { return MakeErrorContext(s.settings, s.request, s.folders); }, errorOptions_);
     CommandLineEffects effects;
     if (MakeDatums(s.settings, s.folders, s.request, ui_, errors, s.today, effects)) {
         RunEnvironment run{s.folders, s.settings, s.request, ui_, errors, *stop, s.missing};
@@ -71,7 +71,8 @@ void DownloadWorker::Run() {
         result_.changes = RunChangesOf(s.settings, s.missing);
     }
     done_ = true;
-    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tv::gui

@@ -9,9 +9,7 @@
 
 namespace tv::gui {
 
-GuiUserInterface::GuiUserInterface(QWidget* window) : window_(window) {
-    qRegisterMetaType<tv::RunProgress>();
-}
+GuiUserInterface::GuiUserInterface(QWidget* window) : window_(window) { qRegisterMetaType<tv::RunProgress>(); }
 
 void GuiUserInterface::OnGuiThread(const std::function<void()>& call) {
     if (QThread::currentThread() == thread()) {
@@ -26,9 +24,12 @@ void GuiUserInterface::ShowMessage(std::string_view text, const MessageOptions& 
     const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (nobodyWatches_) {
         // Handed over without waiting: the run goes on at once.
-        QMetaObject::invokeMethod(this, [this, shown] {
-            if (!closing_) tv::gui::ShowClosingNotice(window_, shown);
-        }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown] {
+                if (!closing_) tv::gui::ShowClosingNotice(window_, shown);
+            },
+            Qt::AutoConnection);
         return;
     }
     OnGuiThread([&] {

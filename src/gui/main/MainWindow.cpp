@@ -86,9 +86,12 @@ void SetCaption(QAbstractButton* button, const QString& caption) {
 }
 
 ErrorHandlerTexts HandlerTexts() {
-    return {LangLine(TextId::ErrorLogWritten).toStdString(), LangLine(TextId::OpenLogFolder).toStdString(),
-            LangLine(TextId::MailErrorQuestion).toStdString(), LangLine(TextId::MailErrorTitle).toStdString(),
-            LangLine(TextId::Yes).toStdString(), LangLine(TextId::No).toStdString()};
+    return {LangLine(TextId::ErrorLogWritten).toStdString(),
+            LangLine(TextId::OpenLogFolder).toStdString(),
+            LangLine(TextId::MailErrorQuestion).toStdString(),
+            LangLine(TextId::MailErrorTitle).toStdString(),
+            LangLine(TextId::Yes).toStdString(),
+            LangLine(TextId::No).toStdString()};
 }
 
 bool HasApiKey(const Settings& s, DownloadSource source) {
@@ -237,8 +240,8 @@ void MainWindow::BuildControls() {
         auto* button = new QRadioButton(
             QString::fromUtf8(profile->displayName.data(), static_cast<qsizetype>(profile->displayName.size())),
             framDatum_);
-        button->setObjectName(QString::fromLatin1(profile->optionButton.data(),
-                                                  static_cast<qsizetype>(profile->optionButton.size())));
+        button->setObjectName(
+            QString::fromLatin1(profile->optionButton.data(), static_cast<qsizetype>(profile->optionButton.size())));
         button->setAutoExclusive(false);  // exclusive by hand: a source without a key is unticked
         button->setAccessibleName(button->text());
         right->addWidget(button);
@@ -496,9 +499,8 @@ void MainWindow::StartUp(const std::string& programFolder) {
     if (!request_.bList && cboFonds_->count() > 0) {
         const long fund = settings_.choices.fund;
         const QSignalBlocker quiet(cboFonds_);
-        cboFonds_->setCurrentIndex(settings_.bRememberDownloadSettings && fund >= 0 && fund < cboFonds_->count()
-                                       ? static_cast<int>(fund)
-                                       : 0);
+        cboFonds_->setCurrentIndex(
+            settings_.bRememberDownloadSettings && fund >= 0 && fund < cboFonds_->count() ? static_cast<int>(fund) : 0);
     }
     request_.fundSelectorIndex = cboFonds_->currentIndex();
     cboFonds_->setToolTip(cboFonds_->currentText());
@@ -536,8 +538,7 @@ void MainWindow::FillCboBoxen(bool dates, bool lists, bool funds) {
         for (const auto& line : request_.fundSelectorItems) cboFonds_->addItem(QString::fromStdString(line));
         cboFonds_->setCurrentIndex(cboFonds_->count() > 0 ? 0 : -1);
         request_.fundSelectorIndex = cboFonds_->currentIndex();
-        cboFonds_->setToolTip(cboFonds_->count() > 0 ? cboFonds_->currentText()
-                                                     : OwnTextQ("MainWindow.FundSelector"));
+        cboFonds_->setToolTip(cboFonds_->count() > 0 ? cboFonds_->currentText() : OwnTextQ("MainWindow.FundSelector"));
     }
 }
 
@@ -661,9 +662,7 @@ void MainWindow::ShowUsageLabel() {
     lblMsgRemaining_->setText(QString::fromStdString(label));
 }
 
-void MainWindow::EnableDisableCmdGo() {
-    bAnyApiKey_ = tv::AnyApiKey(settings_);
-}
+void MainWindow::EnableDisableCmdGo() { bAnyApiKey_ = tv::AnyApiKey(settings_); }
 
 // ---------------------------------------------------------------- the run
 
@@ -675,7 +674,8 @@ void MainWindow::CollectChoices(Settings& into) const {
     into.choices.completeList = optCompleet_->isChecked();
     into.choices.fund = cboFonds_->currentIndex();
     into.choices.lastUsedList = std::to_string(std::max(0, cboDownloadList_->currentIndex()));
-    if (const ServiceProfile* profile = OfferedProfileOf(ButtonSource())) into.sDlSource = std::string(profile->settingValue);
+    if (const ServiceProfile* profile = OfferedProfileOf(ButtonSource()))
+        into.sDlSource = std::string(profile->settingValue);
 }
 
 void MainWindow::cmdGo_Click() {
@@ -770,8 +770,7 @@ void MainWindow::SetRunDisplay(bool running) {
     dates_->setEnabled(!running && optHist_->isChecked());
     cboDownloadList_->setEnabled(!running && optCompleet_->isChecked());
     cboFonds_->setEnabled(!running && optFonds_->isChecked());
-    for (auto& [button, source] : sourceButtons_)
-        button->setEnabled(!running && HasApiKey(settings_, source));
+    for (auto& [button, source] : sourceButtons_) button->setEnabled(!running && HasApiKey(settings_, source));
     // The keyboard stays on the button in GO's place: Stop during a run, GO
     // after it; never on a neighbour that Space would then press (Help).
     if (running)
@@ -810,8 +809,10 @@ void MainWindow::OnRunFinished() {
         lblActivity_->clear();
         lblActivity_->setVisible(false);
     }
-    if (!result.usage.empty()) lblMsgRemaining_->setText(QString::fromStdString(result.usage));
-    else ShowUsageLabel();
+    if (!result.usage.empty())
+        lblMsgRemaining_->setText(QString::fromStdString(result.usage));
+    else
+        ShowUsageLabel();
     if (closeRequested_) {
         emit runFinished(result.converted);
         close();
@@ -847,8 +848,8 @@ void MainWindow::OpenWebSite() {
 
 void MainWindow::OpenMail() {
     const bool dutch = IsDutch(InterfaceLanguage());
-    OpenOrSaySo("mailto:" + links_.mail + (dutch ? "?body=Hallo%20Tallyvane,%0D%0A%0D%0A"
-                                                 : "?body=Hi%20Tallyvane,%0D%0A%0D%0A"),
+    OpenOrSaySo("mailto:" + links_.mail +
+                    (dutch ? "?body=Hallo%20Tallyvane,%0D%0A%0D%0A" : "?body=Hi%20Tallyvane,%0D%0A%0D%0A"),
                 false);
 }
 

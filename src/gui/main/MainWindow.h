@@ -185,9 +185,9 @@ private:
     RunReport lastReport_;
     AutoStartWait* autoStart_ = nullptr;
     std::unique_ptr<SleepInhibitor> runInhibitor_;
-    int pendingSettingsPage_ = -1;  // asked for during a run: opens after it
-    bool bExitTallyvane_ = false;   // close the program after this run
-    bool shutDownAfterRun_ = false; // shut the computer down after this run
+    int pendingSettingsPage_ = -1;   // asked for during a run: opens after it
+    bool bExitTallyvane_ = false;    // close the program after this run
+    bool shutDownAfterRun_ = false;  // shut the computer down after this run
     bool stoppedByUser_ = false;
     std::size_t fundsFetched_ = 0;  // funds of this run handled so far
     std::size_t fundsInRun_ = 0;

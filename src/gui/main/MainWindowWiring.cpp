@@ -92,7 +92,7 @@ void MainWindow::ApplySettings(const Settings& saved) {
     }
     settings_.sTiingoTimeCounter = counters.sTiingoTimeCounter;
     if (InterfaceLanguage() != settings_.strTaal) SetInterfaceLanguage(settings_.strTaal);  // relabels every window
-    UpdateSourceChoice();  // sources follow their keys, the usage label its source
+    UpdateSourceChoice();                  // sources follow their keys, the usage label its source
     FollowListEditor(SelectedListFile());  // the list check depends on the settings
     if (editor_) editor_->setSettings(settings_);
 }

@@ -54,8 +54,7 @@ ChartLoad LoadChartData(const QString& file, const Settings& settings, const QSt
     out = {};
     std::string text;
     NullErrorSink quiet;
-    if (file.isEmpty() ||
-        !ReadFileFromDisk(file.toStdString(), text, quiet, /*includeHidden=*/true, kLargestChartFile))
+    if (file.isEmpty() || !ReadFileFromDisk(file.toStdString(), text, quiet, /*includeHidden=*/true, kLargestChartFile))
         return ChartLoad::FileUnreadable;
     const ReadBackResult read = ReadOutputFile(text, settings);
     if (!read.layoutReadable) return ChartLoad::LayoutUnreadable;

@@ -16,7 +16,7 @@ struct ChartQuote {
     QString date;  // "YYYY-MM-DD"
     double open = 0, high = 0, low = 0, close = 0, volume = 0;
     QString openText, highText, lowText, closeText, volumeText;  // as in the file, with a dot
-    std::vector<QuoteProblem> problems;  // what the checks found on this date
+    std::vector<QuoteProblem> problems;                          // what the checks found on this date
 };
 
 struct ChartData {

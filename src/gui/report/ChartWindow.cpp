@@ -36,12 +36,17 @@ ChartWindow* ChartWindow::OpenForFile(const QString& file, const Settings& setti
                                       QWidget* parent) {
     ChartData data;
     switch (LoadChartData(file, settings, code, data)) {
-        case ChartLoad::Loaded: break;
-        case ChartLoad::FileUnreadable: ShowMessage(parent, OwnTextQ("Chart.FileUnreadable").arg(file)); return nullptr;
+        case ChartLoad::Loaded:
+            break;
+        case ChartLoad::FileUnreadable:
+            ShowMessage(parent, OwnTextQ("Chart.FileUnreadable").arg(file));
+            return nullptr;
         case ChartLoad::LayoutUnreadable:
             ShowMessage(parent, OwnTextQ("Chart.LayoutUnreadable").arg(file));
             return nullptr;
-        case ChartLoad::NoQuotes: ShowMessage(parent, OwnTextQ("Chart.NoQuotes").arg(file, code)); return nullptr;
+        case ChartLoad::NoQuotes:
+            ShowMessage(parent, OwnTextQ("Chart.NoQuotes").arg(file, code));
+            return nullptr;
     }
     auto* window = new ChartWindow(std::move(data), parent);
     window->show();
@@ -162,21 +167,22 @@ void ChartWindow::ShowQuote(int index) {
         return;
     }
     const ChartQuote& q = data_.quotes[static_cast<std::size_t>(index)];
-    QString text = OwnTextQ("Chart.QuoteLine")
-                       .arg(q.date, q.openText, q.highText, q.lowText, q.closeText, q.volumeText);
+    QString text =
+        OwnTextQ("Chart.QuoteLine").arg(q.date, q.openText, q.highText, q.lowText, q.closeText, q.volumeText);
     if (!q.problems.empty())
-        text += u'\n' + OwnTextQ("Chart.WarningsOn") + u' ' + ProblemsText(q.problems).replace(u'\n', QStringLiteral("; "));
+        text +=
+            u'\n' + OwnTextQ("Chart.WarningsOn") + u' ' + ProblemsText(q.problems).replace(u'\n', QStringLiteral("; "));
     quote_->setText(text);
 }
 
 void ChartWindow::ShowRange(int first, int last) {
     shownQuotes_->SetRange(first, last);
     if (data_.quotes.empty()) return;
-    range_->setText(OwnTextQ("Chart.Range")
-                        .arg(data_.quotes[static_cast<std::size_t>(first)].date,
-                             data_.quotes[static_cast<std::size_t>(last)].date)
-                        .arg(last - first + 1)
-                        .arg(data_.quotes.size()));
+    range_->setText(
+        OwnTextQ("Chart.Range")
+            .arg(data_.quotes[static_cast<std::size_t>(first)].date, data_.quotes[static_cast<std::size_t>(last)].date)
+            .arg(last - first + 1)
+            .arg(data_.quotes.size()));
 }
 
 }  // namespace tv::gui

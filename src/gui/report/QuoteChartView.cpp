@@ -213,15 +213,31 @@ void QuoteChartView::Relabel() {
 void QuoteChartView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Plus:
-        case Qt::Key_Equal: ZoomIn(); break;
+        case Qt::Key_Equal:
+            ZoomIn();
+            break;
         case Qt::Key_Minus:
-        case Qt::Key_Underscore: ZoomOut(); break;
-        case Qt::Key_Left: Pan(-kKeyPanShare); break;
-        case Qt::Key_Right: Pan(kKeyPanShare); break;
-        case Qt::Key_Up: ZoomIn(); break;
-        case Qt::Key_Down: ZoomOut(); break;
-        case Qt::Key_Home: ShowAll(); break;
-        default: QChartView::keyPressEvent(event); return;
+        case Qt::Key_Underscore:
+            ZoomOut();
+            break;
+        case Qt::Key_Left:
+            Pan(-kKeyPanShare);
+            break;
+        case Qt::Key_Right:
+            Pan(kKeyPanShare);
+            break;
+        case Qt::Key_Up:
+            ZoomIn();
+            break;
+        case Qt::Key_Down:
+            ZoomOut();
+            break;
+        case Qt::Key_Home:
+            ShowAll();
+            break;
+        default:
+            QChartView::keyPressEvent(event);
+            return;
     }
     HideCrosshair();
     event->accept();

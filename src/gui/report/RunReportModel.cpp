@@ -26,12 +26,18 @@ QString WarningsTip(const FundReport& fund) {
 
 QString OutcomeText(FundResult result) {
     switch (result) {
-        case FundResult::Written: return OwnTextQ("Report.OutcomeWritten");
-        case FundResult::NoData: return OwnTextQ("Report.OutcomeNoData");
-        case FundResult::ServiceError: return OwnTextQ("Report.OutcomeServiceError");
-        case FundResult::NotRequested: return OwnTextQ("Report.OutcomeNotRequested");
-        case FundResult::Stopped: return OwnTextQ("Report.OutcomeStopped");
-        case FundResult::NotWritten: return OwnTextQ("Report.OutcomeNotWritten");
+        case FundResult::Written:
+            return OwnTextQ("Report.OutcomeWritten");
+        case FundResult::NoData:
+            return OwnTextQ("Report.OutcomeNoData");
+        case FundResult::ServiceError:
+            return OwnTextQ("Report.OutcomeServiceError");
+        case FundResult::NotRequested:
+            return OwnTextQ("Report.OutcomeNotRequested");
+        case FundResult::Stopped:
+            return OwnTextQ("Report.OutcomeStopped");
+        case FundResult::NotWritten:
+            return OwnTextQ("Report.OutcomeNotWritten");
     }
     return {};
 }
@@ -54,17 +60,24 @@ QVariant RunReportModel::data(const QModelIndex& index, int role) const {
     if (role == ProblemRole) return IsProblem(fund);
     if (role == Qt::DisplayRole || role == SortRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
-            case Code: return text(fund.code);
-            case Name: return text(fund.name);
-            case Outcome: return OutcomeText(fund.result);
+            case Code:
+                return text(fund.code);
+            case Name:
+                return text(fund.name);
+            case Outcome:
+                return OutcomeText(fund.result);
             case Lines:
-                return role == SortRole ? QVariant(static_cast<qulonglong>(fund.lines)) : QVariant(QString::number(fund.lines));
-            case FirstDate: return text(fund.firstDate);
-            case LastDate: return text(fund.lastDate);
+                return role == SortRole ? QVariant(static_cast<qulonglong>(fund.lines))
+                                        : QVariant(QString::number(fund.lines));
+            case FirstDate:
+                return text(fund.firstDate);
+            case LastDate:
+                return text(fund.lastDate);
             case Warnings:
                 return role == SortRole ? QVariant(static_cast<qulonglong>(fund.warnings.size()))
                                         : QVariant(QString::number(fund.warnings.size()));
-            case Reason: return text(fund.reason);
+            case Reason:
+                return text(fund.reason);
         }
     }
     if (role == Qt::TextAlignmentRole && (index.column() == Lines || index.column() == Warnings))

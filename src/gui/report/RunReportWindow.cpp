@@ -138,8 +138,8 @@ void RunReportWindow::Relabel() {
     setWindowTitle(OwnTextQ("Report.WindowTitle"));
     const RunReport& report = model_->Report();
     summary_->setText(QString::fromStdString(RunReportSummary(report, InterfaceLanguage())));
-    QString info = OwnTextQ("Report.RunInfo").arg(QString::fromStdString(report.source),
-                                                  QString::fromStdString(report.started));
+    QString info =
+        OwnTextQ("Report.RunInfo").arg(QString::fromStdString(report.source), QString::fromStdString(report.started));
     if (!report.usage.empty()) info += QStringLiteral("  \u2022  ") + QString::fromStdString(report.usage);
     if (report.stopped) info += u'\n' + OwnTextQ("Report.StoppedEarly");
     runInfo_->setText(info);

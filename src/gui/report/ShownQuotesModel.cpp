@@ -37,13 +37,20 @@ QVariant ShownQuotesModel::data(const QModelIndex& index, int role) const {
     const ChartQuote& q = data_.quotes[static_cast<std::size_t>(first_ + index.row())];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
-            case Date: return q.date;
-            case Open: return q.openText;
-            case High: return q.highText;
-            case Low: return q.lowText;
-            case Close: return q.closeText;
-            case Volume: return q.volumeText;
-            case Warnings: return ProblemsText(q.problems).replace(u'\n', QStringLiteral("; "));
+            case Date:
+                return q.date;
+            case Open:
+                return q.openText;
+            case High:
+                return q.highText;
+            case Low:
+                return q.lowText;
+            case Close:
+                return q.closeText;
+            case Volume:
+                return q.volumeText;
+            case Warnings:
+                return ProblemsText(q.problems).replace(u'\n', QStringLiteral("; "));
         }
     }
     if (role == Qt::TextAlignmentRole && index.column() >= Open && index.column() <= Volume)
@@ -55,8 +62,8 @@ QVariant ShownQuotesModel::data(const QModelIndex& index, int role) const {
 
 QVariant ShownQuotesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-    static const char* const ids[ColumnCount] = {"Chart.ColumnDate",  "Chart.ColumnOpen",   "Chart.ColumnHigh",
-                                                 "Chart.ColumnLow",   "Chart.ColumnClose",  "Chart.ColumnVolume",
+    static const char* const ids[ColumnCount] = {"Chart.ColumnDate",    "Chart.ColumnOpen",  "Chart.ColumnHigh",
+                                                 "Chart.ColumnLow",     "Chart.ColumnClose", "Chart.ColumnVolume",
                                                  "Chart.ColumnWarnings"};
     return section >= 0 && section < ColumnCount ? OwnTextQ(ids[section]) : QVariant();
 }

@@ -43,9 +43,11 @@ bool AutoStartWait::Begin(const std::string& sDLtime, bool bAutoStart, bool bFix
 void AutoStartWait::CheckClock() {
     if (!countdown_) return;
     const long remaining = countdown_->RemainingSeconds();
-    emit progressChanged(static_cast<int>(countdown_->ProgressValue()), static_cast<int>(countdown_->ProgressMaximum()));
+    emit progressChanged(static_cast<int>(countdown_->ProgressValue()),
+                         static_cast<int>(countdown_->ProgressMaximum()));
     if (remaining > 0) {
-        emit activityChanged(LangLine(TextId::TimeToWaitCountdown) + QString::number(remaining) + LangLine(TextId::SecondsCountdownEnd));
+        emit activityChanged(LangLine(TextId::TimeToWaitCountdown) + QString::number(remaining) +
+                             LangLine(TextId::SecondsCountdownEnd));
         return;
     }
     End();

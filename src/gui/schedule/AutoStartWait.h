@@ -26,7 +26,6 @@ class QTimer;
 
 namespace tv::gui {
 
-
 class AutoStartWait : public QObject {
     Q_OBJECT
 public:

@@ -219,10 +219,18 @@ void ScheduleWindow::BuildControls() {
     setTabOrder(chkCloseAfterDL_, chkShutDown_);
     setTabOrder(chkShutDown_, chkEveryWeekday_);
 
-    connect(optStart_, &QCheckBox::toggled, this, [this](bool on) { if (ready_) ApplyOptionRules(on); });
-    connect(optWait_, &QCheckBox::toggled, this, [this](bool on) { if (ready_) ApplyOptionRules(!on); });
-    connect(chkCloseAfterDL_, &QCheckBox::toggled, this, [this](bool on) { if (on) chkShutDown_->setChecked(false); });
-    connect(chkShutDown_, &QCheckBox::toggled, this, [this](bool on) { if (on) chkCloseAfterDL_->setChecked(false); });
+    connect(optStart_, &QCheckBox::toggled, this, [this](bool on) {
+        if (ready_) ApplyOptionRules(on);
+    });
+    connect(optWait_, &QCheckBox::toggled, this, [this](bool on) {
+        if (ready_) ApplyOptionRules(!on);
+    });
+    connect(chkCloseAfterDL_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) chkShutDown_->setChecked(false);
+    });
+    connect(chkShutDown_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) chkCloseAfterDL_->setChecked(false);
+    });
     for (QLineEdit* box : {txtStartUur_, txtStartMin_, txtUur_, txtMinuut_}) {
         connect(box, &QLineEdit::textEdited, this, [this, box] { TimeBoxEdited(box); });
         box->installEventFilter(this);
@@ -258,8 +266,10 @@ void ScheduleWindow::Relabel() {
     SetCaption(chkCloseAfterDL_, LangLine(TextId::CloseAfterDownload));
     SetCaption(chkShutDown_, LangLine(TextId::ShutDownAfterDownload));
     SetCaption(chkEveryWeekday_, OwnTextQ("Schedule.EveryWeekday"));
-    if (countdown_) CheckClock();
-    else lblWaiting_->setText(LangLine(TextId::ScheduleWaitingForStart));
+    if (countdown_)
+        CheckClock();
+    else
+        lblWaiting_->setText(LangLine(TextId::ScheduleWaitingForStart));
     ShowDailyDownloadState();
 }
 
@@ -348,8 +358,10 @@ void ScheduleWindow::Activate() {
     if (optStart_->isChecked()) {
         const ClockTime start{BoxNumber(txtStartUur_), BoxNumber(txtStartMin_)};
         // A start time of this very minute waits one second, like a wait of nothing.
-        if (SecondsUntil(clock_(), start) <= 0) countdown_.emplace(CountdownForSeconds(clock_, 1));
-        else countdown_.emplace(CountdownUntil(clock_, start));
+        if (SecondsUntil(clock_(), start) <= 0)
+            countdown_.emplace(CountdownForSeconds(clock_, 1));
+        else
+            countdown_.emplace(CountdownUntil(clock_, start));
     } else {
         countdown_.emplace(CountdownForSeconds(clock_, BoxNumber(txtUur_) * 3600L + BoxNumber(txtMinuut_) * 60L));
     }
@@ -393,8 +405,10 @@ void ScheduleWindow::Finish(ScheduleOutcome outcome) {
         result_.bShutSystemDown = chkShutDown_->isChecked();
     }
     emit scheduleFinished(outcome);
-    if (outcome == ScheduleOutcome::RunNow) QDialog::accept();
-    else QDialog::reject();
+    if (outcome == ScheduleOutcome::RunNow)
+        QDialog::accept();
+    else
+        QDialog::reject();
 }
 
 void ScheduleWindow::DailyDownloadToggled(bool on) {
@@ -406,8 +420,8 @@ void ScheduleWindow::DailyDownloadToggled(bool on) {
         download.listName = setup_.listName;
         download.sourceCode = setup_.sourceCode;
         download.latestQuotes = setup_.latestQuotes;
-        download.programPath = setup_.programPath.empty() ? QCoreApplication::applicationFilePath().toStdString()
-                                                          : setup_.programPath;
+        download.programPath =
+            setup_.programPath.empty() ? QCoreApplication::applicationFilePath().toStdString() : setup_.programPath;
         if (!UnattendedArguments(download)) {
             ShowMessage(this, OwnTextQ("Schedule.TimerNeedsList"));
         } else if (timer_->AvailableMethod() == TimerMethod::None) {
@@ -415,13 +429,15 @@ void ScheduleWindow::DailyDownloadToggled(bool on) {
         } else {
             change = timer_->Install(download);
             if (!change.ok) {
-                ShowMessage(this, OwnTextQ("Schedule.TimerFailed") + '\n' + QString::fromStdString(change.detail).trimmed());
+                ShowMessage(this,
+                            OwnTextQ("Schedule.TimerFailed") + '\n' + QString::fromStdString(change.detail).trimmed());
             }
         }
     } else {
         change = timer_->Remove();
         if (!change.ok) {
-            ShowMessage(this, OwnTextQ("Schedule.TimerRemoveFailed") + '\n' + QString::fromStdString(change.detail).trimmed());
+            ShowMessage(
+                this, OwnTextQ("Schedule.TimerRemoveFailed") + '\n' + QString::fromStdString(change.detail).trimmed());
         }
     }
     RefreshDailyDownloadState();

@@ -145,12 +145,29 @@ void AccountsPage::Build() {
     }
     stack->addStretch();
 
-    const QList<QWidget*> order = {
-        txtAPIkeyAV_, showKey_[kAlphaVantage], txtRateLimitAV_, cmdToTheWebsite_[0], optFree0_, optFree1_,
-        txtAPIkeyEodHd_, showKey_[kEodhd], txtRateLimitEodHd_, cmdToTheWebsite_[4],
-        txtAPIkeyMktData_, showKey_[kMarketData], txtRateLimitMarketData_, cmdToTheWebsite_[2],
-        txtAPIkeyMktStack_, showKey_[kMarketStack], txtRateLimitMarketStack_, cmdToTheWebsite_[3],
-        txtAPIkeyTiingo_, showKey_[kTiingo], txtRateLimitTiingo0_, cmdToTheWebsite_[1], txtRateLimitTiingo1_};
+    const QList<QWidget*> order = {txtAPIkeyAV_,
+                                   showKey_[kAlphaVantage],
+                                   txtRateLimitAV_,
+                                   cmdToTheWebsite_[0],
+                                   optFree0_,
+                                   optFree1_,
+                                   txtAPIkeyEodHd_,
+                                   showKey_[kEodhd],
+                                   txtRateLimitEodHd_,
+                                   cmdToTheWebsite_[4],
+                                   txtAPIkeyMktData_,
+                                   showKey_[kMarketData],
+                                   txtRateLimitMarketData_,
+                                   cmdToTheWebsite_[2],
+                                   txtAPIkeyMktStack_,
+                                   showKey_[kMarketStack],
+                                   txtRateLimitMarketStack_,
+                                   cmdToTheWebsite_[3],
+                                   txtAPIkeyTiingo_,
+                                   showKey_[kTiingo],
+                                   txtRateLimitTiingo0_,
+                                   cmdToTheWebsite_[1],
+                                   txtRateLimitTiingo1_};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -161,10 +178,11 @@ void AccountsPage::Connect() {
         connect(KeyBox(f), &QLineEdit::textEdited, this,
                 [key = &(s.*FrameProfile(f).apiKey)](const QString& text) { *key = TrimKey(text.toStdString()); });
 
-    const std::tuple<QLineEdit*, long*, long> limits[] = {
-        {txtRateLimitAV_, &s.lAlphaVantageRateLimit, 25},  {txtRateLimitEodHd_, &s.lEodHdRateLimit, 20},
-        {txtRateLimitMarketData_, &s.lMarketDataRateLimit, 0}, {txtRateLimitTiingo0_, &s.lTiingoHourLimit, 50},
-        {txtRateLimitTiingo1_, &s.lTiingoDayLimit, 1000}};
+    const std::tuple<QLineEdit*, long*, long> limits[] = {{txtRateLimitAV_, &s.lAlphaVantageRateLimit, 25},
+                                                          {txtRateLimitEodHd_, &s.lEodHdRateLimit, 20},
+                                                          {txtRateLimitMarketData_, &s.lMarketDataRateLimit, 0},
+                                                          {txtRateLimitTiingo0_, &s.lTiingoHourLimit, 50},
+                                                          {txtRateLimitTiingo1_, &s.lTiingoDayLimit, 1000}};
     for (const auto& [box, limit, fallback] : limits)
         connect(box, &QLineEdit::textEdited, this,
                 [limit = limit, fallback = fallback](const QString& text) { *limit = LimitOf(text, fallback); });
@@ -197,10 +215,10 @@ void AccountsPage::Relabel(const DialogTexts& t) {
     }
     SetTip(txtAPIkeyAV_, t.Line(TextId::AlphaVantageKeyTip));
     framAPI_[kAlphaVantage]->setToolTip(t.Line(TextId::AlphaVantageFrameTip));
-    const std::pair<QLineEdit*, int> limits[] = {{txtRateLimitAV_, kAlphaVantage}, {txtRateLimitEodHd_, kEodhd},
-                                                 {txtRateLimitMarketData_, kMarketData},
-                                                 {txtRateLimitMarketStack_, kMarketStack},
-                                                 {txtRateLimitTiingo0_, kTiingo}, {txtRateLimitTiingo1_, kTiingo}};
+    const std::pair<QLineEdit*, int> limits[] = {
+        {txtRateLimitAV_, kAlphaVantage},       {txtRateLimitEodHd_, kEodhd},
+        {txtRateLimitMarketData_, kMarketData}, {txtRateLimitMarketStack_, kMarketStack},
+        {txtRateLimitTiingo0_, kTiingo},        {txtRateLimitTiingo1_, kTiingo}};
     for (const auto& [box, frame] : limits) SetName(box, t.Own(frames[frame]) + u' ' + t.Line(TextId::RateLimit));
 
     perMinute_ = t.Line(TextId::RequestsPerMinute);

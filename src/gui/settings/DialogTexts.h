@@ -19,8 +19,8 @@ class DialogTexts {
 public:
     explicit DialogTexts(std::string language) : language_(std::move(language)) {}
     const std::string& language() const { return language_; }
-    QString Line(TextId id) const;        // language table
-    QString Own(const char* id) const;    // our own texts
+    QString Line(TextId id) const;      // language table
+    QString Own(const char* id) const;  // our own texts
 
 private:
     std::string language_;

@@ -38,8 +38,7 @@ void OnClick(QCheckBox* box, SettingsModel& model, Change change) {
 
 }  // namespace
 
-GeneralPage::GeneralPage(SettingsModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+GeneralPage::GeneralPage(SettingsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     Build();
     Connect();
     // Both extension boxes start with the stored extension; afterwards an
@@ -66,7 +65,8 @@ void GeneralPage::Build() {
     lblMapTemp_ = Named<QLabel>(framOpslag_, "lblMapTemp");
     cmdTempPad_ = Named<QToolButton>(framOpslag_, "cmdTempPad");
     lblTempPad_ = Named<QLabel>(framOpslag_, "lblTempPad");
-    for (QToolButton* button : {cmdOpslagPad_, cmdTempPad_}) button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    for (QToolButton* button : {cmdOpslagPad_, cmdTempPad_})
+        button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     for (QLabel* label : {lblOpslagPad_, lblTempPad_}) {
         label->setFrameShape(QFrame::StyledPanel);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -129,10 +129,10 @@ void GeneralPage::Build() {
     lblFileExt_->setBuddy(txtFileExt_);
     // The parts of an automatic name and the fixed name take turns; both
     // keep their room, so the page keeps its size.
-    for (QWidget* part : {static_cast<QWidget*>(chkCodeFN_), static_cast<QWidget*>(chkNameFN_),
-                          static_cast<QWidget*>(chkDateFN_), static_cast<QWidget*>(lblFileNameEx_),
-                          static_cast<QWidget*>(txtFixedFileName_), static_cast<QWidget*>(lblExtensionPunt_),
-                          static_cast<QWidget*>(txtExtension_)})
+    for (QWidget* part :
+         {static_cast<QWidget*>(chkCodeFN_), static_cast<QWidget*>(chkNameFN_), static_cast<QWidget*>(chkDateFN_),
+          static_cast<QWidget*>(lblFileNameEx_), static_cast<QWidget*>(txtFixedFileName_),
+          static_cast<QWidget*>(lblExtensionPunt_), static_cast<QWidget*>(txtExtension_)})
         KeepRoomWhenHidden(part);
     middle->addWidget(framFilename_);
 
@@ -212,13 +212,37 @@ void GeneralPage::Build() {
     page->addStretch();
 
     // Tab order: frame by frame, top to bottom, left to right.
-    const QList<QWidget*> order = {cmdOpslagPad_, cmdTempPad_, optAutomatic_, chkCodeFN_, chkNameFN_, chkDateFN_,
-                                   chkDLlist_, chkFixed_, txtFixedFileName_, txtExtension_, txtFileExt_,
-                                   chkOneFilePerDay_, chkOneFilePerStock_, chkAllInOne_, chkRawData_,
-                                   chkRememberDownloadSettings_, chkAscendingDates_, chkAppend_, chkFixedDLtime_,
-                                   txtHr_, txtMin_, chkAutoStart_, chkAutoShutDown_, chkOverWrite_, chkSavePerDir_,
+    const QList<QWidget*> order = {cmdOpslagPad_,
+                                   cmdTempPad_,
+                                   optAutomatic_,
+                                   chkCodeFN_,
+                                   chkNameFN_,
+                                   chkDateFN_,
+                                   chkDLlist_,
+                                   chkFixed_,
+                                   txtFixedFileName_,
+                                   txtExtension_,
+                                   txtFileExt_,
+                                   chkOneFilePerDay_,
+                                   chkOneFilePerStock_,
+                                   chkAllInOne_,
+                                   chkRawData_,
+                                   chkRememberDownloadSettings_,
+                                   chkAscendingDates_,
+                                   chkAppend_,
+                                   chkFixedDLtime_,
+                                   txtHr_,
+                                   txtMin_,
+                                   chkAutoStart_,
+                                   chkAutoShutDown_,
+                                   chkOverWrite_,
+                                   chkSavePerDir_,
                                    chkIncludeToday_,
-                                   txtUsername_, txtPassword_, cmdShowPassword_, chkNotif_, chkNotFound_};
+                                   txtUsername_,
+                                   txtPassword_,
+                                   cmdShowPassword_,
+                                   chkNotif_,
+                                   chkNotFound_};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-
-
 class QCheckBox;
 class QGroupBox;
 class QLabel;

@@ -24,7 +24,8 @@ QValidator::State SettingsTextValidator::validate(QString& input, int&) const {
 SettingsTextValidator* FreeTextValidator(QObject* parent) { return new SettingsTextValidator(parent); }
 
 SettingsTextValidator* ColumnValidator(QObject* parent) {
-    return new SettingsTextValidator(parent, [](int& key) { return CheckInputNumeric(key, true); }, 2);
+    return new SettingsTextValidator(
+        parent, [](int& key) { return CheckInputNumeric(key, true); }, 2);
 }
 
 SettingsTextValidator* FixedTextValidator(QObject* parent) {
@@ -36,7 +37,8 @@ SettingsTextValidator* FileNameValidator(QObject* parent) {
 }
 
 SettingsTextValidator* TimeValidator(QObject* parent) {
-    return new SettingsTextValidator(parent, [](int& key) { return key >= '0' && key <= '9'; }, 2);
+    return new SettingsTextValidator(
+        parent, [](int& key) { return key >= '0' && key <= '9'; }, 2);
 }
 
 }  // namespace tv::gui

@@ -13,8 +13,7 @@ class SettingsTextValidator : public QValidator {
 public:
     // keyFilter: the key filter each character must pass (nullptr: any
     // character settings.ini can hold); maxLength 0 for no limit.
-    explicit SettingsTextValidator(QObject* parent, std::function<bool(int&)> keyFilter = nullptr,
-                                   int maxLength = 0);
+    explicit SettingsTextValidator(QObject* parent, std::function<bool(int&)> keyFilter = nullptr, int maxLength = 0);
     State validate(QString& input, int& position) const override;
 
 private:
@@ -23,10 +22,10 @@ private:
 };
 
 // The boxes' kinds.
-SettingsTextValidator* FreeTextValidator(QObject* parent);    // headers, names, keys
-SettingsTextValidator* ColumnValidator(QObject* parent);      // digits only
-SettingsTextValidator* FixedTextValidator(QObject* parent);   // no digits, no comma
-SettingsTextValidator* FileNameValidator(QObject* parent);    // file-name characters
-SettingsTextValidator* TimeValidator(QObject* parent);        // up to two digits
+SettingsTextValidator* FreeTextValidator(QObject* parent);   // headers, names, keys
+SettingsTextValidator* ColumnValidator(QObject* parent);     // digits only
+SettingsTextValidator* FixedTextValidator(QObject* parent);  // no digits, no comma
+SettingsTextValidator* FileNameValidator(QObject* parent);   // file-name characters
+SettingsTextValidator* TimeValidator(QObject* parent);       // up to two digits
 
 }  // namespace tv::gui

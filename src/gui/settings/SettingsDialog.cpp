@@ -44,9 +44,12 @@ Settings Loaded(const Settings& settings, const ProgramFolders& folders) {
 
 int HelpTopic(SettingsPage page) {
     switch (page) {
-        case SettingsPage::General: return 40;
-        case SettingsPage::OutputFormat: return 50;
-        case SettingsPage::Accounts: return 60;
+        case SettingsPage::General:
+            return 40;
+        case SettingsPage::OutputFormat:
+            return 50;
+        case SettingsPage::Accounts:
+            return 60;
     }
     return 40;
 }
@@ -227,7 +230,8 @@ bool SettingsDialog::ReportFault(const EditFault& fault) {
 
 void SettingsDialog::Accept() {
     Settings edited = model_->settings();
-    if (const auto fault = CheckEditedSettings(edited, [](const std::string& folder) { return FolderExists(folder); })) {
+    if (const auto fault =
+            CheckEditedSettings(edited, [](const std::string& folder) { return FolderExists(folder); })) {
         ReportFault(*fault);
         return;
     }

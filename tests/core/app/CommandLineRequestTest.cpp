@@ -89,8 +89,7 @@ TEST_F(CommandLineRequestTest, YesterdayOnASundayIsTheFridayTwoDaysBefore) {
 }
 
 TEST_F(CommandLineRequestTest, DatesAsTypedForATiingoList) {
-    const auto outcome =
-        Parse({"/date1,2019-01-21", "/date2,2019-01-29", "/src,tiingo", "/lst,NASDAQ-100"});
+    const auto outcome = Parse({"/date1,2019-01-21", "/date2,2019-01-29", "/src,tiingo", "/lst,NASDAQ-100"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
     EXPECT_EQ(request.source, DownloadSource::Tiingo);
     EXPECT_TRUE(request.bHist);
@@ -123,7 +122,8 @@ TEST_F(CommandLineRequestTest, EodhdCountsAsASource) {
     const auto outcome = Parse({"/src,eodhd", "/lst,CAC 40", "/yst"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
     EXPECT_EQ(request.source, DownloadSource::EodHd);
-    EXPECT_EQ(Url(0), "https://eodhd.com/api/eod/AI.PA?from=2024-03-01&to=2024-03-01&period=d&api_token=EODKEY&fmt=csv");
+    EXPECT_EQ(Url(0),
+              "https://eodhd.com/api/eod/AI.PA?from=2024-03-01&to=2024-03-01&period=d&api_token=EODKEY&fmt=csv");
 }
 
 TEST_F(CommandLineRequestTest, SourceAndListWithoutDayOrDatesDoNotRun) {
@@ -171,13 +171,17 @@ TEST_F(CommandLineRequestTest, AListThatCannotBeReadIsRefusedWithTheReason) {
     std::filesystem::create_symlink("/dev/null", lists / "Null List.csv");
     std::filesystem::create_directory(lists / "Folder List.csv");
     std::filesystem::create_symlink(lists / "gone", lists / "Dangling List.csv");
-    struct Case { const char* list; const char* says; };
+    struct Case {
+        const char* list;
+        const char* says;
+    };
     const Case cases[] = {
         {"Pipe", "The download list Pipe List.csv cannot be read: it is a named pipe (FIFO), not a file."},
         {"Zero", "The download list Zero List.csv cannot be read: it is a device, not a file."},
         {"Null", "The download list Null List.csv cannot be read: it is a device, not a file."},
         {"Folder", "The download list Folder List.csv cannot be read: it is a folder, not a file."},
-        {"Dangling", "The download list Dangling List.csv cannot be read: it is a link to something that does not exist."},
+        {"Dangling",
+         "The download list Dangling List.csv cannot be read: it is a link to something that does not exist."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -291,7 +295,10 @@ TEST_F(CommandLineRequestTest, NoPiecesMeansNoCommandLine) {
 }
 
 TEST_F(CommandLineRequestTest, AlphaVantageTemplateByTheRangeOfTheDates) {
-    struct Case { const char* first; const char* size; };
+    struct Case {
+        const char* first;
+        const char* size;
+    };
     // 2024-03-04 less 139 days is 2023-10-17; less 140 days 2023-10-16.
     const Case cases[] = {{"/date1,2023-10-17", "outputsize=compact"}, {"/date1,2023-10-16", "outputsize=full"}};
     for (const auto& c : cases) {

@@ -29,20 +29,28 @@ TEST(CommandLineTest, PieceIsAKeywordAndTrimmedArguments) {
 }
 
 TEST(CommandLineTest, ValidityTest) {
-    struct Case { const char* line; bool valid; };
+    struct Case {
+        const char* line;
+        bool valid;
+    };
     const Case cases[] = {
         {"/yst /lst,CAC 40 /src,mktdata", true},
         {"/date1,2019-01-21 /date2,2019-01-29 /src,tiingo /lst,NASDAQ-100", true},
-        {"/src,tiingo /lst,NASDAQ-100", false},                 // no day, no dates
+        {"/src,tiingo /lst,NASDAQ-100", false},                    // no day, no dates
         {"/src,tiingo /lst,NASDAQ-100 /date1,2019-01-21", false},  // one date only
-        {"/src,eodhd /lst,CAC 40 /yst", true},                  // EODHD counts as a source
+        {"/src,eodhd /lst,CAC 40 /yst", true},                     // EODHD counts as a source
         {"/src,av /fnd,IBM,IBM /td", true},
         {"/src,mktstack /lst,X /td", true},
-        {"/src,mktwatch /lst,X /yst", false},                   // not a source here
+        {"/src,mktwatch /lst,X /yst", false},  // not a source here
         {"/lst,X /yst", false},
         {"/src,tiingo /yst", false},
-        {"/HELP", true}, {"/?", true}, {"/mkl", true}, {"/ help ", true},
-        {"/", false}, {"", false}, {"yst", false},
+        {"/HELP", true},
+        {"/?", true},
+        {"/mkl", true},
+        {"/ help ", true},
+        {"/", false},
+        {"", false},
+        {"yst", false},
     };
     test::RecordingErrorSink errors;
     for (const auto& c : cases) {
@@ -55,7 +63,10 @@ TEST(CommandLineTest, ValidityTest) {
 }
 
 TEST(CommandLineTest, RefusesUnavailableSourcesAndDatesThatAreNotRealDates) {
-    struct Case { const char* line; const char* says; };
+    struct Case {
+        const char* line;
+        const char* says;
+    };
     const Case cases[] = {
         {"/src,mktwatch /lst,X /yst", "MarketWatch"},
         {"/src, MKTWATCH /lst,X /yst", "not available"},
@@ -64,7 +75,7 @@ TEST(CommandLineTest, RefusesUnavailableSourcesAndDatesThatAreNotRealDates) {
         {"/date1,2019-1-21 /date2,2019-01-29 /src,tiingo /lst,X", "yyyy-mm-dd"},
         {"/date1,2019-01-21&x=1 /date2,2019-01-29 /src,tiingo /lst,X", "real date"},
         {"/date1 /date2,2019-01-29 /src,tiingo /lst,X", "/date1"},
-        {"/src,tiingoo /lst,X /yst", "names no download source"},   // counts as a source in the validity test
+        {"/src,tiingoo /lst,X /yst", "names no download source"},  // counts as a source in the validity test
         {"/src /lst,X /yst", "/src"},
     };
     for (const auto& c : cases) {
@@ -77,7 +88,11 @@ TEST(CommandLineTest, RefusesUnavailableSourcesAndDatesThatAreNotRealDates) {
 }
 
 TEST(CommandLineTest, SourceCodesSelectTheSource) {
-    struct Case { const char* code; DownloadSource source; bool selected; };
+    struct Case {
+        const char* code;
+        DownloadSource source;
+        bool selected;
+    };
     const Case cases[] = {
         {"tiingo", DownloadSource::Tiingo, true},   {" MktData ", DownloadSource::MarketData, true},
         {"av", DownloadSource::AlphaVantage, true}, {"mktstack", DownloadSource::MarketStack, true},

@@ -82,8 +82,10 @@ TEST(EodHdRealTimeRun, TakesCsvAndJsonAnswers) {
     const RunResult result = RunDownload(run);
 
     ASSERT_TRUE(result.converted);
-    EXPECT_EQ(test::ReadAll(dir.path() / "out" / "AAPL.US.csv"), "AAPL.US,D,2023-11-14,189.57,190.96,188.65,189.71,53379054\r\n");
-    EXPECT_EQ(test::ReadAll(dir.path() / "out" / "MSFT.US.csv"), "MSFT.US,D,2023-11-14,373.61,376.35,370.18,376.17,26680620\r\n");
+    EXPECT_EQ(test::ReadAll(dir.path() / "out" / "AAPL.US.csv"),
+              "AAPL.US,D,2023-11-14,189.57,190.96,188.65,189.71,53379054\r\n");
+    EXPECT_EQ(test::ReadAll(dir.path() / "out" / "MSFT.US.csv"),
+              "MSFT.US,D,2023-11-14,373.61,376.35,370.18,376.17,26680620\r\n");
     std::map<std::string, FundResult> outcome;
     for (const auto& fund : result.report.funds) outcome[fund.code] = fund.result;
     EXPECT_EQ(outcome["AAPL.US"], FundResult::Written);

@@ -43,7 +43,9 @@ protected:
         return path;
     }
 
-    fs::path PrivateFolder() const { return fs::path(settings.strTempPad) / ("tallyvane-" + std::to_string(::getuid())); }
+    fs::path PrivateFolder() const {
+        return fs::path(settings.strTempPad) / ("tallyvane-" + std::to_string(::getuid()));
+    }
 
     test::ScratchDir dir;
     Settings settings;
@@ -55,18 +57,22 @@ TEST_F(LeftoversTest, RemovesOnlyOwnOldLeftoversInOwnFolders) {
     const std::string ended = std::to_string(EndedProcessId());
     const std::string self = std::to_string(::getpid());
     const fs::path storage = settings.strOpslagPad;
-    struct Case { fs::path path; std::chrono::minutes age; bool removed; };
+    struct Case {
+        fs::path path;
+        std::chrono::minutes age;
+        bool removed;
+    };
     const std::vector<Case> cases = {
-        {storage / (".AAPL.csv.tmp-" + ended + "-a1B2c3"), old, true},    // writer gone, old
+        {storage / (".AAPL.csv.tmp-" + ended + "-a1B2c3"), old, true},         // writer gone, old
         {storage / "DAX" / (".SAP.csv.tmp-" + ended + "-Zz9Yy8"), old, true},  // per-list subfolder
-        {storage / ".MSFT.csv.tmp-Qw3Er4", old, true},                      // older name without a process id
-        {storage / (".IBM.csv.tmp-" + ended + "-a1B2c3x"), old, false},   // not the writer's pattern
-        {storage / (".KO.csv.tmp-" + self + "-a1B2c3"), old, false},      // its writer still runs
-        {storage / (".PEP.csv.tmp-" + ended + "-a1B2c3"), fresh, false},  // may still be written
-        {storage / "AAPL.csv", old, false},                                 // the user's files
+        {storage / ".MSFT.csv.tmp-Qw3Er4", old, true},                         // older name without a process id
+        {storage / (".IBM.csv.tmp-" + ended + "-a1B2c3x"), old, false},        // not the writer's pattern
+        {storage / (".KO.csv.tmp-" + self + "-a1B2c3"), old, false},           // its writer still runs
+        {storage / (".PEP.csv.tmp-" + ended + "-a1B2c3"), fresh, false},       // may still be written
+        {storage / "AAPL.csv", old, false},                                    // the user's files
         {storage / ".hidden-notes", old, false},
         {storage / "DAX" / "deep" / (".X.csv.tmp-" + ended + "-a1B2c3"), old, false},  // two levels down
-        {PrivateFolder() / "20240305_14;07;09.csv", old, true},             // raw download of a killed run
+        {PrivateFolder() / "20240305_14;07;09.csv", old, true},                        // raw download of a killed run
         {PrivateFolder() / "20240305_9;5;7.csv", old, true},
         {PrivateFolder() / "20240305_14;07;09.csv.bak", old, false},
         {PrivateFolder() / "20240305_14;07;09.csv2", old, false},

@@ -221,9 +221,8 @@ TEST_F(RunContract, ResultCarriesWhatTheRunChanged) {
 TEST_F(RunContract, StopBeforeTheFirstRequestIsKept) {
     stop.Request();
     std::atomic<int> requests{0};
-    const auto result = RunOnWorker([&] {
-        return std::make_unique<QuoteFetcher>([&](const std::string&) { ++requests; });
-    });
+    const auto result =
+        RunOnWorker([&] { return std::make_unique<QuoteFetcher>([&](const std::string&) { ++requests; }); });
     EXPECT_EQ(requests.load(), 0);
     EXPECT_EQ(result.fetched.good, 0u);
     EXPECT_TRUE(result.endedEarly);

@@ -58,8 +58,8 @@ TEST(RunTexts, FillInBothLanguages) {
         const char* id;
         int values;
     };
-    const Case cases[] = {{"FundsNotRequested", 1}, {"RawFileNotWritten", 1}, {"LimitWaitMinute", 3},
-                          {"LimitWaitHour", 3},     {"HostNotFound", 1},      {"ClientNotStarted", 1},
+    const Case cases[] = {{"FundsNotRequested", 1},   {"RawFileNotWritten", 1}, {"LimitWaitMinute", 3},
+                          {"LimitWaitHour", 3},       {"HostNotFound", 1},      {"ClientNotStarted", 1},
                           {"MissingLogNotWritten", 2}};
     for (const char* language : {"English", "Nederlands"})
         for (const auto& c : cases) {
@@ -187,9 +187,8 @@ TEST_F(RunDownloadTest, UnwritableLogIsNotNamedAsWritten) {
     FetchResult notFound;
     notFound.status = 404;
     notFound.body = "{\"detail\":\"Not found.\"}";
-    const auto result = RunWith([&](const std::atomic<bool>&) {
-        return std::make_unique<SameAnswerFetcher>(notFound, calls);
-    });
+    const auto result =
+        RunWith([&](const std::atomic<bool>&) { return std::make_unique<SameAnswerFetcher>(notFound, calls); });
     EXPECT_TRUE(result.missingLog.empty()) << result.missingLog;
     bool said = false;
     for (const auto& message : ui.messages)

@@ -111,8 +111,8 @@ TEST_F(RunReportOutcomes, LinesWithOddNumbersAreLeftOutAndTheCountIsTheFiles) {
     const std::string file = test::ReadAll(Out() / "NUMS2.csv");
     auto lines = SplitLines(file);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"NUMS2,D,2024-02-01,10,11,9,10.50,100",
-                                               "NUMS2,D,2024-02-12,10,12,9,11,200"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"NUMS2,D,2024-02-01,10,11,9,10.50,100", "NUMS2,D,2024-02-12,10,12,9,11,200"}));
     ASSERT_EQ(result.report.funds.size(), 1u);
     const FundReport& fund = result.report.funds[0];
     EXPECT_EQ(fund.result, FundResult::Written);
@@ -169,7 +169,8 @@ TEST_F(RunReportOutcomes, QuotesKeptOutByAFullDiskAreNotWrittenNotWithoutQuotes)
     answers["NONE"] = std::string(kTiingoTitles) + TiingoLine("2023-01-05", "10", "12", "9", "11", "100");
     // CCC's file is large already: with its new lines it no longer fits.
     std::string earlier;
-    for (int i = 0; i < 66; ++i) earlier += fmt::format("CCC,D,2023-{:02}-{:02},1,1,1,1,100\r\n", 1 + i / 28, 1 + i % 28);
+    for (int i = 0; i < 66; ++i)
+        earlier += fmt::format("CCC,D,2023-{:02}-{:02},1,1,1,1,100\r\n", 1 + i / 28, 1 + i % 28);
     test::WriteAll(Out() / "CCC.csv", earlier);
     ASSERT_EQ(earlier.size(), 1980u);
 

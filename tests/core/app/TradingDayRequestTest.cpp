@@ -39,7 +39,12 @@ protected:
 };
 
 TEST_F(WindowDatesTest, RememberedIndexesGiveTheDates) {
-    struct Case { const char* name; long ds, ms, ys, de, me, ye; const char* start; const char* end; };
+    struct Case {
+        const char* name;
+        long ds, ms, ys, de, me, ye;
+        const char* start;
+        const char* end;
+    };
     const Case cases[] = {
         {"plain", 0, 0, 17, 14, 1, 18, "2023-01-01", "2024-02-15"},
         {"day beyond the month", 30, 1, 18, 30, 1, 18, "2024-02-29", "2024-02-29"},
@@ -77,7 +82,10 @@ TEST_F(WindowDatesTest, NoLatestDateIsError1006) {
 }
 
 TEST_F(WindowDatesTest, MakeDatumsBuildsAHistoricalRequestFromTheWindow) {
-    struct Case { DownloadSource source; const char* url; };
+    struct Case {
+        DownloadSource source;
+        const char* url;
+    };
     const Case cases[] = {
         {DownloadSource::Tiingo,
          "/tiingo/daily/SYMBOL/prices?startDate=2024-01-21&endDate=2024-02-29&format=csv&token=TIKEY"},

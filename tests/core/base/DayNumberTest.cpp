@@ -8,9 +8,13 @@ namespace tv {
 namespace {
 
 TEST(DayNumberTest, CountsDaysSince18991230) {
-    struct Case { int y, m, d; long number; int weekday; };
+    struct Case {
+        int y, m, d;
+        long number;
+        int weekday;
+    };
     const Case cases[] = {
-        {1899, 12, 30, 0, 6}, {1899, 12, 31, 1, 0}, {1900, 1, 1, 2, 1}, {1900, 3, 1, 61, 4},
+        {1899, 12, 30, 0, 6},    {1899, 12, 31, 1, 0},    {1900, 1, 1, 2, 1},     {1900, 3, 1, 61, 4},
         {2000, 2, 29, 36585, 2}, {2019, 1, 21, 43486, 1}, {2024, 3, 3, 45354, 0}, {1800, 1, 1, -36522, 3},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,11 @@ namespace {
 using namespace std::chrono;
 
 TEST(ErrorEntry, ErrorTextLinesWithCheckpointAndDetails) {
-    struct Case { int checkpoint; std::string details; std::string expected; };
+    struct Case {
+        int checkpoint;
+        std::string details;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {0, "", "Sub-procedure: MainBas.CountDelimters\r\nError: 13; Type mismatch\r\niPos =  0\r\n"},
         {20, "", "Sub-procedure: MainBas.CountDelimters\r\nError: 13; Type mismatch\r\niPos =  20\r\n"},
@@ -37,7 +41,10 @@ TEST(ErrorEntry, VersionLineEndsInABlankWithoutComment) {
 }
 
 TEST(ErrorEntry, SourceLineTakesTheFirstSourceInFixedOrder) {
-    struct Case { bool tiingo, mktData, av, mktStack, eodHd; std::string line; };
+    struct Case {
+        bool tiingo, mktData, av, mktStack, eodHd;
+        std::string line;
+    };
     const std::vector<Case> cases = {
         {true, false, false, false, false, "Source = Tiingo"},
         {false, true, false, false, false, "Source = Market Data"},

@@ -41,7 +41,8 @@ protected:
     }
 
     ErrorHandler MakeHandler() {
-        return ErrorHandler(ui, platform, [this] { return context; }, options);
+        return ErrorHandler(
+            ui, platform, [this] { return context; }, options);
     }
     std::string Log() const { return test::ReadAll(scratch.path() / "TallyvaneError.log"); }
 
@@ -107,7 +108,9 @@ TEST_F(ErrorHandlerTest, TwoErrorsGiveTwoEntries) {
 TEST_F(ErrorHandlerTest, KeysInDescriptionsAndDetailsNeverReachTheLog) {
     context.secrets = {"SECRETKEY99"};
     MakeHandler().HandleError({{1200, "Cannot reach https://api.tiingo.com/x?token=SECRETKEY99"},
-                               "DownloadBas.GetHist", 10, "key SECRETKEY99 in use"});
+                               "DownloadBas.GetHist",
+                               10,
+                               "key SECRETKEY99 in use"});
     const std::string log = Log();
     EXPECT_EQ(log.find("SECRETKEY99"), std::string::npos) << log;
     EXPECT_NE(log.find("token=********"), std::string::npos);
@@ -132,7 +135,10 @@ TEST_F(ErrorHandlerTest, ShowsTheNoticeAndAsksWhetherToMail) {
 }
 
 TEST_F(ErrorHandlerTest, MailsOnlyWhenTheFirstButtonIsPressed) {
-    struct Case { int button; std::size_t mails; };
+    struct Case {
+        int button;
+        std::size_t mails;
+    };
     for (const Case c : {Case{1, 1}, Case{2, 0}, Case{0, 0}}) {
         platform.urls.clear();
         ui.nextButton = c.button;
@@ -143,7 +149,8 @@ TEST_F(ErrorHandlerTest, MailsOnlyWhenTheFirstButtonIsPressed) {
     platform.urls.clear();
     MakeHandler().HandleError(kTypeMismatch);
     ASSERT_EQ(platform.urls.size(), 1u);
-    EXPECT_TRUE(platform.urls[0].starts_with("mailto:support@tallyvane.invalid?subject=Error%20in%20Tallyvane%201.2.3"));
+    EXPECT_TRUE(
+        platform.urls[0].starts_with("mailto:support@tallyvane.invalid?subject=Error%20in%20Tallyvane%201.2.3"));
     EXPECT_NE(platform.urls[0].find("Sub-procedure%3A%20MainBas.CountDelimters%0D%0A"), std::string::npos);
 }
 
@@ -166,8 +173,10 @@ TEST_F(ErrorHandlerTest, UnattendedRunPrintsOneLineAndAsksNothing) {
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_TRUE(platform.urls.empty());
     const std::string line = terminal.str();
-    EXPECT_EQ(line, "Tallyvane: error in MainBas.X (13; Type mismatch at https://x/?apikey=********); "
-                    "details written to " + scratch.folder() + "TallyvaneError.log\n");
+    EXPECT_EQ(line,
+              "Tallyvane: error in MainBas.X (13; Type mismatch at https://x/?apikey=********); "
+              "details written to " +
+                  scratch.folder() + "TallyvaneError.log\n");
     EXPECT_NE(Log().find("Sub-procedure: MainBas.X"), std::string::npos);
 }
 
@@ -190,7 +199,8 @@ TEST_F(ErrorHandlerTest, FailedAppendInAnUnattendedRunSaysSoOnOneLine) {
 }
 
 TEST_F(ErrorHandlerTest, FailingContextIsToldAndNothingIsWritten) {
-    ErrorHandler handler(ui, platform, []() -> ErrorContext { throw std::runtime_error("no window"); }, options);
+    ErrorHandler handler(
+        ui, platform, []() -> ErrorContext { throw std::runtime_error("no window"); }, options);
     handler.HandleError(kTypeMismatch);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Unforseen error at ErrHandlingBas.AddGeneralInfo: no window");
@@ -221,8 +231,9 @@ TEST_F(ErrorHandlerTest, AnOpenNoticeDoesNotHoldBackAnotherThreadsError) {
     std::atomic<bool> started{false};
     ui.onShowMessage = [&] {
         if (started.exchange(true)) return;  // the other thread's own notice
-        other = std::async(std::launch::async,
-                           [&] { handler.HandleError({{7, "Out of memory"}, "DownloadBas.GetHist", 2, ""}); });
+        other = std::async(std::launch::async, [&] {
+            handler.HandleError({{7, "Out of memory"}, "DownloadBas.GetHist", 2, ""});
+        });
         // Without an answer to the first notice; a generous bound so a
         // handler that waits for it fails here instead of hanging the test.
         otherEnded = other.wait_for(std::chrono::seconds(20));

@@ -62,13 +62,21 @@ protected:
 };
 
 TEST_F(FileKindsTest, SaysWhatAPathNames) {
-    struct Case { std::string path; FileKind kind; };
+    struct Case {
+        std::string path;
+        FileKind kind;
+    };
     const Case cases[] = {
-        {At("file.json"), FileKind::Regular},     {At("folder"), FileKind::Folder},
-        {At("pipe"), FileKind::Pipe},             {"/dev/null", FileKind::Device},
-        {At("link-to-file"), FileKind::Regular},  {At("link-to-pipe"), FileKind::Pipe},
-        {At("link-to-zero"), FileKind::Device},   {At("link-to-nothing"), FileKind::LinkToNothing},
-        {At("missing"), FileKind::Missing},       {At("file.json/below"), FileKind::Missing},
+        {At("file.json"), FileKind::Regular},
+        {At("folder"), FileKind::Folder},
+        {At("pipe"), FileKind::Pipe},
+        {"/dev/null", FileKind::Device},
+        {At("link-to-file"), FileKind::Regular},
+        {At("link-to-pipe"), FileKind::Pipe},
+        {At("link-to-zero"), FileKind::Device},
+        {At("link-to-nothing"), FileKind::LinkToNothing},
+        {At("missing"), FileKind::Missing},
+        {At("file.json/below"), FileKind::Missing},
     };
     for (const auto& c : cases) EXPECT_EQ(KindOfFile(c.path), c.kind) << c.path;
 }
@@ -90,7 +98,12 @@ TEST_F(FileKindsTest, ReadingWhatIsNotAFileGivesNothingAtOnce) {
 TEST_F(FileKindsTest, AWriteTargetIsAFileOrNothingInAFolderThatTakesFiles) {
     using Problem = WriteTarget::Problem;
     const std::string refusing = FolderRefusingFiles(dir.path());
-    struct Case { std::string path; Problem problem; std::string writePath; std::string reason; };
+    struct Case {
+        std::string path;
+        Problem problem;
+        std::string writePath;
+        std::string reason;
+    };
     const Case cases[] = {
         {At("new.json"), Problem::None, At("new.json"), ""},
         {At("file.json"), Problem::None, At("file.json"), ""},
@@ -101,7 +114,8 @@ TEST_F(FileKindsTest, AWriteTargetIsAFileOrNothingInAFolderThatTakesFiles) {
         {At("new-folder/"), Problem::NotAFile, At("new-folder/"), "it is a folder, not a file"},
         {"/dev/null", Problem::NotAFile, "/dev/null", "it is a device, not a file"},
         {"/dev/full", Problem::NotAFile, "/dev/full", "it is a device, not a file"},
-        {At("link-to-nothing"), Problem::NotAFile, At("link-to-nothing"), "it is a link to something that does not exist"},
+        {At("link-to-nothing"), Problem::NotAFile, At("link-to-nothing"),
+         "it is a link to something that does not exist"},
         {At("no-folder/report.json"), Problem::FolderMissing, At("no-folder/report.json"),
          "the folder " + At("no-folder") + " does not exist"},
         {At("file.json/report.json"), Problem::FolderMissing, At("file.json/report.json"),

@@ -13,7 +13,12 @@ namespace {
 TEST(Guarded, ReturnsTheBodyResultWhenNothingFails) {
     test::RecordingErrorSink sink;
     Trap trap{"MainBas.Sample"};
-    EXPECT_EQ(Guarded(sink, trap, -1, [&] { trap.checkpoint = 5; return 42; }), 42);
+    EXPECT_EQ(Guarded(sink, trap, -1,
+                      [&] {
+                          trap.checkpoint = 5;
+                          return 42;
+                      }),
+              42);
     EXPECT_TRUE(sink.reports.empty());
 }
 
@@ -34,7 +39,10 @@ TEST(Guarded, ReportsLabelCheckpointAndDetailsAndReturnsFailure) {
 }
 
 TEST(Guarded, MapsExceptionsToErrorNumbers) {
-    struct Case { std::exception_ptr error; int number; };
+    struct Case {
+        std::exception_ptr error;
+        int number;
+    };
     const std::vector<Case> cases = {
         {std::make_exception_ptr(AppError(1006, "Invalid date")), 1006},
         {std::make_exception_ptr(std::out_of_range("x")), 9},
@@ -44,8 +52,7 @@ TEST(Guarded, MapsExceptionsToErrorNumbers) {
         {std::make_exception_ptr(42), 5},
     };
     for (const auto& c : cases) EXPECT_EQ(DescribeException(c.error).number, c.number);
-    EXPECT_EQ(DescribeException(std::make_exception_ptr(AppError(1006, "Invalid date"))).description,
-              "Invalid date");
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(AppError(1006, "Invalid date"))).description, "Invalid date");
 }
 
 }  // namespace

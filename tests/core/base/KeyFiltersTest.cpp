@@ -19,12 +19,15 @@ TEST(KeyFiltersTest, FileNameFilterLetsThroughOnlyItsCharacters) {
 }
 
 TEST(KeyFiltersTest, NumericFilterForDigitsOnlyAndForFreeText) {
-    struct Case { int key; bool digitsOnly; bool accepted; };
+    struct Case {
+        int key;
+        bool digitsOnly;
+        bool accepted;
+    };
     const Case cases[] = {
-        {'5', true, true}, {'0', true, true}, {8, true, true}, {9, true, true},
-        {'-', true, false}, {'.', true, false}, {'a', true, false}, {',', true, false},
-        {',', false, false}, {'5', false, false}, {'0', false, false},
-        {'a', false, true}, {'-', false, true}, {' ', false, true}, {8, false, true},
+        {'5', true, true},   {'0', true, true},  {8, true, true},    {9, true, true},     {'-', true, false},
+        {'.', true, false},  {'a', true, false}, {',', true, false}, {',', false, false}, {'5', false, false},
+        {'0', false, false}, {'a', false, true}, {'-', false, true}, {' ', false, true},  {8, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << (c.digitsOnly ? " digits only" : " free text"));

@@ -9,15 +9,18 @@ namespace tv {
 namespace {
 
 TEST(RemoveApiKeys, MasksEveryKeyThatIsNotEmpty) {
-    struct Case { std::string in; std::string out; };
+    struct Case {
+        std::string in;
+        std::string out;
+    };
     const std::vector<Case> cases = {
         {"Alpha Vantage API Key=\r\n", "Alpha Vantage API Key=\r\n"},
         {"Alpha Vantage API Key=1234567\r\n", "Alpha Vantage API Key=********\r\n"},
         {"Tiingo API key=x\r\n", "Tiingo API key=********\r\n"},
         {"Alpha Vantage API Key=12345678\r\n", "Alpha Vantage API Key=********\r\n"},
         {"Tiingo API key=0123456789abcdef0123456789abcdef01234567\r\n", "Tiingo API key=********\r\n"},
-        {"EODHD API key=abcdefghij", "EODHD API key=********"},                // last line without line end
-        {"x=1\nMarket Data API key=abcdefghij\n", "x=1\r\nMarket Data API key=********\r\n"},  // LF file
+        {"EODHD API key=abcdefghij", "EODHD API key=********"},  // last line without line end
+        {"x=1\nMarket Data API key=abcdefghij\n", "x=1\r\nMarket Data API key=********\r\n"},    // LF file
         {"x=1\rMarket Stack API key=abcdefghij\r", "x=1\r\nMarket Stack API key=********\r\n"},  // CR file
         {"Username=someone\r\nOpslagPad=/data/\r\n", "Username=someone\r\nOpslagPad=/data/\r\n"},
     };
@@ -25,7 +28,10 @@ TEST(RemoveApiKeys, MasksEveryKeyThatIsNotEmpty) {
 }
 
 TEST(RemoveApiKeys, MasksAnyNonEmptyPassword) {
-    struct Case { std::string in; std::string out; };
+    struct Case {
+        std::string in;
+        std::string out;
+    };
     const std::vector<Case> cases = {
         {"Password=\r\n", "Password=\r\n"},
         {"Password=x\r\n", "Password=********\r\n"},
@@ -47,7 +53,10 @@ TEST(RemoveApiKeys, MasksEveryKeyOfAWholeSettingsText) {
 }
 
 TEST(MaskSecretsInUrl, HidesKeyParametersAndTokenHeaders) {
-    struct Case { std::string in; std::string out; };
+    struct Case {
+        std::string in;
+        std::string out;
+    };
     const std::vector<Case> cases = {
         {"https://api.tiingo.com/tiingo/daily/AAPL/prices?startDate=2020-01-01&token=abc123def",
          "https://api.tiingo.com/tiingo/daily/AAPL/prices?startDate=2020-01-01&token=********"},
@@ -56,10 +65,9 @@ TEST(MaskSecretsInUrl, HidesKeyParametersAndTokenHeaders) {
         {"http://x/eod?access_key=K1&symbols=AAPL", "http://x/eod?access_key=********&symbols=AAPL"},
         {"http://x/eod/AAPL.US?API_TOKEN=K2#frag", "http://x/eod/AAPL.US?API_TOKEN=********#frag"},
         {"Cannot reach http://x/?api_key=K3 (timeout)", "Cannot reach http://x/?api_key=******** (timeout)"},
-        {"http://x/?token=&a=1", "http://x/?token=&a=1"},                 // nothing to hide
+        {"http://x/?token=&a=1", "http://x/?token=&a=1"},                    // nothing to hide
         {"http://x/?mytoken=visible&b=2", "http://x/?mytoken=visible&b=2"},  // other parameter
-        {"Authorization: Token 0123456789abcdef\r\nAccept: */*",
-         "Authorization: Token ********\r\nAccept: */*"},
+        {"Authorization: Token 0123456789abcdef\r\nAccept: */*", "Authorization: Token ********\r\nAccept: */*"},
         {"authorization: bearer xyz", "authorization: bearer ********"},
     };
     for (const auto& c : cases) EXPECT_EQ(MaskSecretsInUrl(c.in), c.out) << c.in;

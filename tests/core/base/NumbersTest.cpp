@@ -16,33 +16,55 @@ namespace tv {
 namespace {
 
 TEST(ParseWholeNumber, AcceptsOnlyWholeNumbersThatFit) {
-    struct Case { const char* text; std::optional<long> value; };
+    struct Case {
+        const char* text;
+        std::optional<long> value;
+    };
     const Case cases[] = {
-        {"0", 0}, {"42", 42}, {" 7 ", 7}, {"+5", 5}, {"-3", -3},
+        {"0", 0},
+        {"42", 42},
+        {" 7 ", 7},
+        {"+5", 5},
+        {"-3", -3},
         {"9223372036854775807", 9223372036854775807L},
-        {"99999999999999999999", std::nullopt},   // does not fit: no exception, no value
+        {"99999999999999999999", std::nullopt},  // does not fit: no exception, no value
         {"-99999999999999999999", std::nullopt},
-        {"", std::nullopt}, {" ", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt},
-        {"1.5", std::nullopt}, {"+-1", std::nullopt}, {"0x10", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"+-1", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseWholeNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(ParseDecimalNumber, ReadsAPointAndNothingElse) {
-    struct Case { const char* text; std::optional<double> value; };
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
     const Case cases[] = {
-        {"0.5", 0.5}, {"12", 12.0}, {" -1.25 ", -1.25}, {"+2.5", 2.5}, {"1e3", 1000.0}, {".5", 0.5},
-        {"0,5", std::nullopt}, {"1e999", std::nullopt}, {"", std::nullopt}, {"nan", std::nullopt},
-        {"inf", std::nullopt}, {"1.5x", std::nullopt},
+        {"0.5", 0.5},       {"12", 12.0},          {" -1.25 ", -1.25},    {"+2.5", 2.5},
+        {"1e3", 1000.0},    {".5", 0.5},           {"0,5", std::nullopt}, {"1e999", std::nullopt},
+        {"", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"1.5x", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseDecimalNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(LeadingNumberValue, TakesThePrefixAndSaturatesBeyondADouble) {
-    struct Case { const char* text; double value; };
+    struct Case {
+        const char* text;
+        double value;
+    };
     const Case cases[] = {
-        {"12.6abc", 12.6}, {"abc", 0.0}, {"-", 0.0}, {"1e-999", 0.0},
-        {"1e999", std::numeric_limits<double>::max()}, {"-1e999", -std::numeric_limits<double>::max()},
+        {"12.6abc", 12.6},
+        {"abc", 0.0},
+        {"-", 0.0},
+        {"1e-999", 0.0},
+        {"1e999", std::numeric_limits<double>::max()},
+        {"-1e999", -std::numeric_limits<double>::max()},
     };
     for (const auto& c : cases) EXPECT_EQ(LeadingNumberValue(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(RoundedToLong(LeadingNumberValue("99999999999999999999")), std::nullopt);
@@ -77,8 +99,7 @@ private:
         if (std::setlocale(LC_ALL, name) == nullptr) return false;
         try {
             std::locale::global(std::locale(name));
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
         // Only a locale with a decimal comma shows the fault.
         active_ = std::localeconv()->decimal_point[0] == ',';
         return active_;

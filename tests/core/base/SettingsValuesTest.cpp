@@ -19,13 +19,18 @@ TEST(ReadSettings, FindsKeysExactlyAndCutsAtTheSecondEquals) {
         " Taal=Nederlands",
         "Fund=",
     };
-    struct Case { const char* key; bool found; const char* value; std::size_t index; };
+    struct Case {
+        const char* key;
+        bool found;
+        const char* value;
+        std::size_t index;
+    };
     const Case cases[] = {
         {"OpslagPad", true, "/data/", 0},
         {"Header", true, "Date,Close", 1},
         {"Tiingo API key", true, "abc", 3},
-        {"Username", false, "", 0},   // a bare key without "=" counts as missing
-        {"Taal", false, "", 0},       // no trimming of the key
+        {"Username", false, "", 0},  // a bare key without "=" counts as missing
+        {"Taal", false, "", 0},      // no trimming of the key
         {"Fund", true, "", 6},
         {"Opslag", false, "", 0},
     };
@@ -59,20 +64,35 @@ TEST(ReadSettings, EveryLineIsLookedAtHoweverManyThereAre) {
 }
 
 TEST(TextToBool, ReadsTrueFalseAndNumbers) {
-    struct Case { const char* text; std::optional<bool> value; };
+    struct Case {
+        const char* text;
+        std::optional<bool> value;
+    };
     const Case cases[] = {
-        {"True", true}, {"False", false}, {"true", true}, {"FALSE", false}, {" True ", true},
-        {"1", true},    {"0", false},     {"-1", true},   {"2.5", true},    {"0.0", false},
+        {"True", true},     {"False", false},      {"true", true},       {"FALSE", false},      {" True ", true},
+        {"1", true},        {"0", false},          {"-1", true},         {"2.5", true},         {"0.0", false},
         {"", std::nullopt}, {"yes", std::nullopt}, {"1x", std::nullopt}, {"Tru", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(TextToBool(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(NumericPrefix, TakesTheLeadingNumber) {
-    struct Case { const char* text; long value; };
+    struct Case {
+        const char* text;
+        long value;
+    };
     const Case cases[] = {
-        {"18", 18}, {" 18", 18}, {"  7abc", 7}, {"abc", 0}, {"", 0},
-        {"-3", -3}, {"12.6", 13}, {"1e3", 1000}, {"+5", 5}, {"-", 0}, {"99999999999999999999999", 9223372036854775807L},
+        {"18", 18},
+        {" 18", 18},
+        {"  7abc", 7},
+        {"abc", 0},
+        {"", 0},
+        {"-3", -3},
+        {"12.6", 13},
+        {"1e3", 1000},
+        {"+5", 5},
+        {"-", 0},
+        {"99999999999999999999999", 9223372036854775807L},
     };
     for (const auto& c : cases) EXPECT_EQ(NumericPrefixLong(c.text), c.value) << '"' << c.text << '"';
 }

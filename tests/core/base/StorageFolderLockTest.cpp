@@ -31,7 +31,9 @@ TEST(StorageFolderLock, ASecondTakerWaitsSaysSoOnceAndGivesUp) {
     StorageFolderLock second;
     EXPECT_EQ(second.TryTake(dir.folder()), Outcome::Busy);
     int told = 0;
-    EXPECT_EQ(second.Take(dir.folder(), 300ms, nullptr, [&] { ++told; }, 20ms), Outcome::Busy);
+    EXPECT_EQ(second.Take(
+                  dir.folder(), 300ms, nullptr, [&] { ++told; }, 20ms),
+              Outcome::Busy);
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(second.held());
     EXPECT_TRUE(first.held());

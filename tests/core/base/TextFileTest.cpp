@@ -29,7 +29,13 @@ protected:
 };
 
 TEST_F(TextFileTest, WriteModesGiveTheBytesTheyPromise) {
-    struct Case { const char* name; std::string before; WriteMode mode; std::string text; std::string after; };
+    struct Case {
+        const char* name;
+        std::string before;
+        WriteMode mode;
+        std::string text;
+        std::string after;
+    };
     const Case cases[] = {
         {"output new", "", WriteMode::Output, "abc", "abc\r\n"},
         {"output replaces", "a much longer old text", WriteMode::Output, "abc", "abc\r\n"},
@@ -177,17 +183,22 @@ TEST_F(TextFileTest, NonUtf8TextIsReadAsWindows1252) {
 }
 
 TEST(Utf8Check, AcceptsAndRefuses) {
-    struct Case { std::string text; bool valid; };
+    struct Case {
+        std::string text;
+        bool valid;
+    };
     const Case cases[] = {
-        {"plain", true}, {"\xC3\xA9", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
-        {"\xE9", false}, {"\xC3", false}, {"\xE2\x82", false}, {"\xC0\x80", false},
-        {"\xED\xA0\x80", false}, {"\xFF", false},
+        {"plain", true}, {"\xC3\xA9", true},  {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true}, {"\xE9", false},
+        {"\xC3", false}, {"\xE2\x82", false}, {"\xC0\x80", false},    {"\xED\xA0\x80", false},    {"\xFF", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
 }
 
 TEST(TextLines, SplitsAnyLineEnd) {
-    struct Case { std::string text; std::vector<std::string> lines; };
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
     const Case cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb\n", {"a", "b"}},

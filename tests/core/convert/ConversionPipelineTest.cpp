@@ -44,9 +44,10 @@ Fund TiingoFund(const std::string& name, const std::string& code, int days, int 
         if (weekday == 0 || weekday == 6) continue;
         state = state * 1664525u + 1013904223u;
         const double close = price * (1.0 + (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.04);
-        fund.answer += fmt::format("{},{:.2f},{:.3f},{:.3f},{:.2f},{},{:.4f},{:.4f},{:.4f},{:.4f},{},0.0,1.0\n",
-                                   IsoDateOfDayNumber(day), close, close * 1.01, price * 0.99, price, 1000 + state % 9000,
-                                   close * 0.98, close * 0.99, price * 0.97, price * 0.98, 1000 + state % 9000);
+        fund.answer +=
+            fmt::format("{},{:.2f},{:.3f},{:.3f},{:.2f},{},{:.4f},{:.4f},{:.4f},{:.4f},{},0.0,1.0\n",
+                        IsoDateOfDayNumber(day), close, close * 1.01, price * 0.99, price, 1000 + state % 9000,
+                        close * 0.98, close * 0.99, price * 0.97, price * 0.98, 1000 + state % 9000);
         price = close;
         ++d;
     }
@@ -117,7 +118,8 @@ struct OutputRun {
 std::vector<Fund> FundsOf(const LayoutCase& c) {
     std::vector<Fund> funds;
     const int count = c.list ? 5 : 1;
-    for (int i = 0; i < count; ++i) funds.push_back(TiingoFund("Fund " + std::to_string(i), "F" + std::to_string(i), 30 + 7 * i, i));
+    for (int i = 0; i < count; ++i)
+        funds.push_back(TiingoFund("Fund " + std::to_string(i), "F" + std::to_string(i), 30 + 7 * i, i));
     if (c.sameFundTwice) funds.push_back(TiingoFund("Fund 1", "F1", 20, 99));  // same file, fewer and other quotes
     return funds;
 }
@@ -126,7 +128,8 @@ std::vector<Fund> FundsOf(const LayoutCase& c) {
 void ExistingFiles(OutputRun& run, const LayoutCase& c) {
     if (!c.append) return;
     const std::string d = c.delimiter;
-    test::WriteAll(run.Out() / "F0 - Fund 0.csv", fmt::format("F0{0}12/29/23{0}1{0}1{0}1{0}1{0}5\r\nF0{0}01/02/24{0}9{0}9{0}9{0}9{0}9\r\n", d));
+    test::WriteAll(run.Out() / "F0 - Fund 0.csv",
+                   fmt::format("F0{0}12/29/23{0}1{0}1{0}1{0}1{0}5\r\nF0{0}01/02/24{0}9{0}9{0}9{0}9{0}9\r\n", d));
     test::WriteAll(run.Out() / "F2 - Fund 2.csv", fmt::format("F2{0}12/28/23{0}2{0}2{0}2{0}2{0}6\r\n", d));
 }
 
@@ -170,23 +173,29 @@ TEST_P(PipelineLayouts, WritesTheSameBytesAsConvertingTheWholeDownload) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PipelineLayouts,
-    ::testing::Values(LayoutCase{.name = "PerStock"},
-                      LayoutCase{.name = "PerStockAscendingHeaderSemicolonComma", .ascending = true,
-                                 .decimalComma = true, .header = true, .delimiter = ";"},
-                      LayoutCase{.name = "PerStockAppend", .append = true},
-                      LayoutCase{.name = "PerStockAppendSameFundTwice", .append = true, .sameFundTwice = true},
-                      LayoutCase{.name = "PerStockNumberedSameFundTwice", .overwrite = false, .sameFundTwice = true},
-                      LayoutCase{.name = "PerStockOverwriteSameFundTwice", .sameFundTwice = true},
-                      LayoutCase{.name = "PerStockListFolder", .perListFolder = true},
-                      LayoutCase{.name = "PerStockOneFund", .list = false},
-                      LayoutCase{.name = "PerStockManyWorkers", .workers = 7},
-                      LayoutCase{.name = "PerDate", .perStock = false},
-                      LayoutCase{.name = "PerDateAscendingComma", .perStock = false, .ascending = true,
-                                 .decimalComma = true, .delimiter = ";"},
-                      LayoutCase{.name = "PerDateOneFund", .perStock = false, .list = false},
-                      LayoutCase{.name = "AllInOne", .perStock = false, .allInOne = true},
-                      LayoutCase{.name = "AllInOneAscendingHeader", .perStock = false, .allInOne = true,
-                                 .ascending = true, .header = true}),
+    ::testing::Values(
+        LayoutCase{.name = "PerStock"},
+        LayoutCase{.name = "PerStockAscendingHeaderSemicolonComma",
+                   .ascending = true,
+                   .decimalComma = true,
+                   .header = true,
+                   .delimiter = ";"},
+        LayoutCase{.name = "PerStockAppend", .append = true},
+        LayoutCase{.name = "PerStockAppendSameFundTwice", .append = true, .sameFundTwice = true},
+        LayoutCase{.name = "PerStockNumberedSameFundTwice", .overwrite = false, .sameFundTwice = true},
+        LayoutCase{.name = "PerStockOverwriteSameFundTwice", .sameFundTwice = true},
+        LayoutCase{.name = "PerStockListFolder", .perListFolder = true},
+        LayoutCase{.name = "PerStockOneFund", .list = false}, LayoutCase{.name = "PerStockManyWorkers", .workers = 7},
+        LayoutCase{.name = "PerDate", .perStock = false},
+        LayoutCase{.name = "PerDateAscendingComma",
+                   .perStock = false,
+                   .ascending = true,
+                   .decimalComma = true,
+                   .delimiter = ";"},
+        LayoutCase{.name = "PerDateOneFund", .perStock = false, .list = false},
+        LayoutCase{.name = "AllInOne", .perStock = false, .allInOne = true},
+        LayoutCase{
+            .name = "AllInOneAscendingHeader", .perStock = false, .allInOne = true, .ascending = true, .header = true}),
     [](const ::testing::TestParamInfo<LayoutCase>& tested) { return tested.param.name; });
 
 // Many funds through a few workers, more of them than processor cores, and
@@ -195,7 +204,8 @@ TEST(ConversionPipeline, ManyFundsWithMoreWorkersThanCores) {
     LayoutCase c{.name = "Many", .workers = static_cast<int>(std::thread::hardware_concurrency()) * 4 + 1};
     OutputRun oneShot(c), pipelined(c);
     std::vector<Fund> funds;
-    for (int i = 0; i < 120; ++i) funds.push_back(TiingoFund("Fund " + std::to_string(i), "M" + std::to_string(i), 5 + i % 40, i));
+    for (int i = 0; i < 120; ++i)
+        funds.push_back(TiingoFund("Fund " + std::to_string(i), "M" + std::to_string(i), 5 + i % 40, i));
     std::string raw;
     for (const Fund& f : funds) raw += f.fundText + "," + f.answer + "\r\n";
     const fs::path rawPath = oneShot.dir.path() / "20240308_14;07;09.csv";
@@ -268,14 +278,14 @@ TEST(ConversionPipeline, FullDiskWhileStaging) {
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     bool written = false;
     {
-        ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors,
-                                    &run.stop, PipelineOptions{2, 2});
+        ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors, &run.stop,
+                                    PipelineOptions{2, 2});
         // Files of this process may grow to 1000 bytes: enough for every file but CCC.
         rlimit small = saved;
         small.rlim_cur = 1000;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        for (const auto& [code, days] : std::vector<std::pair<std::string, int>>{
-                 {"AAA", 2}, {"BBB", 2}, {"CCC", 200}, {"DDD", 2}, {"EEE", 2}})
+        for (const auto& [code, days] :
+             std::vector<std::pair<std::string, int>>{{"AAA", 2}, {"BBB", 2}, {"CCC", 200}, {"DDD", 2}, {"EEE", 2}})
             pipeline.Add(TiingoFund("Fund " + code, code, days, 1).fundText, TiingoFund("x", code, days, 1).answer);
         written = pipeline.Finish("20240308_14;07;09.csv", "Hist", report);
         ::setrlimit(RLIMIT_FSIZE, &saved);

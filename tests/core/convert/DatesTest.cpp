@@ -25,25 +25,24 @@ TEST_P(ConvertDatumTest, ReadsAndWrites) {
     EXPECT_TRUE(errors.reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConvertDatumTest,
-    ::testing::Values(DatumCase{"YYYY-MM-DD", "DD-MM-YY", "2024-03-07", "07-03-24"},
-                      DatumCase{"YYYY-MM-DD", "MMDDYY", "2024-03-07", "030724"},
-                      DatumCase{"YYYY-MM-DD", "DD MMM YYYY", "2024-03-07", "07 Mar 2024"},
-                      DatumCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/79", "2079-03-07"},
-                      DatumCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/80", "1980-03-07"},
-                      DatumCase{"YYYY.MM.DD", "YYYY-MM-DD", "2024.03.07", "2024-03-07"},
-                      DatumCase{"YYYY-MM-DD", "MM/DD/YY", "2024-03", "//"},
-                      DatumCase{"MM/DD/YYYY", "YYYY-MM-DD", "3/7/2024", "2024-03-07"},
-                      DatumCase{"YYYY-MM-DD", "YYYY-MM-DD", "\"2024-03-07\"", "2024-03-07"},
-                      DatumCase{"DD MM YY", "YYYY-MM-DD", "07 03 24", "2024-03-07"},
-                      DatumCase{"YYYY-MM-DD", "DD MM YY", "2024-03-07", "07 03 24"},
-                      DatumCase{"DD.MM.YYYY", "YYYY-MM-DD", "07.03.2024", "2024-03-07"},
-                      DatumCase{"MM.DD.YYYY", "YYYY-MM-DD", "03.07.2024", "2024-03-07"},
-                      // A month name counts as its number, in English or Dutch.
-                      DatumCase{"DD MMM YYYY", "YYYY-MM-DD", "07 Mrt 2024", "2024-03-07"},
-                      DatumCase{"DD-MMM-YYYY", "DD/MM/YYYY", "07-mar-2024", "07/03/2024"},
-                      DatumCase{"YYYYMMDD", "YYYY-MM-DD", "2024037", "--"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertDatumTest,
+                         ::testing::Values(DatumCase{"YYYY-MM-DD", "DD-MM-YY", "2024-03-07", "07-03-24"},
+                                           DatumCase{"YYYY-MM-DD", "MMDDYY", "2024-03-07", "030724"},
+                                           DatumCase{"YYYY-MM-DD", "DD MMM YYYY", "2024-03-07", "07 Mar 2024"},
+                                           DatumCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/79", "2079-03-07"},
+                                           DatumCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/80", "1980-03-07"},
+                                           DatumCase{"YYYY.MM.DD", "YYYY-MM-DD", "2024.03.07", "2024-03-07"},
+                                           DatumCase{"YYYY-MM-DD", "MM/DD/YY", "2024-03", "//"},
+                                           DatumCase{"MM/DD/YYYY", "YYYY-MM-DD", "3/7/2024", "2024-03-07"},
+                                           DatumCase{"YYYY-MM-DD", "YYYY-MM-DD", "\"2024-03-07\"", "2024-03-07"},
+                                           DatumCase{"DD MM YY", "YYYY-MM-DD", "07 03 24", "2024-03-07"},
+                                           DatumCase{"YYYY-MM-DD", "DD MM YY", "2024-03-07", "07 03 24"},
+                                           DatumCase{"DD.MM.YYYY", "YYYY-MM-DD", "07.03.2024", "2024-03-07"},
+                                           DatumCase{"MM.DD.YYYY", "YYYY-MM-DD", "03.07.2024", "2024-03-07"},
+                                           // A month name counts as its number, in English or Dutch.
+                                           DatumCase{"DD MMM YYYY", "YYYY-MM-DD", "07 Mrt 2024", "2024-03-07"},
+                                           DatumCase{"DD-MMM-YYYY", "DD/MM/YYYY", "07-mar-2024", "07/03/2024"},
+                                           DatumCase{"YYYYMMDD", "YYYY-MM-DD", "2024037", "--"}));
 
 TEST(ConvertDatum, NotAvailableAndEmptyComeBackUnchanged) {
     test::RecordingErrorSink errors;
@@ -115,24 +114,23 @@ TEST_P(Convert2YYYYMMDDTest, GivesSortKey) {
     EXPECT_EQ(Convert2YYYYMMDD(GetParam().date, GetParam().format, errors), GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Convert2YYYYMMDDTest,
-                         ::testing::Values(KeyCase{"07-03-80", "DD-MM-YY", "20800307"},
-                                           KeyCase{"07-03-81", "DD-MM-YY", "19810307"},
-                                           KeyCase{"07 Mrt 2024", "DD MMM YYYY", "20240307"},
-                                           KeyCase{"07 mar 2024", "DD MMM YYYY", "20240307"},
-                                           KeyCase{"3/7/2024", "MM/DD/YYYY", "20240307"},
-                                           KeyCase{"07.03.2024", "DD.MM.YYYY", "20240307"},
-                                           KeyCase{"24.03.07", "YY.MM.DD", "20240307"},
-                                           KeyCase{"N/A", "MM/DD/YY", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Convert2YYYYMMDDTest,
+    ::testing::Values(KeyCase{"07-03-80", "DD-MM-YY", "20800307"}, KeyCase{"07-03-81", "DD-MM-YY", "19810307"},
+                      KeyCase{"07 Mrt 2024", "DD MMM YYYY", "20240307"},
+                      KeyCase{"07 mar 2024", "DD MMM YYYY", "20240307"}, KeyCase{"3/7/2024", "MM/DD/YYYY", "20240307"},
+                      KeyCase{"07.03.2024", "DD.MM.YYYY", "20240307"}, KeyCase{"24.03.07", "YY.MM.DD", "20240307"},
+                      KeyCase{"N/A", "MM/DD/YY", ""}));
 
 // The converter that reads its formats once must give what the general
 // conversion gives, for every offered format and for dates that do not fit.
 TEST(DateConverter, AgreesWithTheGeneralConversion) {
-    const char* const dates[] = {"2024-03-07", "07 Mar 2024", "07 Mrt 2024", "03/07/24", "20240307", "070324",
-                                 "24.03.07",   "7-3-2024",    "",            "N/A",       "31/12/99", "garbage",
-                                 "\"03/07/24\"", "12-Xyz-2024"};
+    const char* const dates[] = {"2024-03-07", "07 Mar 2024", "07 Mrt 2024",  "03/07/24",   "20240307",
+                                 "070324",     "24.03.07",    "7-3-2024",     "",           "N/A",
+                                 "31/12/99",   "garbage",     "\"03/07/24\"", "12-Xyz-2024"};
     for (const auto in : kOutputDateFormats)
-        for (const auto out : {std::string_view("YYYY-MM-DD"), std::string_view("DD MMM YYYY"), std::string_view("YYMMDD")})
+        for (const auto out :
+             {std::string_view("YYYY-MM-DD"), std::string_view("DD MMM YYYY"), std::string_view("YYMMDD")})
             for (const char* date : dates) {
                 SCOPED_TRACE(std::string(in) + " -> " + std::string(out) + ": " + date);
                 test::RecordingErrorSink errors;

@@ -61,8 +61,10 @@ TEST_P(ConvertFixtureTest, AnyLineEndsGiveTheStandardQuoteText) {
         std::string changed = ending;
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-            if (raw[i] == '\r' || raw[i] == '\n') changed += ending;
-            else changed += raw[i];
+            if (raw[i] == '\r' || raw[i] == '\n')
+                changed += ending;
+            else
+                changed += raw[i];
         }
         changed += ending;
         Settings settings;
@@ -94,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConvertToStandardFormat, AnyLineEndsGiveTheSameText) {
     for (const char* name : {"tiingo-hist", "av-daily", "mktstack-eod", "eodhd-live"}) {
         SCOPED_TRACE(name);
-        const Source source = std::string(name).rfind("tiingo", 0) == 0 ? Source::Tiingo
-                              : std::string(name).rfind("av", 0) == 0   ? Source::AV
+        const Source source = std::string(name).rfind("tiingo", 0) == 0     ? Source::Tiingo
+                              : std::string(name).rfind("av", 0) == 0       ? Source::AV
                               : std::string(name).rfind("mktstack", 0) == 0 ? Source::MktStack
-                                                                              : Source::EodHd;
+                                                                            : Source::EodHd;
         const bool latest = std::string(name) == "eodhd-live";
         const DownloadRequest request = RequestFor(source, latest, "2024-01-03", "2024-01-04");
         Settings settings;
@@ -109,8 +111,10 @@ TEST(ConvertToStandardFormat, AnyLineEndsGiveTheSameText) {
             std::string changed;
             for (std::size_t i = 0; i < raw.size(); ++i) {
                 if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-                if (raw[i] == '\r' || raw[i] == '\n') changed += ending;
-                else changed += raw[i];
+                if (raw[i] == '\r' || raw[i] == '\n')
+                    changed += ending;
+                else
+                    changed += raw[i];
             }
             ConvertToStandardFormat(changed, settings, request, errors);
             EXPECT_EQ(changed, reference);
@@ -242,9 +246,11 @@ TEST(KeepLine, FiltersByRequestedDates) {
 
 TEST(ConvertTiingo, HeaderWithCapitalDateIsRecognised) {
     std::string text =
-        "Apple Inc,AAPL,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\r\n"
+        "Apple "
+        "Inc,AAPL,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\r\n"
         "2024-01-02,185.64,188.44,183.885,187.15,82488674,184.94,187.73,183.19,186.44,82488674,0.0,1.0\r\n"
-        "Microsoft Corp,MSFT,DATE,CLOSE,HIGH,LOW,OPEN,VOLUME,ADJCLOSE,ADJHIGH,ADJLOW,ADJOPEN,ADJVOLUME,DIVCASH,SPLITFACTOR\r\n";
+        "Microsoft "
+        "Corp,MSFT,DATE,CLOSE,HIGH,LOW,OPEN,VOLUME,ADJCLOSE,ADJHIGH,ADJLOW,ADJOPEN,ADJVOLUME,DIVCASH,SPLITFACTOR\r\n";
     Settings settings;
     test::RecordingErrorSink errors;
     ConvertToStandardFormat(text, settings, RequestFor(Source::Tiingo, false), errors);
@@ -316,12 +322,10 @@ TEST(TextSteps, TrimBlankLinesCollapsesOnlyCrLfPairs) {
         bool trimEnd, trimStart;
         const char* out;
     };
-    for (const Case& c : {Case{"a\r\r\n\r\nb", false, false, "a\r\r\nb"},
-                          Case{"a\n\r\n\r\nb", false, false, "a\n\r\nb"},
-                          Case{"a\r\n\r", true, true, "a\r\n\r"},
-                          Case{"\r\n\r\n\r\n", true, true, ""},
-                          Case{"\r\n\r\nx", true, false, "\r\nx"},
-                          Case{"x\r\n\r\n", false, true, "x\r\n"}}) {
+    for (const Case& c :
+         {Case{"a\r\r\n\r\nb", false, false, "a\r\r\nb"}, Case{"a\n\r\n\r\nb", false, false, "a\n\r\nb"},
+          Case{"a\r\n\r", true, true, "a\r\n\r"}, Case{"\r\n\r\n\r\n", true, true, ""},
+          Case{"\r\n\r\nx", true, false, "\r\nx"}, Case{"x\r\n\r\n", false, true, "x\r\n"}}) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.in)));
         std::string text = c.in;
         TrimBlankLines(text, c.trimEnd, c.trimStart);
@@ -346,9 +350,9 @@ TEST(TextSteps, NormaliseDecimals) {
         const char* in;
         const char* out;
     };
-    for (const Case& c : {Case{"12.500000", "12.50"}, Case{"3.000", "3.00"}, Case{"0.1234500", "0.12345"},
-                          Case{"7.", "7.00"}, Case{"7", "7"}, Case{"1234", "1234"}, Case{"1.5", "1.50"},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"12.500000", "12.50"}, Case{"3.000", "3.00"}, Case{"0.1234500", "0.12345"}, Case{"7.", "7.00"},
+          Case{"7", "7"}, Case{"1234", "1234"}, Case{"1.5", "1.50"}, Case{"", ""}}) {
         EXPECT_EQ(NormaliseDecimals(c.in), c.out) << c.in;
     }
 }

@@ -27,11 +27,14 @@ struct Bar {
     std::string open, high, low, close, volume;
 };
 
-long long UnixSeconds(const std::string& date) { return (*DayNumberOfIsoDate(date) - *DayNumberOfIsoDate("1970-01-01")) * 86400LL; }
+long long UnixSeconds(const std::string& date) {
+    return (*DayNumberOfIsoDate(date) - *DayNumberOfIsoDate("1970-01-01")) * 86400LL;
+}
 
 std::string TiingoRaw(const std::vector<Bar>& bars) {
-    std::string raw = "Fund X,XX,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,"
-                      "splitFactor\r\n";
+    std::string raw =
+        "Fund X,XX,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,"
+        "splitFactor\r\n";
     for (const Bar& b : bars)
         raw += fmt::format("{},1,1,1,1,1,{},{},{},{},{},0.0,1.0\r\n", b.date, b.close, b.high, b.low, b.open, b.volume);
     return raw;
@@ -39,7 +42,8 @@ std::string TiingoRaw(const std::vector<Bar>& bars) {
 
 std::string OhlcvRaw(const char* titles, const std::vector<Bar>& bars) {
     std::string raw = fmt::format("Fund X,XX,{}\r\n", titles);
-    for (const Bar& b : bars) raw += fmt::format("{},{},{},{},{},{}\r\n", b.date, b.open, b.high, b.low, b.close, b.volume);
+    for (const Bar& b : bars)
+        raw += fmt::format("{},{},{},{},{},{}\r\n", b.date, b.open, b.high, b.low, b.close, b.volume);
     return raw;
 }
 
@@ -108,7 +112,7 @@ struct OddValue {
     const char* csv;   // the field as it stands in a CSV line
     const char* json;  // the token in a JSON answer
     NumberProblem problem;
-    double written;    // the value written when it is taken
+    double written;  // the value written when it is taken
 };
 
 const OddValue kOddValues[] = {

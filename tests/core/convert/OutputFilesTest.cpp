@@ -136,7 +136,8 @@ constexpr const char* kTwoFundsRaw =
     "Apple Inc,AAPL,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\n"
     "2024-03-06,1,1,1,1,100,170.5,171,169,170,100,0.0,1.0\n"
     "2024-03-07,1,1,1,1,100,172.1,173,171,171.5,200,0.0,1.0\n"
-    "Vodafone Group,VOD.L,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\n"
+    "Vodafone "
+    "Group,VOD.L,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor\n"
     "2024-03-07,1,1,1,1,100,0.7,0.71,0.69,0.7,300,0.0,1.0\n";
 
 TEST(Convert2TaFiles, OneFilePerStockWritesSortedFilesWithHeader) {
@@ -203,8 +204,8 @@ TEST(Convert2TaFiles, OneFilePerDateForAListInItsFolder) {
     struct Case {
         const char* dateFormat;
         const char* language;
-        const char* shown;   // 7 March 2024 in the file
-        const char* first;   // file names of 6 and 7 March
+        const char* shown;  // 7 March 2024 in the file
+        const char* first;  // file names of 6 and 7 March
         const char* second;
     };
     const Case cases[] = {
@@ -242,8 +243,12 @@ TEST(Convert2TaFiles, LongNamesAreCutSoThatEveryFileIsWritten) {
         std::size_t kept;  // bytes of the name in the file name
     };
     const Case cases[] = {
-        {std::string(200, 'N'), 200}, {std::string(222, 'N'), 222}, {std::string(223, 'N'), 222},
-        {std::string(244, 'N'), 222}, {std::string(255, 'N'), 222}, {std::string(300, 'N'), 222},
+        {std::string(200, 'N'), 200},
+        {std::string(222, 'N'), 222},
+        {std::string(223, 'N'), 222},
+        {std::string(244, 'N'), 222},
+        {std::string(255, 'N'), 222},
+        {std::string(300, 'N'), 222},
         {accented, 221},
     };
     for (const auto& c : cases) {
@@ -252,9 +257,10 @@ TEST(Convert2TaFiles, LongNamesAreCutSoThatEveryFileIsWritten) {
         run.settings.bCodeFN = run.settings.bDateFN = false;
         run.settings.bOverWriteFiles = false;
         run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
-        const std::string raw = run.Raw(
-            c.name + ",AAPL,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,"
-                     "splitFactor\n2024-03-07,1,1,1,1,100,172.1,173,171,171.5,200,0.0,1.0\n");
+        const std::string raw =
+            run.Raw(c.name +
+                    ",AAPL,date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,"
+                    "splitFactor\n2024-03-07,1,1,1,1,100,172.1,173,171,171.5,200,0.0,1.0\n");
         for (const char* numbered : {"", " (1)"}) {
             OutputFilesReport report;
             OutputFilesContext context = run.Context();
@@ -282,7 +288,8 @@ TEST(Convert2TaFiles, FullDiskStopsAtTheFirstFileThatDoesNotFit) {
     const auto fund = [&](const std::string& code, int days) {
         raw += "Fund " + code + "," + code + titles;
         for (int d = 0; d < days; ++d)
-            raw += fmt::format("2024-{:02}-{:02},1,1,1,1,100,172.1,173,171,171.5,200,0.0,1.0\n", 1 + d / 28, 1 + d % 28);
+            raw +=
+                fmt::format("2024-{:02}-{:02},1,1,1,1,100,172.1,173,171,171.5,200,0.0,1.0\n", 1 + d / 28, 1 + d % 28);
     };
     fund("AAA", 2);
     fund("BBB", 2);

@@ -68,17 +68,19 @@ TEST_P(OutputLineTest, PlacesFieldsInTheirColumns) {
     EXPECT_EQ(run.output.strNameList, "Vodafone Group,");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OutputLineTest,
-    ::testing::Values(
-        LineCase{"Default", kDefaultOutputFormat, "MM/DD/YY", "0", "VOD.L,D,03/07/24,170.00,173.5,168.25,172.10,55123000"},
-        LineCase{"NameCodeCloseOI", "Name,0,Code,1,Date,2,Close,3,OI,4,", "MM/DD/YY", "0",
-                 "Vodafone Group,VOD.L,03/07/24,172.10,0"},
-        LineCase{"CodeExtensionRemoved", "Code,0,Date,1,Close,2,", "YYYY-MM-DD", "1", "VOD,2024-03-07,172.10"},
-        LineCase{"FixedTime", "Date,0,Text,1,TextField,HH:MM,Close,2,", "YYYYMMDD", "0", "20240307,00:00,172.10"},
-        LineCase{"GapColumnStaysEmpty", "Date,0,Close,2,", "DD.MM.YYYY", "0", "07.03.2024,,172.10"},
-        LineCase{"DdMmYy", "Date,0,Close,1,", "DD MM YY", "0", "07 03 24,172.10"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OutputLineTest,
+                         ::testing::Values(LineCase{"Default", kDefaultOutputFormat, "MM/DD/YY", "0",
+                                                    "VOD.L,D,03/07/24,170.00,173.5,168.25,172.10,55123000"},
+                                           LineCase{"NameCodeCloseOI", "Name,0,Code,1,Date,2,Close,3,OI,4,", "MM/DD/YY",
+                                                    "0", "Vodafone Group,VOD.L,03/07/24,172.10,0"},
+                                           LineCase{"CodeExtensionRemoved", "Code,0,Date,1,Close,2,", "YYYY-MM-DD", "1",
+                                                    "VOD,2024-03-07,172.10"},
+                                           LineCase{"FixedTime", "Date,0,Text,1,TextField,HH:MM,Close,2,", "YYYYMMDD",
+                                                    "0", "20240307,00:00,172.10"},
+                                           LineCase{"GapColumnStaysEmpty", "Date,0,Close,2,", "DD.MM.YYYY", "0",
+                                                    "07.03.2024,,172.10"},
+                                           LineCase{"DdMmYy", "Date,0,Close,1,", "DD MM YY", "0", "07 03 24,172.10"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ConvertHist, DateFilterAndNullLines) {
     struct Case {
@@ -129,9 +131,10 @@ TEST(ConvertHist, OneFilePerStockGivesOnePiecePerFund) {
     ConversionRun run;
     run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
     run.settings.strOutputDateFormat = "YYYY-MM-DD";
-    ASSERT_TRUE(run.Convert("Apple Inc,AAPL,Date,x\r\n2024-03-07,1,2,3,4,4,5\r\n2024-03-08,1,2,3,5,5,5\r\n"
-                            "Old Fund,OLD,Date,x\r\n2023-01-01,1,2,3,4,4,5\r\n"
-                            "Microsoft Corp,MSFT,Date,x\r\n2024-03-07,1,2,3,6,6,5"));
+    ASSERT_TRUE(
+        run.Convert("Apple Inc,AAPL,Date,x\r\n2024-03-07,1,2,3,4,4,5\r\n2024-03-08,1,2,3,5,5,5\r\n"
+                    "Old Fund,OLD,Date,x\r\n2023-01-01,1,2,3,4,4,5\r\n"
+                    "Microsoft Corp,MSFT,Date,x\r\n2024-03-07,1,2,3,6,6,5"));
     EXPECT_EQ(run.output.text,
               "ScheidingAAPL,2024-03-07,4\r\nAAPL,2024-03-08,5\r\nScheidingScheidingMSFT,2024-03-07,6");
     EXPECT_EQ(run.output.strCodeList, "AAPL,OLD,MSFT,");
@@ -141,7 +144,9 @@ TEST(ConvertHist, LinesBeforeAnyHeaderGetTheirOwnPiece) {
     ConversionRun run;
     run.settings.strOutputFormat = "Code,0,Close,1,";
     ASSERT_TRUE(run.Convert("2024-03-07,1,2,3,9,9,5\r\nApple Inc,AAPL,Date,x\r\n2024-03-07,1,2,3,4,4,5"));
-    EXPECT_EQ(run.output.text, "Scheiding,9\r\nSchei" "dingAAPL,4");
+    EXPECT_EQ(run.output.text,
+              "Scheiding,9\r\nSchei"
+              "dingAAPL,4");
     EXPECT_EQ(run.output.strCodeList, ",AAPL,");
     EXPECT_EQ(run.output.strNameList, ",Apple Inc,");
 }
@@ -151,8 +156,9 @@ TEST(ConvertHist, AllInOneHasNoMarkers) {
     run.settings.bOneFilePerStock = false;
     run.settings.bAllInOne = true;
     run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
-    ASSERT_TRUE(run.Convert("Apple Inc,AAPL,Date,x\r\n2024-03-07,1,2,3,4,4,5\r\n"
-                            "Microsoft Corp,MSFT,Date,x\r\n2024-03-07,1,2,3,6,6,5"));
+    ASSERT_TRUE(
+        run.Convert("Apple Inc,AAPL,Date,x\r\n2024-03-07,1,2,3,4,4,5\r\n"
+                    "Microsoft Corp,MSFT,Date,x\r\n2024-03-07,1,2,3,6,6,5"));
     EXPECT_EQ(run.output.text, "AAPL,03/07/24,4\r\nMSFT,03/07/24,6");
 }
 
@@ -190,8 +196,8 @@ TEST(ConvertHist, ColumnAboveThirteenIsReported) {
 TEST(ConvertHist, StopEndsConversion) {
     ConversionRun run;
     std::atomic<bool> stop{true};
-    EXPECT_FALSE(ConvertHist(AppleText(kAppleLine), ConvertContext{run.settings, run.request, run.ui, run.errors, &stop},
-                             run.output));
+    EXPECT_FALSE(ConvertHist(AppleText(kAppleLine),
+                             ConvertContext{run.settings, run.request, run.ui, run.errors, &stop}, run.output));
     EXPECT_TRUE(run.ui.messages.empty());
 }
 
@@ -210,9 +216,11 @@ TEST(ChangeDotsAndCommas, DecimalCommaLeavesDatesCodesNamesAndTextsAlone) {
     settings.strDelimiter = ";";
     settings.strOutputFormat = "Name,0,Code,1,Text,2,TextField,v.1,Date,3,Open,4,Close,5,Volume,6,OI,7,";
     test::RecordingErrorSink errors;
-    std::string text = "St. Louis Corp.;VOD.L;v.1;07.03.2024;170.5;172.10;1234.5;0\r\nA.B;C.D;v.1;08.03.2024;1.25;2.5;7;0";
+    std::string text =
+        "St. Louis Corp.;VOD.L;v.1;07.03.2024;170.5;172.10;1234.5;0\r\nA.B;C.D;v.1;08.03.2024;1.25;2.5;7;0";
     ChangeDotsAndCommas(text, settings, errors);
-    EXPECT_EQ(text, "St. Louis Corp.;VOD.L;v.1;07.03.2024;170,5;172,10;1234,5;0\r\nA.B;C.D;v.1;08.03.2024;1,25;2,5;7;0");
+    EXPECT_EQ(text,
+              "St. Louis Corp.;VOD.L;v.1;07.03.2024;170,5;172,10;1234,5;0\r\nA.B;C.D;v.1;08.03.2024;1,25;2,5;7;0");
     settings.bDecimalDot = true;
     std::string unchanged = "A.B;C.D;v.1;08.03.2024;1.25;2.5;7;0";
     ChangeDotsAndCommas(unchanged, settings, errors);

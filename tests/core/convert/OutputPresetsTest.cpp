@@ -124,8 +124,7 @@ TEST(OutputPresetsTest, FurtherSettingsLeaveAConsistentFileLayout) {
         {"EffectenBeheer slotkoersen", true, false, true, false, "Add header, separated by commas", true, true, true,
          false, "csv"},
         {"EffectenBeheer Yahoo Historisch", true, false, true, true, "Name,Code,Date,Open,High,Low,Close,Volume", true,
-         true, true,
-         false, "csv"},
+         true, true, false, "csv"},
         {"MetaStock ASCII with names", true, false, false, true,
          "<NAME>,<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>", true, true, true, false, "txt"},
         {"Visionexpert", false, true, false, true, "<TICKER>,<NAME>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>",
@@ -256,12 +255,11 @@ TEST(OutputPresetsTest, UserFormatAndUnknownNamesChangeNothing) {
 
 TEST(OutputPresetsTest, ProgramListIsSortedWithUserFormatFirst) {
     EXPECT_EQ(TaProgramList(),
-              (std::vector<std::string>{" User format", "Advanced Get ASCII", "AIQ Trading Expert Pro",
-                                        "EffectenBeheer slotkoersen", "EffectenBeheer Yahoo Historisch", "Excel , .",
-                                        "Excel ; ,", "EzyCharts", "MetaStock ASCII 7 columns",
-                                        "MetaStock ASCII 8 columns", "MetaStock ASCII with names", "MetaTrader 4",
-                                        "Quicken", "Standard csv", "Stock Screener Pro", "StockVisor",
-                                        "SuperCharts ASCII", "Visionexpert", "Windows Wallstreet"}));
+              (std::vector<std::string>{
+                  " User format", "Advanced Get ASCII", "AIQ Trading Expert Pro", "EffectenBeheer slotkoersen",
+                  "EffectenBeheer Yahoo Historisch", "Excel , .", "Excel ; ,", "EzyCharts", "MetaStock ASCII 7 columns",
+                  "MetaStock ASCII 8 columns", "MetaStock ASCII with names", "MetaTrader 4", "Quicken", "Standard csv",
+                  "Stock Screener Pro", "StockVisor", "SuperCharts ASCII", "Visionexpert", "Windows Wallstreet"}));
 }
 
 }  // namespace

@@ -41,19 +41,18 @@ TEST_P(SortQuotedataTest, PutsLinesInDateOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SortQuotedataTest,
-    ::testing::Values(
-        SortCase{"Ascending", true, "A,03/08/24,1\r\nA,03/07/24,2\r\nA,03/06/24,3",
-                 "A,03/06/24,3\r\nA,03/07/24,2\r\nA,03/08/24,1"},
-        SortCase{"Descending", false, "A,03/06/24,3\r\nA,03/08/24,1", "A,03/08/24,1\r\nA,03/06/24,3"},
-        SortCase{"TwoSwapped", true, "A,03/08/24,1\r\nA,03/07/24,2", "A,03/07/24,2\r\nA,03/08/24,1"},
-        // Already in order: the text stays exactly as written (no rewriting of 3/7/24).
-        SortCase{"InOrderKeepsText", true, "A,3/6/24,3\r\nA,3/7/24,2", "A,3/6/24,3\r\nA,3/7/24,2"},
-        // A code or name holding "close" is a quote line like any other.
-        SortCase{"WordCloseIsNoHeader", true, "CLOSE,03/08/24,1\r\nclosed,03/07/24,2",
-                 "closed,03/07/24,2\r\nCLOSE,03/08/24,1"},
-        SortCase{"CenturyOrder", true, "A,01/02/05,1\r\nA,12/31/99,2", "A,12/31/99,2\r\nA,01/02/05,1"},
-        SortCase{"BlankLinesRemoved", true, "\r\nA,03/08/24,1\r\n\r\nA,03/07/24,2\r\n",
-                 "A,03/07/24,2\r\nA,03/08/24,1"}),
+    ::testing::Values(SortCase{"Ascending", true, "A,03/08/24,1\r\nA,03/07/24,2\r\nA,03/06/24,3",
+                               "A,03/06/24,3\r\nA,03/07/24,2\r\nA,03/08/24,1"},
+                      SortCase{"Descending", false, "A,03/06/24,3\r\nA,03/08/24,1", "A,03/08/24,1\r\nA,03/06/24,3"},
+                      SortCase{"TwoSwapped", true, "A,03/08/24,1\r\nA,03/07/24,2", "A,03/07/24,2\r\nA,03/08/24,1"},
+                      // Already in order: the text stays exactly as written (no rewriting of 3/7/24).
+                      SortCase{"InOrderKeepsText", true, "A,3/6/24,3\r\nA,3/7/24,2", "A,3/6/24,3\r\nA,3/7/24,2"},
+                      // A code or name holding "close" is a quote line like any other.
+                      SortCase{"WordCloseIsNoHeader", true, "CLOSE,03/08/24,1\r\nclosed,03/07/24,2",
+                               "closed,03/07/24,2\r\nCLOSE,03/08/24,1"},
+                      SortCase{"CenturyOrder", true, "A,01/02/05,1\r\nA,12/31/99,2", "A,12/31/99,2\r\nA,01/02/05,1"},
+                      SortCase{"BlankLinesRemoved", true, "\r\nA,03/08/24,1\r\n\r\nA,03/07/24,2\r\n",
+                               "A,03/07/24,2\r\nA,03/08/24,1"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SortQuotedata, HeaderStaysFirst) {

@@ -20,14 +20,14 @@ TEST(FindNoCase, FindsTheFirstMatchFromAnOffsetWhateverTheCase) {
         {"Apple Inc,AAPL,date,close", ",date,", 0, 14},
         {"Apple Inc,AAPL,DATE,close", ",date,", 0, 14},
         {"Apple Inc,AAPL,Date,close", ",DaTe,", 0, 14},
-        {"2024-01-02,185.64,188.44", ",date,", 0, npos},       // no letter at all
-        {"date,close", ",date,", 0, npos},                       // the comma before is missing
-        {"x,date", ",date,", 0, npos},                           // too short at the end
-        {"a,date,b,DATE,c", ",date,", 2, 8},                     // from skips the first
-        {"aaab", "aab", 0, 1},                                   // a failed start overlaps the match
+        {"2024-01-02,185.64,188.44", ",date,", 0, npos},  // no letter at all
+        {"date,close", ",date,", 0, npos},                // the comma before is missing
+        {"x,date", ",date,", 0, npos},                    // too short at the end
+        {"a,date,b,DATE,c", ",date,", 2, 8},              // from skips the first
+        {"aaab", "aab", 0, 1},                            // a failed start overlaps the match
         {"AaAb", "aab", 0, 1},
-        {"1,,2,,3", ",,", 3, 4},                                 // no letter in what
-        {"end,askPrice,", ",askprice,", 0, 3},                   // match ends the text
+        {"1,,2,,3", ",,", 3, 4},                // no letter in what
+        {"end,askPrice,", ",askprice,", 0, 3},  // match ends the text
         {"abc", "", 1, 1},
         {"abc", "", 4, npos},
         {"ab", "abc", 0, npos},

@@ -78,7 +78,8 @@ class DownloadRunTest : public ::testing::Test {
 protected:
     std::vector<FundJob> Jobs(int n) {
         std::vector<FundJob> jobs;
-        for (int i = 0; i < n; ++i) jobs.push_back({"Fund " + std::to_string(i) + ",F" + std::to_string(i), "u" + std::to_string(i)});
+        for (int i = 0; i < n; ++i)
+            jobs.push_back({"Fund " + std::to_string(i) + ",F" + std::to_string(i), "u" + std::to_string(i)});
         return jobs;
     }
     RunSummary Run(const std::vector<FundJob>& jobs, RunOptions options = {}) {
@@ -268,8 +269,10 @@ TEST_F(DownloadRunTest, ClientThatCannotStartFailsEveryFundWithTheReason) {
     options.workers = 3;
     const auto jobs = Jobs(5);
     const auto summary = FetchFunds(
-        jobs, [](const std::atomic<bool>&) -> std::unique_ptr<Fetcher> { throw std::runtime_error("no transfer handle"); },
-        Judge, options, stop, [this](std::size_t, const FundJob&, const FundOutcome& outcome) { outcomes.push_back(outcome); });
+        jobs,
+        [](const std::atomic<bool>&) -> std::unique_ptr<Fetcher> { throw std::runtime_error("no transfer handle"); },
+        Judge, options, stop,
+        [this](std::size_t, const FundJob&, const FundOutcome& outcome) { outcomes.push_back(outcome); });
     EXPECT_EQ(summary.failed, 5u);
     EXPECT_EQ(summary.stopped, 0u);
     ASSERT_EQ(outcomes.size(), 5u);

@@ -81,7 +81,9 @@ TEST(HttpClient, AStatusLineWithoutReasonIsRead) {
 TEST(HttpClient, SendsTheHeadersInTheGivenOrderAndAsksForCompression) {
     RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
     HttpClient client;
-    client.Get(server.Url("/x"), {{"User-Agent", "tallyvane0.1 "}, {"Accept", "*/*"}, {"cache-control", "no-cache"},
+    client.Get(server.Url("/x"), {{"User-Agent", "tallyvane0.1 "},
+                                  {"Accept", "*/*"},
+                                  {"cache-control", "no-cache"},
                                   {"Referer", "same-Origin"}});
     const std::string& request = server.request();
     const auto agent = request.find("\r\nUser-Agent: tallyvane0.1 \r\n");
@@ -101,10 +103,10 @@ TEST(HttpClient, SendsTheHeadersInTheGivenOrderAndAsksForCompression) {
 
 TEST(HttpClient, DecodesGzipAnswers) {
     // "date,close\r\n2024-01-02,185.64\r\n", gzip-compressed.
-    static const unsigned char kGzip[] = {
-        0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xff, 0x4b, 0x49, 0x2c, 0x49, 0xd5, 0x49, 0xce,
-        0xc9, 0x2f, 0x4e, 0xe5, 0xe5, 0x32, 0x32, 0x30, 0x32, 0xd1, 0x35, 0x30, 0xd4, 0x35, 0x30, 0xd2, 0x31,
-        0xb4, 0x30, 0xd5, 0x33, 0x33, 0xe1, 0xe5, 0x02, 0x00, 0xdb, 0xa7, 0x93, 0x77, 0x1f, 0x00, 0x00, 0x00};
+    static const unsigned char kGzip[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xff, 0x4b, 0x49, 0x2c,
+                                          0x49, 0xd5, 0x49, 0xce, 0xc9, 0x2f, 0x4e, 0xe5, 0xe5, 0x32, 0x32, 0x30, 0x32,
+                                          0xd1, 0x35, 0x30, 0xd4, 0x35, 0x30, 0xd2, 0x31, 0xb4, 0x30, 0xd5, 0x33, 0x33,
+                                          0xe1, 0xe5, 0x02, 0x00, 0xdb, 0xa7, 0x93, 0x77, 0x1f, 0x00, 0x00, 0x00};
     LoopbackHttpServer server;
     std::string acceptEncoding;
     server.server().Get("/gz", [&](const httplib::Request& req, httplib::Response& res) {
@@ -218,9 +220,8 @@ TEST(HttpClient, AnswersAboveTheSizeCapAreRefused) {
 
 TEST(HttpClient, OnlyWebProtocolsAreFetched) {
     LoopbackHttpServer server;
-    server.server().Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect("file:///etc/passwd");
-    });
+    server.server().Get(
+        "/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     server.Start();
     HttpClient client;
     for (const std::string& url : {std::string("file:///etc/passwd"), server.Url("/redirect")}) {
@@ -266,7 +267,11 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheHostOnly) {
         });
     service.Start();
 
-    struct Case { const char* path; bool followed; const char* refusedHost; };
+    struct Case {
+        const char* path;
+        bool followed;
+        const char* refusedHost;
+    };
     const Case cases[] = {
         {"/relative", true, nullptr},
         {"/absolute", true, nullptr},
@@ -325,8 +330,7 @@ TEST(HttpClient, ARefusedConnectionIsAClearError) {
         port = std::stoi(probe.Url("").substr(std::string("http://127.0.0.1:").size()));
     }
     HttpClient client;
-    const HttpResponse response =
-        client.Get("http://127.0.0.1:" + std::to_string(port) + "/q?apikey=SECRETKEY2&x=1");
+    const HttpResponse response = client.Get("http://127.0.0.1:" + std::to_string(port) + "/q?apikey=SECRETKEY2&x=1");
     EXPECT_FALSE(response.completed());
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.errorText.find("SECRETKEY2"), std::string::npos);
@@ -337,7 +341,8 @@ TEST(HttpClient, ARefusedConnectionIsAClearError) {
 // answer says which option was refused, and the client goes on working.
 TEST(HttpClient, ARefusedOptionEndsTheTransferWithItsName) {
     LoopbackHttpServer server;
-    server.server().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    server.server().Get("/x",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
     server.Start();
     HttpClient client;
     // curl takes no text option longer than 8,000,000 bytes.

@@ -18,7 +18,11 @@ using test::LoopbackHttpServer;
 using test::RawHttpServer;
 
 TEST(IsGoodResponse, JudgesByStatusCodeAndErrorWords) {
-    struct Case { std::string answer; long status; bool good; };
+    struct Case {
+        std::string answer;
+        long status;
+        bool good;
+    };
     const std::vector<Case> cases = {
         {"date,open,high,low,close\r\n2024-01-02,1,2,0.5,1.5\r\n", 200, true},
         {"date,close\r\n", 203, true},
@@ -41,9 +45,11 @@ TEST(IsGoodResponse, JudgesByStatusCodeAndErrorWords) {
 }
 
 TEST(ReadRateLimitHeaders, KeepsTheWholeLineOfTheSelectedSource) {
-    const std::string headers =
-        "Content-Type: text/csv\r\nX-Api-Ratelimit-Remaining: 95\r\nx-quota-remaining: 880\r\n";
-    struct Case { DownloadSource source; std::string dataLine, stackLine; };
+    const std::string headers = "Content-Type: text/csv\r\nX-Api-Ratelimit-Remaining: 95\r\nx-quota-remaining: 880\r\n";
+    struct Case {
+        DownloadSource source;
+        std::string dataLine, stackLine;
+    };
     const std::vector<Case> cases = {
         {DownloadSource::MarketData, "X-Api-Ratelimit-Remaining: 95", "100"},
         {DownloadSource::MarketStack, "100", "x-quota-remaining: 880"},
@@ -155,13 +161,13 @@ TEST_F(GetHistTest, AFailedTransferIsReportedWithTheKeyMasked) {
 
 TEST_F(GetHistTest, ARedirectToAnotherHostIsReportedNotFollowed) {
     LoopbackHttpServer elsewhere;
-    elsewhere.server().Get("/eod", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("a,b\r\n", "text/csv");
-    });
+    elsewhere.server().Get(
+        "/eod", [](const httplib::Request&, httplib::Response& res) { res.set_content("a,b\r\n", "text/csv"); });
     elsewhere.Start();
     LoopbackHttpServer service;
     const std::string target = elsewhere.Url("/eod?api_token=SECRETKEY4");
-    service.server().Get("/eod", [target](const httplib::Request&, httplib::Response& res) { res.set_redirect(target); });
+    service.server().Get("/eod",
+                         [target](const httplib::Request&, httplib::Response& res) { res.set_redirect(target); });
     service.Start();
     HttpClient client;
     std::string answer = "unchanged";

@@ -19,8 +19,13 @@ namespace fs = std::filesystem;
 // 2024-03-05 09:05:07 local time.
 std::chrono::system_clock::time_point Moment() {
     std::tm parts{};
-    parts.tm_year = 124; parts.tm_mon = 2; parts.tm_mday = 5;
-    parts.tm_hour = 9; parts.tm_min = 5; parts.tm_sec = 7; parts.tm_isdst = -1;
+    parts.tm_year = 124;
+    parts.tm_mon = 2;
+    parts.tm_mday = 5;
+    parts.tm_hour = 9;
+    parts.tm_min = 5;
+    parts.tm_sec = 7;
+    parts.tm_isdst = -1;
     return std::chrono::system_clock::from_time_t(std::mktime(&parts));
 }
 
@@ -43,7 +48,8 @@ TEST(RawDownloadFile, RecordsArePrivateAndInFundOrder) {
     test::ScratchDir dir;
     test::RecordingErrorSink errors;
     RawDownloadFile raw;
-    ASSERT_TRUE(raw.Create(dir.folder(), Moment(), [] { return Moment(); }, errors));
+    ASSERT_TRUE(raw.Create(
+        dir.folder(), Moment(), [] { return Moment(); }, errors));
     EXPECT_EQ(raw.sRawFileName(), "20240305_09;05;07.csv");
     const fs::path folder = fs::path(raw.path()).parent_path();
     EXPECT_EQ(folder.parent_path(), dir.path());
@@ -61,7 +67,8 @@ TEST(RawDownloadFile, RecordsArePrivateAndInFundOrder) {
 
     // A second run in the same second gets a file of its own.
     RawDownloadFile second;
-    ASSERT_TRUE(second.Create(dir.folder(), Moment(), [] { return Moment(); }, errors));
+    ASSERT_TRUE(second.Create(
+        dir.folder(), Moment(), [] { return Moment(); }, errors));
     EXPECT_EQ(second.sRawFileName(), "20240305_9;5;7.csv");
 
     DeleteTempFile(second);
@@ -75,7 +82,8 @@ TEST(RawDownloadFile, ARecordThatDoesNotFitIsNotHalfWritten) {
     test::ScratchDir dir;
     test::RecordingErrorSink errors;
     RawDownloadFile raw;
-    ASSERT_TRUE(raw.Create(dir.folder(), Moment(), [] { return Moment(); }, errors));
+    ASSERT_TRUE(raw.Create(
+        dir.folder(), Moment(), [] { return Moment(); }, errors));
     ASSERT_TRUE(raw.AppendRecord("Apple Inc,AAPL", "date,close\r\n2024-03-04,175.1\r\n", errors));
     const auto before = fs::file_size(raw.path());
 
@@ -106,7 +114,8 @@ TEST(RawDownloadFile, RefusesAPrivateFolderThatIsALink) {
     fs::create_directory_symlink(elsewhere.path(), dir.path() / ("tallyvane-" + std::to_string(::getuid())));
     test::RecordingErrorSink errors;
     RawDownloadFile raw;
-    EXPECT_FALSE(raw.Create(dir.folder(), Moment(), [] { return Moment(); }, errors));
+    EXPECT_FALSE(raw.Create(
+        dir.folder(), Moment(), [] { return Moment(); }, errors));
     ASSERT_EQ(errors.reports.size(), 1u);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }

@@ -14,22 +14,32 @@ namespace {
 
 TEST(ExplainServiceError, KnownWordingsInOrder) {
     const LanguageTable english("English");
-    struct Case { const char* answer; const char* message; };
+    struct Case {
+        const char* answer;
+        const char* message;
+    };
     const Case cases[] = {
         {"Error: Free/Trial account", "Free/Trial users can only\r\naccess up to 1 year of data."},
         {R"({"s":"no_data"})", "No data found for this ticker."},
-        {"This API Endpoint is currently overloaded", "This API Endpoint is currently overloaded.\r\nPlease try again in a few minutes."},
+        {"This API Endpoint is currently overloaded",
+         "This API Endpoint is currently overloaded.\r\nPlease try again in a few minutes."},
         {"Bad parameters", "No data found for this ticker."},
         {"Error: Ticker 'XX' not found", "No data found for this ticker."},
         {R"({"error":{"code":"no_valid_symbols_provided"}})", "No data found for this ticker."},
         {R"({"pagination":{},"data":[]})", "No data found for this ticker."},
-        {R"({"pagination":{"limit":100},"data":[{"x":1}]})", "Free/Trial users can only\r\naccess up to 1 year of data."},
-        {R"({"error":{"code":"function_access_restricted"}})", "Your current subscription plan does not support this API function."},
-        {"Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day.", "Your rate limit is reached"},
-        {"Thank you for using Alpha Vantage! This is a premium endpoint.", "You don't have a premium account at Alpha Vantage. You can correct this in the settings."},
-        {R"({"Information": "The **demo** API key is for demo purposes only."})", "{\"Information\": \"The **demo** API key is for demo purposes only.\"}"},
+        {R"({"pagination":{"limit":100},"data":[{"x":1}]})",
+         "Free/Trial users can only\r\naccess up to 1 year of data."},
+        {R"({"error":{"code":"function_access_restricted"}})",
+         "Your current subscription plan does not support this API function."},
+        {"Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day.",
+         "Your rate limit is reached"},
+        {"Thank you for using Alpha Vantage! This is a premium endpoint.",
+         "You don't have a premium account at Alpha Vantage. You can correct this in the settings."},
+        {R"({"Information": "The **demo** API key is for demo purposes only."})",
+         "{\"Information\": \"The **demo** API key is for demo purposes only.\"}"},
         {"Information: nothing", "No data found for this ticker."},
-        {"Error Message: Invalid API call.", "Invalid API call, most likely an invalid code or no access with your subscription."},
+        {"Error Message: Invalid API call.",
+         "Invalid API call, most likely an invalid code or no access with your subscription."},
         {"NO_DATA and API rate limit is", "No data found for this ticker."},  // earlier row wins
         {"<html>502 Bad Gateway</html>", "<html>502 Bad Gateway</html>"},
     };
@@ -50,7 +60,10 @@ TEST(QuoteServiceAnswer, OneCleanLineOfBoundedLength) {
         {"NUL and other control characters go", std::string("a\0b\x01\x1b[31mc\x7f", 11), 300, "ab[31mc"},
         {"cut after the limit", "abcdefghij", 4, "abcd..."},
         {"exactly the limit is not cut", "abcd", 4, "abcd"},
-        {"a UTF-8 character is never split", "ab\xC3\xA9" "cd", 3, "ab..."},
+        {"a UTF-8 character is never split",
+         "ab\xC3\xA9"
+         "cd",
+         3, "ab..."},
         {"whole UTF-8 characters are kept", "\xE2\x82\xAC\xE2\x82\xAC", 6, "\xE2\x82\xAC\xE2\x82\xAC"},
         {"line end at the limit", "abcd\r\nefg", 4, "abcd..."},
     };
@@ -196,7 +209,8 @@ TEST_F(ReportsTest, NothingDownloaded) {
     missing.sMissingQuotes = "\r\nAAPL,Apple Incno_data";
     ReportNothingDownloaded(false, true, settings, missing, folders, ui, english, errors);
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(ui.questions[0].prompt, "Download of quotes was not successful.\r\nThere are currently no quotes available.");
+    EXPECT_EQ(ui.questions[0].prompt,
+              "Download of quotes was not successful.\r\nThere are currently no quotes available.");
     EXPECT_TRUE(std::filesystem::exists(dir.folder() + "Tallyvane-Hist.log"));
 
     test::RecordingUserInterface unattended;

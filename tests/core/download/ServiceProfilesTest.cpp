@@ -159,7 +159,8 @@ TEST(ServiceProfilesTest, CodesAndSettingValuesSelectTheirSource) {
 TEST(ServiceProfilesTest, UnknownNamesAndMarketWatchSelectNothing) {
     DownloadRequest request;
     request.source = DownloadSource::Tiingo;
-    for (const char* name : {"", "tiingo", "MarketWatch", "Yahoo"}) EXPECT_FALSE(SelectSourceBySettingValue(name, request));
+    for (const char* name : {"", "tiingo", "MarketWatch", "Yahoo"})
+        EXPECT_FALSE(SelectSourceBySettingValue(name, request));
     EXPECT_EQ(request.source, DownloadSource::Tiingo);
     ASSERT_NE(FindProfileByCommandLineCode("mktwatch"), nullptr);
     EXPECT_FALSE(FindProfileByCommandLineCode("mktwatch")->offered);
@@ -208,9 +209,18 @@ TEST_F(SourceHostsTest, EnvironmentVariablesReplaceTheHosts) {
 }
 
 TEST_F(SourceHostsTest, InvalidOverridesAreIgnoredWithAMessage) {
-    const char* bad[] = {"ftp://127.0.0.1:21", "127.0.0.1:8081", "http://", "http://127.0.0.1:8081/api",
-                         "http://h/?x=1", "http://user:pw@127.0.0.1", "http://127.0.0.1:0", "http://127.0.0.1:99999",
-                         "http://127.0.0.1:80a", "http://a b", "file:///etc/passwd", ""};
+    const char* bad[] = {"ftp://127.0.0.1:21",
+                         "127.0.0.1:8081",
+                         "http://",
+                         "http://127.0.0.1:8081/api",
+                         "http://h/?x=1",
+                         "http://user:pw@127.0.0.1",
+                         "http://127.0.0.1:0",
+                         "http://127.0.0.1:99999",
+                         "http://127.0.0.1:80a",
+                         "http://a b",
+                         "file:///etc/passwd",
+                         ""};
     for (const char* value : bad) {
         SCOPED_TRACE(value);
         notices.clear();

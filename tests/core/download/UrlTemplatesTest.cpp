@@ -18,7 +18,11 @@ Settings KeyedSettings() {
 // The template of the selected source, with its key and, for historical
 // quotes, the dates; Alpha Vantage's historical template waits for the range.
 TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyAndDates) {
-    struct Case { DownloadSource source; bool latest; const char* url; };
+    struct Case {
+        DownloadSource source;
+        bool latest;
+        const char* url;
+    };
     const Case cases[] = {
         {DownloadSource::AlphaVantage, true,
          "/query?function=TIME_SERIES_INTRADAY&symbol=SYMBOL&interval=15min&apikey=AVKEY&datatype=csv"},
@@ -55,7 +59,11 @@ TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyAndDates) {
 
 TEST(UrlTemplatesTest, AlphaVantageTemplateByRangeAndAccount) {
     const long today = 45000;
-    struct Case { long daysBack; bool paid; const char* url; };
+    struct Case {
+        long daysBack;
+        bool paid;
+        const char* url;
+    };
     const Case cases[] = {
         {139, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey=AVKEY&datatype=csv"},
         {140, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=full&apikey=AVKEY&datatype=csv"},

@@ -21,7 +21,11 @@ TEST(LanguageTable, BothTablesHaveAllLinesWithBlanksKept) {
 }
 
 TEST(LanguageTable, KnownLinesInBothLanguages) {
-    struct Case { int line; const char* english; const char* dutch; };
+    struct Case {
+        int line;
+        const char* english;
+        const char* dutch;
+    };
     const Case cases[] = {
         {0, "Date", "Datum"},
         {4, "&Latest quotes", "&Laatste koersen"},
@@ -47,7 +51,10 @@ TEST(LanguageTable, AnythingButNederlandsIsEnglish) {
 }
 
 TEST(DefaultLanguage, FollowsTheLocale) {
-    struct Case { std::map<std::string, std::string> env; const char* language; };
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* language;
+    };
     const Case cases[] = {
         {{{"LANG", "nl_NL.UTF-8"}}, "Nederlands"},
         {{{"LANG", "nl_BE.UTF-8"}}, "Nederlands"},

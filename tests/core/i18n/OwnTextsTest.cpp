@@ -9,9 +9,7 @@ namespace {
 
 // Every text of our own must exist in both languages under the same id, in
 // the same order, so that no message appears in English to a Dutch user.
-TEST(OwnTexts, BothLanguagesHoldTheSameIds) {
-    EXPECT_EQ(OwnTextIds("English"), OwnTextIds("Nederlands"));
-}
+TEST(OwnTexts, BothLanguagesHoldTheSameIds) { EXPECT_EQ(OwnTextIds("English"), OwnTextIds("Nederlands")); }
 
 TEST(OwnTexts, UnknownIdShowsItself) {
     EXPECT_EQ(OwnText("NoSuchTextId", "English"), "NoSuchTextId");

@@ -12,10 +12,19 @@ namespace tv {
 namespace {
 
 TEST(CountDelimtersTest, CountsFromTheLeftResumingAfterEachMatchStart) {
-    struct Case { const char* text; const char* delimiter; long count; };
+    struct Case {
+        const char* text;
+        const char* delimiter;
+        long count;
+    };
     const Case cases[] = {
-        {"AAPL,Apple Inc", ",", 1}, {"MSFT,Microsoft Corp,,,", ",", 4}, {"VOD.L", ",", 0},
-        {"", ",", 0}, {"aaa", "aa", 2}, {"2019-01-21", "-", 2}, {"abc", "", 0},
+        {"AAPL,Apple Inc", ",", 1},
+        {"MSFT,Microsoft Corp,,,", ",", 4},
+        {"VOD.L", ",", 0},
+        {"", ",", 0},
+        {"aaa", "aa", 2},
+        {"2019-01-21", "-", 2},
+        {"abc", "", 0},
     };
     test::RecordingErrorSink errors;
     for (const auto& c : cases) {
@@ -28,16 +37,26 @@ TEST(CountDelimtersTest, CountsFromTheLeftResumingAfterEachMatchStart) {
 }
 
 TEST(CheckForbiddenCharsTest, GivesTheQuoteFirstThenThePositionInTheSet) {
-    struct Case { const char* line; bool clean; int index; };
+    struct Case {
+        const char* line;
+        bool clean;
+        int index;
+    };
     const Case cases[] = {
         {"AAPL,Apple Inc", true, -1},
         {"JNJ,Johnson & Johnson", true, -1},
         {"MCD,McDonald's Corp", true, -1},
         {"\"KO\",Coca-Cola", false, 0},
-        {"A/B,\"x\"", false, 0},        // the double quote is tested before the set
-        {"a<b,x", false, 1}, {"a>b,x", false, 2}, {"A:B,x", false, 3}, {"BRK/B,x", false, 4},
-        {"a\\b,x", false, 5}, {"a|b,x", false, 6}, {"a?b,x", false, 7}, {"a*b,x", false, 8},
-        {"a*b,<x", false, 1},           // order of the set, not of the line
+        {"A/B,\"x\"", false, 0},  // the double quote is tested before the set
+        {"a<b,x", false, 1},
+        {"a>b,x", false, 2},
+        {"A:B,x", false, 3},
+        {"BRK/B,x", false, 4},
+        {"a\\b,x", false, 5},
+        {"a|b,x", false, 6},
+        {"a?b,x", false, 7},
+        {"a*b,x", false, 8},
+        {"a*b,<x", false, 1},  // order of the set, not of the line
         {"A:B,Name/Co", false, 3},
     };
     for (const auto& c : cases) {
@@ -80,7 +99,11 @@ protected:
 };
 
 TEST_F(CheckDownloadListTest, RepairsEveryKindOfDefectOnce) {
-    struct Case { const char* name; std::string before; std::string after; };
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
     const Case cases[] = {
         {"blank lines", "AAPL,Apple Inc\r\n\r\n\r\nMSFT,Microsoft Corp\r\n\r\nKO,Coca-Cola Co\r\n\r\n",
          "AAPL,Apple Inc\r\nMSFT,Microsoft Corp\r\nKO,Coca-Cola Co"},
@@ -116,7 +139,11 @@ TEST_F(CheckDownloadListTest, SecondLoadRepairsTheNextForbiddenCharacter) {
 }
 
 TEST_F(CheckDownloadListTest, SoundListsAreNeitherRewrittenNorReported) {
-    struct Case { const char* name; std::string text; std::string returned; };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string returned;
+    };
     const Case cases[] = {
         {"CR LF", "AAPL,Apple Inc\r\nMSFT,Microsoft Corp", "AAPL,Apple Inc\r\nMSFT,Microsoft Corp"},
         {"one line end at the end", "AAPL,Apple Inc\r\nMSFT,Microsoft Corp\r\n",

@@ -57,10 +57,11 @@ TEST_F(FoldersTest, XdgVariablesAndUserDirsAreHonoured) {
     const std::string config = dir.folder() + "cfg";
     fs::create_directories(config);
     test::WriteAll(config + "/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    const auto folders = SetProgramPaths(
-        Where({{"HOME", home}, {"XDG_CONFIG_HOME", config}, {"XDG_DATA_HOME", dir.folder() + "data"},
-               {"TMPDIR", dir.folder() + "t"}}),
-        errors);
+    const auto folders = SetProgramPaths(Where({{"HOME", home},
+                                                {"XDG_CONFIG_HOME", config},
+                                                {"XDG_DATA_HOME", dir.folder() + "data"},
+                                                {"TMPDIR", dir.folder() + "t"}}),
+                                         errors);
     EXPECT_EQ(folders.dataFolder, config + "/Tallyvane/");
     EXPECT_EQ(folders.sDownloadListPath, dir.folder() + "data/Tallyvane/");
     EXPECT_EQ(folders.sDocumentsFolder, home + "/Dokumente/");
@@ -93,13 +94,19 @@ TEST_F(FoldersTest, RunStorageFolderPerList) {
     settings.strOpslagPad = dir.folder() + "store/";
     fs::create_directories(settings.strOpslagPad);
     DownloadRequest request;
-    struct Case { bool perDir; bool cmdLine; bool list; std::string listFile; std::string folder; };
+    struct Case {
+        bool perDir;
+        bool cmdLine;
+        bool list;
+        std::string listFile;
+        std::string folder;
+    };
     const Case cases[] = {
         {false, false, true, "DAX List.csv", "store/"},
         {true, false, true, "DAX List.csv", "store/DAX/"},
-        {true, true, false, "DAX List.csv", "store/"},      // one fund from the command line
+        {true, true, false, "DAX List.csv", "store/"},  // one fund from the command line
         {true, true, true, "DAX List.csv", "store/DAX/"},
-        {true, false, true, ".. List.csv", "store/___/"},   // cannot climb out of the storage folder
+        {true, false, true, ".. List.csv", "store/___/"},  // cannot climb out of the storage folder
         {true, false, true, "a/b List.csv", "store/a-b/"},
     };
     for (const auto& c : cases) {
@@ -114,7 +121,10 @@ TEST_F(FoldersTest, RunStorageFolderPerList) {
 }
 
 TEST_F(FoldersTest, SafeNameComponentCannotEscape) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {{"DAX", "DAX"}, {"..", "___"}, {".", "__"}, {"", "_"}, {"../x", "..-x"}, {"a\\b", "a-b"}};
     for (const auto& c : cases) EXPECT_EQ(SafeNameComponent(c.in), c.out) << c.in;
 }

@@ -58,15 +58,14 @@ TEST_F(ListEditingTest, FundOperationsWriteTheListExactly) {
          "Fund added to the download list."},
         {"add after the last line", "AAPL,Apple Inc", Op::Add, "", "MSFT", "Microsoft Corp",
          "AAPL,Apple Inc\r\nMSFT,Microsoft Corp\r\n", "Fund added to the download list."},
-        {"change only the whole line, not a longer one holding it", "BAA,Foo\r\nAA,Foo", Op::Change, "AA,Foo",
-         "AA", "Alcoa", "BAA,Foo\r\nAA,Alcoa\r\n", "Fund changed in the download list."},
-        {"delete the middle line", "AAPL,Apple Inc\r\nIBM,IBM Corp\r\nKO,Coca-Cola", Op::Delete,
-         "IBM,IBM Corp", "IBM", "IBM Corp", "AAPL,Apple Inc\r\nKO,Coca-Cola\r\n",
-         "Fund deleted from  the download list."},
+        {"change only the whole line, not a longer one holding it", "BAA,Foo\r\nAA,Foo", Op::Change, "AA,Foo", "AA",
+         "Alcoa", "BAA,Foo\r\nAA,Alcoa\r\n", "Fund changed in the download list."},
+        {"delete the middle line", "AAPL,Apple Inc\r\nIBM,IBM Corp\r\nKO,Coca-Cola", Op::Delete, "IBM,IBM Corp", "IBM",
+         "IBM Corp", "AAPL,Apple Inc\r\nKO,Coca-Cola\r\n", "Fund deleted from  the download list."},
         {"delete the first line leaves no line end in front", "AAPL,Apple Inc\r\nKO,Coca-Cola", Op::Delete,
          "AAPL,Apple Inc", "AAPL", "Apple Inc", "KO,Coca-Cola\r\n", "Fund deleted from  the download list."},
-        {"a line without a comma is deleted whatever the boxes hold", "VOD.L\r\nKO,Coca-Cola", Op::Delete,
-         "VOD.L", "X", "Y", "KO,Coca-Cola\r\n", "Fund deleted from  the download list."},
+        {"a line without a comma is deleted whatever the boxes hold", "VOD.L\r\nKO,Coca-Cola", Op::Delete, "VOD.L", "X",
+         "Y", "KO,Coca-Cola\r\n", "Fund deleted from  the download list."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,8 +99,7 @@ TEST_F(ListEditingTest, RefusedFundOperationsLeaveTheFileAndSayWhy) {
          "Please enter the code of the fund first."},
         {"change a line that is gone", Op::Change, "IBM,IBM", "IBM", "IBM Corp",
          "The selected fund is no longer in the list. Please select it again."},
-        {"delete with nothing selected", Op::Delete, "", "KO", "Coca-Cola",
-         "Please select a fund in the list first."},
+        {"delete with nothing selected", Op::Delete, "", "KO", "Coca-Cola", "Please select a fund in the list first."},
         {"delete when the boxes show another fund", Op::Delete, "KO,Coca-Cola", "KO", "Coke",
          "The text fields are not equal to the selected fund in the list."},
     };
@@ -225,8 +223,9 @@ TEST_F(ListEditingTest, NewListIsEmptyAndNeverTruncatesAnExistingOne) {
     Put("AAPL,Apple Inc\r\n");
     edit = CreateList(context, "Tech");
     EXPECT_FALSE(edit.done);
-    EXPECT_EQ(edit.message, "There is already a list \"Tech List.csv\". It has been left as it is; please choose "
-                            "another name.");
+    EXPECT_EQ(edit.message,
+              "There is already a list \"Tech List.csv\". It has been left as it is; please choose "
+              "another name.");
     EXPECT_EQ(Disk(), "AAPL,Apple Inc\r\n");
 }
 
@@ -237,7 +236,8 @@ TEST_F(ListEditingTest, RenameRefusesExistingNamesAndPathCharacters) {
         "A list name cannot start with a dot or hold \"..\", \"/\", \"\\\", \",\", control characters or any of "
         "< > : \" | ? *. Please choose another name.";
     const std::pair<const char*, std::string> cases[] = {
-        {"Growth", "There is already a list \"Growth List.csv\". It has been left as it is; please choose another name."},
+        {"Growth",
+         "There is already a list \"Growth List.csv\". It has been left as it is; please choose another name."},
         {"../Tech", badName},
         {"..", badName},
         {"sub/Tech", badName},

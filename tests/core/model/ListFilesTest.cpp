@@ -26,10 +26,10 @@ protected:
 TEST_F(ListFilesTest, OnlyEntriesEndingInListCsvAreLists) {
     test::WriteAll(dir.path() / "NASDAQ-100 List.csv", "AAPL,Apple Inc");
     test::WriteAll(dir.path() / "CAC 40 List.csv", "AI.PA,Air Liquide");
-    test::WriteAll(dir.path() / "Tech list.csv", "MSFT,Microsoft");    // lower-case l
+    test::WriteAll(dir.path() / "Tech list.csv", "MSFT,Microsoft");  // lower-case l
     test::WriteAll(dir.path() / "Notes.txt", "x");
     test::WriteAll(dir.path() / ".Hidden List.csv", "x");
-    std::filesystem::create_directory(dir.path() / "Old List.csv");   // a folder is listed too
+    std::filesystem::create_directory(dir.path() / "Old List.csv");  // a folder is listed too
 
     std::string names;
     EXPECT_TRUE(EnumerateLists(dir.folder(), "List.csv", names, errors));

@@ -98,19 +98,63 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     // The default file line for line, as fresh files have always been.
     const std::string storage = folders.sDocumentsFolder + "Tallyvane Downloads/";
     const std::vector<std::string> expected = {
-        "OpslagPad=" + storage, "TempPad=" + folders.sSystemTempFolder,
+        "OpslagPad=" + storage,
+        "TempPad=" + folders.sSystemTempFolder,
         "Output-formaat=Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,",
-        "Datum-formaat=MM/DD/YY", "Scheiding=,", "Taal=English", "TA-program=MetaStock ASCII 8 columns",
-        "Landcode=0", "Last used list=0", "Username=", "Password=", "Automatic file name=True", "Fixed file name=",
-        "OneFilePerStock=False", "Grouping=1", "Overwrite=0", "LastDownload=1", "Today=False", "DayStart=1",
-        "MonthStart=1", "YearStart=18", "DayEnd=1", "MonthEnd=1", "YearEnd= 18", "CompleteList=True", "Fund=0",
-        "Ascending dates=0", "AddHeader=0", "Header=Add header, separated by commas", "Append files=0",
-        "File extension=csv", "Fixed download time=0", "Fixed time=22,45", "Auto start=0", "Auto shut down=0",
-        "Show notifications=1", "No quotes found=0", "CodeFN=1", "NameFN=1", "DateFN=1", "Decimaal=.",
-        "DlSource=Tiingo", "Alpha Vantage API Key=", "Tiingo API key=", "Market Data API key=",
-        "Market Stack API key=", "Tiingo Hour Limit=50", "Tiingo Day Limit=1000", "Tiingo Time Counter=",
-        "Tiingo Counter=0", "Alpha Vantage Rate Limit=25", "Alpha Vantage Paid=False", "Market Data Rate Limit=100",
-        "Market Data Credits=100", "Market Stack Used=0", "WindowX-pos= 9600", "WindowY-pos= 3900"};
+        "Datum-formaat=MM/DD/YY",
+        "Scheiding=,",
+        "Taal=English",
+        "TA-program=MetaStock ASCII 8 columns",
+        "Landcode=0",
+        "Last used list=0",
+        "Username=",
+        "Password=",
+        "Automatic file name=True",
+        "Fixed file name=",
+        "OneFilePerStock=False",
+        "Grouping=1",
+        "Overwrite=0",
+        "LastDownload=1",
+        "Today=False",
+        "DayStart=1",
+        "MonthStart=1",
+        "YearStart=18",
+        "DayEnd=1",
+        "MonthEnd=1",
+        "YearEnd= 18",
+        "CompleteList=True",
+        "Fund=0",
+        "Ascending dates=0",
+        "AddHeader=0",
+        "Header=Add header, separated by commas",
+        "Append files=0",
+        "File extension=csv",
+        "Fixed download time=0",
+        "Fixed time=22,45",
+        "Auto start=0",
+        "Auto shut down=0",
+        "Show notifications=1",
+        "No quotes found=0",
+        "CodeFN=1",
+        "NameFN=1",
+        "DateFN=1",
+        "Decimaal=.",
+        "DlSource=Tiingo",
+        "Alpha Vantage API Key=",
+        "Tiingo API key=",
+        "Market Data API key=",
+        "Market Stack API key=",
+        "Tiingo Hour Limit=50",
+        "Tiingo Day Limit=1000",
+        "Tiingo Time Counter=",
+        "Tiingo Counter=0",
+        "Alpha Vantage Rate Limit=25",
+        "Alpha Vantage Paid=False",
+        "Market Data Rate Limit=100",
+        "Market Data Credits=100",
+        "Market Stack Used=0",
+        "WindowX-pos= 9600",
+        "WindowY-pos= 3900"};
     EXPECT_EQ(SplitLines(text), expected);
     EXPECT_TRUE(text.ends_with("WindowY-pos= 3900\r\n"));
     EXPECT_TRUE(fs::is_directory(folders.sDocumentsFolder + "Tallyvane Downloads"));
@@ -147,9 +191,11 @@ TEST_F(SettingsFileTest, DefaultLanguageFollowsTheLocale) {
 }
 
 TEST_F(SettingsFileTest, LfLineEndsReadLikeCrLf) {
-    std::string text = DefaultsWith({{"Tiingo API key", "Tiingo API key=0123456789abcdef"}, {"Taal", "Taal=Nederlands"}});
+    std::string text =
+        DefaultsWith({{"Tiingo API key", "Tiingo API key=0123456789abcdef"}, {"Taal", "Taal=Nederlands"}});
     std::string lf;
-    for (char c : text) if (c != '\r') lf += c;
+    for (char c : text)
+        if (c != '\r') lf += c;
     WriteAll(folders.sSettingsPath, lf);
     const auto outcome = Read();
     EXPECT_TRUE(outcome.fileUsed);
@@ -166,49 +212,77 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
         std::function<void(const Settings&, const DownloadRequest&)> check;
     };
     const Case cases[] = {
-        {"Today True is latest", {{"Today", "Today=True"}},
-         [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.bVandaag); EXPECT_FALSE(r.bHist); }},
-        {"Today 1 is latest", {{"Today", "Today=1"}},
+        {"Today True is latest",
+         {{"Today", "Today=True"}},
+         [](const Settings&, const DownloadRequest& r) {
+             EXPECT_TRUE(r.bVandaag);
+             EXPECT_FALSE(r.bHist);
+         }},
+        {"Today 1 is latest",
+         {{"Today", "Today=1"}},
          [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.bVandaag); }},
-        {"Today -1 is historical", {{"Today", "Today=-1"}},
-         [](const Settings&, const DownloadRequest& r) { EXPECT_FALSE(r.bVandaag); EXPECT_TRUE(r.bHist); }},
-        {"tab delimiter", {{"Scheiding", "Scheiding=tab"}},
+        {"Today -1 is historical",
+         {{"Today", "Today=-1"}},
+         [](const Settings&, const DownloadRequest& r) {
+             EXPECT_FALSE(r.bVandaag);
+             EXPECT_TRUE(r.bHist);
+         }},
+        {"tab delimiter",
+         {{"Scheiding", "Scheiding=tab"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.strDelimiter, "\t"); }},
-        {"semicolon delimiter", {{"Scheiding", "Scheiding=;"}},
+        {"semicolon delimiter",
+         {{"Scheiding", "Scheiding=;"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.strDelimiter, ";"); }},
-        {"Excel preset overrides the decimal point", {{"TA-program", "TA-program=Excel ; ,"}, {"Decimaal", "Decimaal=."}},
+        {"Excel preset overrides the decimal point",
+         {{"TA-program", "TA-program=Excel ; ,"}, {"Decimaal", "Decimaal=."}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.bDecimalDot); }},
-        {"Excel dot preset", {{"TA-program", "TA-program=Excel , ."}, {"Decimaal", "Decimaal=,"}},
+        {"Excel dot preset",
+         {{"TA-program", "TA-program=Excel , ."}, {"Decimaal", "Decimaal=,"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_TRUE(s.bDecimalDot); }},
-        {"other preset keeps Decimaal", {{"Decimaal", "Decimaal=,"}},
+        {"other preset keeps Decimaal",
+         {{"Decimaal", "Decimaal=,"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.bDecimalDot); }},
-        {"missing preset means decimal point", {{"TA-program", ""}, {"Decimaal", "Decimaal=,"}},
+        {"missing preset means decimal point",
+         {{"TA-program", ""}, {"Decimaal", "Decimaal=,"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_TRUE(s.bDecimalDot); }},
-        {"Header keeps text before a further equals", {{"Header", "Header=Date=Close"}},
+        {"Header keeps text before a further equals",
+         {{"Header", "Header=Date=Close"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.strHeaderText, "Date"); }},
-        {"negative list index becomes 0", {{"Last used list", "Last used list= -4"}},
+        {"negative list index becomes 0",
+         {{"Last used list", "Last used list= -4"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.choices.lastUsedList, "0"); }},
-        {"list index is trimmed", {{"Last used list", "Last used list= 3 "}},
+        {"list index is trimmed",
+         {{"Last used list", "Last used list= 3 "}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.choices.lastUsedList, "3"); }},
-        {"date index with leading blank", {{"YearEnd", "YearEnd= 18"}},
+        {"date index with leading blank",
+         {{"YearEnd", "YearEnd= 18"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.choices.yearEnd, 18); }},
-        {"text as a number reads 0", {{"Tiingo Day Limit", "Tiingo Day Limit=lots"}},
+        {"text as a number reads 0",
+         {{"Tiingo Day Limit", "Tiingo Day Limit=lots"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.lTiingoDayLimit, 0); }},
-        {"source EodHd", {{"DlSource", "DlSource=EodHd"}},
+        {"source EodHd",
+         {{"DlSource", "DlSource=EodHd"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDlSource, "EodHd"); }},
-        {"unknown source is kept as it stands", {{"DlSource", "DlSource=Yahoo"}},
+        {"unknown source is kept as it stands",
+         {{"DlSource", "DlSource=Yahoo"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDlSource, "Yahoo"); }},
-        {"one fund", {{"CompleteList", "CompleteList=0"}},
+        {"one fund",
+         {{"CompleteList", "CompleteList=0"}},
          [](const Settings&, const DownloadRequest& r) { EXPECT_FALSE(r.bList); }},
-        {"Market Stack Used empty is 0", {{"Market Stack Used", "Market Stack Used="}},
+        {"Market Stack Used empty is 0",
+         {{"Market Stack Used", "Market Stack Used="}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sMktStackRemaining, "0"); }},
-        {"Market Stack Used missing is 100", {{"Market Stack Used", ""}},
+        {"Market Stack Used missing is 100",
+         {{"Market Stack Used", ""}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sMktStackRemaining, "100"); }},
-        {"Alpha Vantage Paid empty is False", {{"Alpha Vantage Paid", "Alpha Vantage Paid="}},
+        {"Alpha Vantage Paid empty is False",
+         {{"Alpha Vantage Paid", "Alpha Vantage Paid="}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.bAlphaVpaid); }},
-        {"OneFilePerStock missing is True", {{"OneFilePerStock", ""}},
+        {"OneFilePerStock missing is True",
+         {{"OneFilePerStock", ""}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_TRUE(s.bOneFilePerStock); }},
-        {"Fixed time missing", {{"Fixed time", ""}},
+        {"Fixed time missing",
+         {{"Fixed time", ""}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDLtime, "23,30"); }},
     };
     for (const auto& c : cases) {
@@ -325,7 +399,12 @@ TEST_F(SaveDownloadChoicesTest, FreshFileGetsPlaceholdersWithCurrentValues) {
 }
 
 TEST_F(SaveDownloadChoicesTest, LeavesTheFileAloneWhenItShould) {
-    struct Case { const char* name; bool remember; bool commandLine; std::string text; };
+    struct Case {
+        const char* name;
+        bool remember;
+        bool commandLine;
+        std::string text;
+    };
     const Case cases[] = {
         {"remember off", false, false, DefaultsWith({})},
         {"command-line run", true, true, DefaultsWith({})},
@@ -352,10 +431,13 @@ TEST_F(SaveDownloadChoicesTest, ValuesThatMentionAKeyAreKept) {
 }
 
 TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
-    struct Case { const char* key; const char* value; std::function<void(const Settings&)> check; };
+    struct Case {
+        const char* key;
+        const char* value;
+        std::function<void(const Settings&)> check;
+    };
     const Case cases[] = {
-        {"Last used list", "99999999999999999999",
-         [](const Settings& s) { EXPECT_EQ(s.choices.lastUsedList, "0"); }},
+        {"Last used list", "99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.choices.lastUsedList, "0"); }},
         {"Tiingo Day Limit", "1e30", [](const Settings& s) { EXPECT_EQ(s.lTiingoDayLimit, 1000); }},
         {"Fund", "-99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.choices.fund, 0); }},
         {"Parallel downloads", "99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.iParallelDownloads, 4); }},
@@ -364,8 +446,8 @@ TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
         SCOPED_TRACE(c.key);
         settings = Settings{};
         errors.reports.clear();
-        WriteAll(folders.sSettingsPath,
-                 DefaultsWith({{c.key, std::string(c.key) + "=" + c.value}, {"Tiingo API key", "Tiingo API key=later"}}));
+        WriteAll(folders.sSettingsPath, DefaultsWith({{c.key, std::string(c.key) + "=" + c.value},
+                                                      {"Tiingo API key", "Tiingo API key=later"}}));
         const auto outcome = Read();
         EXPECT_TRUE(outcome.fileUsed);
         c.check(settings);
@@ -377,8 +459,8 @@ TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
     // A number that fits is taken, within its bounds.
     settings = Settings{};
     errors.reports.clear();
-    WriteAll(folders.sSettingsPath, DefaultsWith({{"Last used list", "Last used list=3x"},
-                                                  {"Parallel downloads", "Parallel downloads=40"}}));
+    WriteAll(folders.sSettingsPath,
+             DefaultsWith({{"Last used list", "Last used list=3x"}, {"Parallel downloads", "Parallel downloads=40"}}));
     Read();
     EXPECT_EQ(settings.choices.lastUsedList, "3");
     EXPECT_EQ(settings.iParallelDownloads, 16);
@@ -468,8 +550,8 @@ TEST_F(SaveAllSettingsTest, WritesTheDialogsOrderOnAnEmptyFolder) {
                                               "YearEnd", "CompleteList", "Fund"}));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Decimaal=,"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Header=Date,CloseOpslagPad=/etc/"), lines.end());
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("OpslagPad="); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("OpslagPad="); }), 1);
 }
 
 TEST_F(SaveAllSettingsTest, KeysOfALongFileSurviveTheSave) {
@@ -489,7 +571,10 @@ TEST_F(SaveAllSettingsTest, KeysOfALongFileSurviveTheSave) {
 // Whatever stands where settings.ini should be and cannot be read is kept
 // aside before the dialog's settings are written, and the user is told where.
 TEST_F(SaveAllSettingsTest, WhatCannotBeReadIsKeptAsideNotWrittenOver) {
-    struct Case { const char* name; std::function<void(const std::string&)> make; };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
     const Case cases[] = {
         {"larger than the read limit",
          [](const std::string& path) { WriteAll(path, "Tiingo API key=k\r\n" + std::string(2 << 20, 'x')); }},
@@ -534,10 +619,10 @@ TEST_F(SaveAllSettingsTest, CheckBoxesAreWrittenAsOneOrZeroAndCheckForUpdatesIsK
     settings.bIncludeToday = true;
     ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
     const auto lines = SplitLines(ReadAll(folders.sSettingsPath));
-    for (const char* line : {"Automatic file name=1", "OneFilePerStock=1", "Overwrite=0", "LastDownload=1",
-                             "Today=0", "CompleteList=1", "Ascending dates=0", "Show notifications=1", "CodeFN=1",
-                             "RawData=0", "All in one file=0", "DLlistFN=0", "Include today in Historical=1",
-                             "Alpha Vantage Paid=False", "Check for updates=False"})
+    for (const char* line :
+         {"Automatic file name=1", "OneFilePerStock=1", "Overwrite=0", "LastDownload=1", "Today=0", "CompleteList=1",
+          "Ascending dates=0", "Show notifications=1", "CodeFN=1", "RawData=0", "All in one file=0", "DLlistFN=0",
+          "Include today in Historical=1", "Alpha Vantage Paid=False", "Check for updates=False"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
     for (const auto& line : lines) EXPECT_EQ(line.find("=True"), std::string::npos) << line;
 }

@@ -11,15 +11,17 @@ namespace {
 long Day(int d) { return DayNumberFromCivil(2024, 3, d); }
 
 TEST(TradingDayTest, LastTradingDayIsTodayOnWeekdaysElseFriday) {
-    struct Case { int today; int last; const char* before; };
+    struct Case {
+        int today;
+        int last;
+        const char* before;
+    };
     const Case cases[] = {
-        {3, 1, "2024-03-01"},   // Sunday: Friday two days before, and the same for the day before today
-        {4, 4, "2024-03-01"},   // Monday: the Friday three days before
-        {5, 5, "2024-03-04"},   // Tuesday
-        {6, 6, "2024-03-05"},
-        {7, 7, "2024-03-06"},
-        {8, 8, "2024-03-07"},   // Friday
-        {9, 8, "2024-03-08"},   // Saturday: Friday
+        {3, 1, "2024-03-01"},  // Sunday: Friday two days before, and the same for the day before today
+        {4, 4, "2024-03-01"},  // Monday: the Friday three days before
+        {5, 5, "2024-03-04"},  // Tuesday
+        {6, 6, "2024-03-05"}, {7, 7, "2024-03-06"}, {8, 8, "2024-03-07"},  // Friday
+        {9, 8, "2024-03-08"},                                              // Saturday: Friday
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.today);

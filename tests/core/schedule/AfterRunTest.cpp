@@ -18,7 +18,8 @@ TEST(AfterRun, AutoStartAndShutDownCountOnlyWithAFixedTime) {
 
 TEST(AfterRun, ShutDownMessages) {
     EXPECT_EQ(ShutDownMessage({ShutDownOutcome::Started, {}}, "English"), "");
-    EXPECT_EQ(ShutDownMessage({ShutDownOutcome::NotAllowed, {}}, "English"), "Insufficient rights to shut down system.");
+    EXPECT_EQ(ShutDownMessage({ShutDownOutcome::NotAllowed, {}}, "English"),
+              "Insufficient rights to shut down system.");
     EXPECT_EQ(ShutDownMessage({ShutDownOutcome::NotAllowed, {}}, "Nederlands"),
               "Geen rechten om het systeem af te sluiten.");
     EXPECT_EQ(ShutDownMessage({ShutDownOutcome::Refused, "Operation inhibited by \"backup\""}, "English"),

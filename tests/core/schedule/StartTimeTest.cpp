@@ -23,8 +23,10 @@ protected:
         ::tzset();
     }
     void TearDown() override {
-        if (hadZone_) ::setenv("TZ", oldZone_.c_str(), 1);
-        else ::unsetenv("TZ");
+        if (hadZone_)
+            ::setenv("TZ", oldZone_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -118,12 +120,9 @@ TEST(TimeBoxes, ValueLimitAndArrowSteps) {
         int downFrom, down;
     };
     const Case cases[] = {
-        {TimeBox::StartHour, 30, 0, 23, 0, 0, 0},
-        {TimeBox::StartHour, 23, 23, 5, 6, 5, 4},
-        {TimeBox::StartMinute, 60, 0, 59, 0, 0, 59},
-        {TimeBox::WaitHours, 101, 0, 100, 0, 0, 0},
-        {TimeBox::WaitHours, 100, 100, 7, 8, 7, 6},
-        {TimeBox::WaitMinutes, 75, 59, 59, 0, 0, 59},
+        {TimeBox::StartHour, 30, 0, 23, 0, 0, 0},    {TimeBox::StartHour, 23, 23, 5, 6, 5, 4},
+        {TimeBox::StartMinute, 60, 0, 59, 0, 0, 59}, {TimeBox::WaitHours, 101, 0, 100, 0, 0, 0},
+        {TimeBox::WaitHours, 100, 100, 7, 8, 7, 6},  {TimeBox::WaitMinutes, 75, 59, 59, 0, 0, 59},
     };
     for (const Case& c : cases) {
         const int box = static_cast<int>(c.box);

@@ -38,7 +38,8 @@ public:
         }
         if (argv[0] == "crontab") {
             if (!crontabPresent) return {127, {}};
-            if (argv[1] == "-l") return hasCrontab ? CommandResult{0, crontab} : CommandResult{1, "no crontab for me\n"};
+            if (argv[1] == "-l")
+                return hasCrontab ? CommandResult{0, crontab} : CommandResult{1, "no crontab for me\n"};
             crontab = input;
             hasCrontab = true;
             return {0, {}};
@@ -127,7 +128,8 @@ TEST_F(UserTimerTest, SystemdTimerInstalledAndRemovedAlone) {
 
     ASSERT_TRUE(timer.Install(Download({7, 5})).ok);
     const std::string service = test::ReadAll(units / kServiceUnitName);
-    EXPECT_THAT(service, HasSubstr("\nExecStart=\"/opt/tallyvane/bin/tallyvane\" \"/td\" \"/lst,AEX\" \"/src,tiingo\"\n"));
+    EXPECT_THAT(service,
+                HasSubstr("\nExecStart=\"/opt/tallyvane/bin/tallyvane\" \"/td\" \"/lst,AEX\" \"/src,tiingo\"\n"));
     EXPECT_THAT(test::ReadAll(units / kTimerUnitName), HasSubstr("\nOnCalendar=Mon..Fri *-*-* 07:05:00\n"));
     EXPECT_THAT(tools.calls, ::testing::Contains("systemctl --user enable tallyvane-download.timer"));
 
@@ -162,9 +164,10 @@ TEST_F(UserTimerTest, CrontabLineWithoutSystemd) {
 
     ASSERT_TRUE(timer.Install(Download({22, 45}, "100% tech")).ok);
     ASSERT_TRUE(timer.Install(Download({6, 30}, "100% tech")).ok);  // a second install replaces the line
-    EXPECT_EQ(tools.crontab,
-              "MAILTO=ann\n0 3 * * * /usr/bin/backup # nightly\n"
-              "30 6 * * 1-5 '/opt/tallyvane/bin/tallyvane' '/td' '/lst,100\\% tech' '/src,tiingo' # tallyvane-download\n");
+    EXPECT_EQ(
+        tools.crontab,
+        "MAILTO=ann\n0 3 * * * /usr/bin/backup # nightly\n"
+        "30 6 * * 1-5 '/opt/tallyvane/bin/tallyvane' '/td' '/lst,100\\% tech' '/src,tiingo' # tallyvane-download\n");
     EXPECT_FALSE(fs::exists(units));
 
     const TimerState state = timer.State();
@@ -202,8 +205,9 @@ TEST_F(UserTimerTest, NoSchedulerAtAll) {
 
 TEST_F(UserTimerTest, SwitchingToSystemdRemovesTheCrontabLine) {
     tools.hasCrontab = true;
-    tools.crontab = "0 3 * * * /usr/bin/backup\n"
-                    "0 4 * * 1-5 'x' # tallyvane-download\n";
+    tools.crontab =
+        "0 3 * * * /usr/bin/backup\n"
+        "0 4 * * 1-5 'x' # tallyvane-download\n";
     ASSERT_TRUE(timer.Install(Download({7, 0})).ok);
     EXPECT_EQ(tools.crontab, "0 3 * * * /usr/bin/backup\n");
     EXPECT_EQ(timer.State().method, TimerMethod::Systemd);
@@ -220,9 +224,9 @@ TEST(UserTimerUnits, SystemdAcceptsTheUnits) {
     test::WriteAll(folder.path() / kServiceUnitName, UserTimer::ServiceUnitText(*commandLine));
     test::WriteAll(folder.path() / kTimerUnitName, UserTimer::TimerUnitText(download.time));
     SystemCommandRunner runner;
-    const CommandResult result = runner.Run({"systemd-analyze", "verify", "--man=no",
-                                             (folder.path() / kServiceUnitName).string(),
-                                             (folder.path() / kTimerUnitName).string()});
+    const CommandResult result =
+        runner.Run({"systemd-analyze", "verify", "--man=no", (folder.path() / kServiceUnitName).string(),
+                    (folder.path() / kTimerUnitName).string()});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_THAT(result.output, ::testing::Not(HasSubstr("tallyvane-download")));
 }

@@ -25,14 +25,17 @@ TEST(TickerSearchUrl, TextAndKeyArePercentEncoded) {
         const char* url;
     };
     const Case cases[] = {
-        {SearchService::Tiingo, "apple inc", "k1", false, "/tiingo/utilities/search?query=apple%20inc&format=csv&token=k1"},
+        {SearchService::Tiingo, "apple inc", "k1", false,
+         "/tiingo/utilities/search?query=apple%20inc&format=csv&token=k1"},
         {SearchService::AlphaVantage, "apple inc", "k2", false,
          "/query?function=SYMBOL_SEARCH&keywords=apple%20inc&apikey=k2&datatype=csv"},
         {SearchService::EodHd, "apple inc", "k3", false,
          "/api/search/apple%20inc?api_token=k3&limit=100&bonds_only=0&fmt=json"},
-        {SearchService::EodHd, "US912828", "k3", true, "/api/search/US912828?api_token=k3&limit=100&bonds_only=1&fmt=json"},
+        {SearchService::EodHd, "US912828", "k3", true,
+         "/api/search/US912828?api_token=k3&limit=100&bonds_only=1&fmt=json"},
         // "&", "#", "/" and ".." in the text or key cannot change the request.
-        {SearchService::Tiingo, "AT&T#1", "a&b", false, "/tiingo/utilities/search?query=AT%26T%231&format=csv&token=a%26b"},
+        {SearchService::Tiingo, "AT&T#1", "a&b", false,
+         "/tiingo/utilities/search?query=AT%26T%231&format=csv&token=a%26b"},
         {SearchService::EodHd, "..", "k", false, "/api/search/%2E%2E?api_token=k&limit=100&bonds_only=0&fmt=json"},
         {SearchService::EodHd, "a/b", "k", false, "/api/search/a%2Fb?api_token=k&limit=100&bonds_only=0&fmt=json"},
     };
@@ -60,7 +63,7 @@ struct AnswerCase {
     long status;
     const char* body;
     SearchOutcome outcome;
-    std::vector<std::string> lines;   // "code,name" of the matches
+    std::vector<std::string> lines;  // "code,name" of the matches
     const char* firstExchange = "";
     const char* firstType = "";
 };
@@ -69,49 +72,109 @@ TEST(SearchAnswers, EachLayoutAndEachRefusal) {
     using S = SearchService;
     using O = SearchOutcome;
     const AnswerCase cases[] = {
-        {"tiingo matches, columns by title, quoted name with a comma", S::Tiingo, 200,
+        {"tiingo matches, columns by title, quoted name with a comma",
+         S::Tiingo,
+         200,
          "name,ticker,permaTicker,openFIGI,assetType,isActive,countryCode\n"
          "Apple Inc,AAPL,US000001,,Stock,True,USA\n\"Apple Hospitality REIT, Inc\",APLE,US000002,,Stock,True,USA\n",
-         O::Found, {"AAPL,Apple Inc", "APLE,Apple Hospitality REIT"}, "", "Stock"},
-        {"tiingo columns in another order", S::Tiingo, 200, "ticker,assetType,name\r\nMSFT,Stock,Microsoft Corp\r\n",
-         O::Found, {"MSFT,Microsoft Corp"}, "", "Stock"},
-        {"tiingo title line only", S::Tiingo, 200, "name,ticker,permaTicker,openFIGI,assetType,isActive,countryCode\n",
-         O::NothingFound, {}},
+         O::Found,
+         {"AAPL,Apple Inc", "APLE,Apple Hospitality REIT"},
+         "",
+         "Stock"},
+        {"tiingo columns in another order",
+         S::Tiingo,
+         200,
+         "ticker,assetType,name\r\nMSFT,Stock,Microsoft Corp\r\n",
+         O::Found,
+         {"MSFT,Microsoft Corp"},
+         "",
+         "Stock"},
+        {"tiingo title line only",
+         S::Tiingo,
+         200,
+         "name,ticker,permaTicker,openFIGI,assetType,isActive,countryCode\n",
+         O::NothingFound,
+         {}},
         {"tiingo empty answer", S::Tiingo, 200, "", O::NothingFound, {}},
         {"tiingo bad key", S::Tiingo, 401, R"({"detail":"Invalid token."})", O::KeyRefused, {}},
         {"tiingo missing key", S::Tiingo, 401, R"({"detail":"Please supply a token"})", O::KeyRefused, {}},
-        {"tiingo allowance used up", S::Tiingo, 429,
-         "Error: You have run over your hourly request allocation. Please upgrade your plan.", O::LimitReached, {}},
-        {"tiingo other refusal keeps its words", S::Tiingo, 403, R"({"detail":"Error: You do not have permission"})",
-         O::ServiceRefused, {}},
-        {"alpha vantage matches", S::AlphaVantage, 200,
+        {"tiingo allowance used up",
+         S::Tiingo,
+         429,
+         "Error: You have run over your hourly request allocation. Please upgrade your plan.",
+         O::LimitReached,
+         {}},
+        {"tiingo other refusal keeps its words",
+         S::Tiingo,
+         403,
+         R"({"detail":"Error: You do not have permission"})",
+         O::ServiceRefused,
+         {}},
+        {"alpha vantage matches",
+         S::AlphaVantage,
+         200,
          "symbol,name,type,region,marketOpen,marketClose,timezone,currency,matchScore\r\n"
          "AAPL,Apple Inc,Equity,United States,09:30,16:00,UTC-04,USD,1.0000\r\n",
-         O::Found, {"AAPL,Apple Inc"}, "United States", "Equity"},
-        {"alpha vantage title line only", S::AlphaVantage, 200,
-         "symbol,name,type,region,marketOpen,marketClose,timezone,currency,matchScore\r\n", O::NothingFound, {}},
-        {"alpha vantage json matches", S::AlphaVantage, 200,
+         O::Found,
+         {"AAPL,Apple Inc"},
+         "United States",
+         "Equity"},
+        {"alpha vantage title line only",
+         S::AlphaVantage,
+         200,
+         "symbol,name,type,region,marketOpen,marketClose,timezone,currency,matchScore\r\n",
+         O::NothingFound,
+         {}},
+        {"alpha vantage json matches",
+         S::AlphaVantage,
+         200,
          R"({"bestMatches":[{"1. symbol":"IBM","2. name":"International Business Machines","3. type":"Equity","4. region":"United States"}]})",
-         O::Found, {"IBM,International Business Machines"}, "United States", "Equity"},
-        {"alpha vantage bad key, status 200", S::AlphaVantage, 200,
+         O::Found,
+         {"IBM,International Business Machines"},
+         "United States",
+         "Equity"},
+        {"alpha vantage bad key, status 200",
+         S::AlphaVantage,
+         200,
          "{\n    \"Error Message\": \"the parameter apikey is invalid or missing. Please claim your free API key\"\n}",
-         O::KeyRefused, {}},
-        {"alpha vantage daily limit, status 200", S::AlphaVantage, 200,
+         O::KeyRefused,
+         {}},
+        {"alpha vantage daily limit, status 200",
+         S::AlphaVantage,
+         200,
          R"({"Information": "Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day."})",
-         O::LimitReached, {}},
-        {"alpha vantage premium notice", S::AlphaVantage, 200,
-         R"({"Information": "Thank you for using Alpha Vantage! This is a premium endpoint."})", O::ServiceRefused, {}},
-        {"eodhd matches, code with its exchange", S::EodHd, 200,
+         O::LimitReached,
+         {}},
+        {"alpha vantage premium notice",
+         S::AlphaVantage,
+         200,
+         R"({"Information": "Thank you for using Alpha Vantage! This is a premium endpoint."})",
+         O::ServiceRefused,
+         {}},
+        {"eodhd matches, code with its exchange",
+         S::EodHd,
+         200,
          R"([{"Code":"AAPL","Exchange":"US","Name":"Apple Inc","Type":"Common Stock","Country":"USA"},)"
          R"({"Code":"VOD","Exchange":"LSE","Name":"Vodafone Group PLC","Type":"Common Stock"}])",
-         O::Found, {"AAPL.US,Apple Inc", "VOD.LSE,Vodafone Group PLC"}, "US", "Common Stock"},
+         O::Found,
+         {"AAPL.US,Apple Inc", "VOD.LSE,Vodafone Group PLC"},
+         "US",
+         "Common Stock"},
         {"eodhd no match", S::EodHd, 200, "[]", O::NothingFound, {}},
         {"eodhd bad key", S::EodHd, 401, "Unauthenticated", O::KeyRefused, {}},
-        {"eodhd allowance used up", S::EodHd, 402,
-         "You exceeded your daily API requests limit. Please upgrade your plan.", O::LimitReached, {}},
+        {"eodhd allowance used up",
+         S::EodHd,
+         402,
+         "You exceeded your daily API requests limit. Please upgrade your plan.",
+         O::LimitReached,
+         {}},
         {"eodhd csv where json was asked", S::EodHd, 200, "Code,Name\nAAPL,Apple", O::NotUnderstood, {}},
-        {"html page with status 200", S::Tiingo, 200, "\n  <!DOCTYPE html><html><body>Login</body></html>",
-         O::WebPage, {}},
+        {"html page with status 200",
+         S::Tiingo,
+         200,
+         "\n  <!DOCTYPE html><html><body>Login</body></html>",
+         O::WebPage,
+         {}},
         {"html error page", S::EodHd, 503, "<html><head><title>503</title></head></html>", O::WebPage, {}},
         {"csv without the code column", S::AlphaVantage, 200, "foo,bar\n1,2\n", O::NotUnderstood, {}},
         {"broken json", S::EodHd, 200, "[{\"Code\":", O::NotUnderstood, {}},
@@ -137,13 +200,15 @@ TEST(SearchAnswers, EveryFailureHasAMessageInBothLanguages) {
         const char* english;
     };
     const Case cases[] = {
-        {SearchOutcome::NoKey, "There is no API key for EODHD in the settings. Please enter your key on the accounts "
-                               "page first."},
+        {SearchOutcome::NoKey,
+         "There is no API key for EODHD in the settings. Please enter your key on the accounts "
+         "page first."},
         {SearchOutcome::KeyRefused, "EODHD did not accept your API key. Please check the key in the settings."},
         {SearchOutcome::LimitReached, "Your rate limit at EODHD is reached. Please try again later."},
         {SearchOutcome::ServiceRefused, "EODHD refused the search: Forbidden."},
-        {SearchOutcome::WebPage, "EODHD answered with a web page instead of search results (HTTP status 503). A proxy "
-                                 "or a login page may be in the way."},
+        {SearchOutcome::WebPage,
+         "EODHD answered with a web page instead of search results (HTTP status 503). A proxy "
+         "or a login page may be in the way."},
         {SearchOutcome::NotUnderstood, "The answer of EODHD could not be read as search results."},
         {SearchOutcome::TimedOut, "EODHD did not answer in time. Please try again later."},
         {SearchOutcome::TransferFailed, "EODHD could not be reached: Forbidden."},
@@ -199,8 +264,8 @@ protected:
 
 TEST_F(TickerSearchOverHttp, EachServiceFindsAndExplains) {
     if (!SimulatorBuilt()) GTEST_SKIP() << "servicesim is not built";
-    test::ServiceSimProcess sim({"--key", "demo", "--limit", "tiingo=1", "--limit", "alphavantage=1", "--limit",
-                                 "eodhd=1"});
+    test::ServiceSimProcess sim(
+        {"--key", "demo", "--limit", "tiingo=1", "--limit", "alphavantage=1", "--limit", "eodhd=1"});
     struct Case {
         SearchService service;
         const char* appleCode;

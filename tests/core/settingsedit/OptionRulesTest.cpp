@@ -13,10 +13,17 @@ namespace {
 std::string Ticked(const OptionRules& rules) {
     const Settings& s = rules.settings();
     const std::pair<bool, const char*> options[] = {
-        {rules.OneFilePerDate(), "date-files"}, {s.bOneFilePerStock, "stock-files"}, {s.bAllInOne, "one-file"},
-        {s.bAutomaticFileName, "automatic"},   {s.bCodeFN, "code"},                 {s.bNameFN, "name"},
-        {s.bDateFN, "date"},                   {s.bDLlistFN, "list"},               {s.bOverWriteFiles, "overwrite"},
-        {s.bAppendFiles, "append"},            {s.bAddHeader, "header"},
+        {rules.OneFilePerDate(), "date-files"},
+        {s.bOneFilePerStock, "stock-files"},
+        {s.bAllInOne, "one-file"},
+        {s.bAutomaticFileName, "automatic"},
+        {s.bCodeFN, "code"},
+        {s.bNameFN, "name"},
+        {s.bDateFN, "date"},
+        {s.bDLlistFN, "list"},
+        {s.bOverWriteFiles, "overwrite"},
+        {s.bAppendFiles, "append"},
+        {s.bAddHeader, "header"},
     };
     std::string words;
     for (const auto& [on, word] : options)
@@ -35,8 +42,7 @@ TEST(OptionRules, EachClickKeepsTheOptionsConsistent) {
     // Defaults: one file per stock, automatic name from code, name and date.
     const RuleCase cases[] = {
         {"append ticks overwrite and per stock, unticks the date", [](Settings&) {},
-         [](OptionRules& r) { r.SetAppendFiles(true); },
-         "stock-files automatic code name overwrite append"},
+         [](OptionRules& r) { r.SetAppendFiles(true); }, "stock-files automatic code name overwrite append"},
         {"a fixed name unticks overwrite, which unticks append", [](Settings&) {},
          [](OptionRules& r) {
              r.SetAppendFiles(true);
@@ -58,8 +64,8 @@ TEST(OptionRules, EachClickKeepsTheOptionsConsistent) {
          [](OptionRules& r) { r.SetOneFilePerStock(false); }, "date-files automatic code name date"},
         {"unticking one file per date ticks per stock", [](Settings& s) { s.bOneFilePerStock = false; },
          [](OptionRules& r) { r.SetOneFilePerDate(false); }, "stock-files automatic code name date"},
-        {"all in one file uses the list name", [](Settings&) {},
-         [](OptionRules& r) { r.SetAllInOne(true); }, "one-file automatic list"},
+        {"all in one file uses the list name", [](Settings&) {}, [](OptionRules& r) { r.SetAllInOne(true); },
+         "one-file automatic list"},
         {"all in one file keeps a fixed name", [](Settings& s) { s.bAutomaticFileName = false; },
          [](OptionRules& r) { r.SetAllInOne(true); }, "one-file code name date"},
         {"unticking the list name restores the name parts", [](Settings& s) { s.bDateFN = false; },
@@ -81,11 +87,9 @@ TEST(OptionRules, EachClickKeepsTheOptionsConsistent) {
              s.bCodeFN = s.bNameFN = s.bDateFN = false;
          },
          [](OptionRules& r) { r.SetListNameInFileName(false); }, "stock-files automatic code"},
-        {"unticking the last part, code, ticks the name",
-         [](Settings& s) { s.bNameFN = s.bDateFN = false; },
+        {"unticking the last part, code, ticks the name", [](Settings& s) { s.bNameFN = s.bDateFN = false; },
          [](OptionRules& r) { r.SetCodeInFileName(false); }, "stock-files automatic name"},
-        {"unticking the last part, date, ticks the code",
-         [](Settings& s) { s.bNameFN = s.bCodeFN = false; },
+        {"unticking the last part, date, ticks the code", [](Settings& s) { s.bNameFN = s.bCodeFN = false; },
          [](OptionRules& r) { r.SetDateInFileName(false); }, "stock-files automatic code"},
         {"the date in the name unticks append", [](Settings& s) { s.bDateFN = false; },
          [](OptionRules& r) {
@@ -145,9 +149,10 @@ TEST(OptionRules, LayoutEditsLeaveThePreset) {
 // The decimal sign is not part of a preset's name, except for the two Excel
 // presets: those become the user's own layout when it changes.
 TEST(OptionRules, DecimalSignKeepsThePresetUnlessItNamesOne) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Quicken", "Quicken"}, {"Visionexpert", "Visionexpert"}, {"Excel , .", " User format"},
-        {"Excel ; ,", " User format"}};
+    const std::pair<const char*, const char*> cases[] = {{"Quicken", "Quicken"},
+                                                         {"Visionexpert", "Visionexpert"},
+                                                         {"Excel , .", " User format"},
+                                                         {"Excel ; ,", " User format"}};
     for (const auto& [preset, after] : cases) {
         SCOPED_TRACE(preset);
         Settings settings;
@@ -264,16 +269,36 @@ TEST(OptionRules, EachPresetLeavesItsFurtherSettings) {
             ASSERT_TRUE(rules.ApplyPreset(preset.name));
             for (const PresetStep& step : preset.steps) {
                 switch (step.option) {
-                    case PresetOption::AscendingDates: EXPECT_EQ(settings.bAscendingDates, step.on); break;
-                    case PresetOption::AppendFiles: EXPECT_EQ(settings.bAppendFiles, step.on); break;
-                    case PresetOption::OneFilePerDate: EXPECT_EQ(rules.OneFilePerDate(), step.on); break;
-                    case PresetOption::OneFilePerStock: EXPECT_EQ(settings.bOneFilePerStock, step.on); break;
-                    case PresetOption::AllInOne: EXPECT_EQ(settings.bAllInOne, step.on); break;
-                    case PresetOption::CodeInFileName: EXPECT_EQ(settings.bCodeFN, step.on); break;
-                    case PresetOption::NameInFileName: EXPECT_EQ(settings.bNameFN, step.on); break;
-                    case PresetOption::DateInFileName: EXPECT_EQ(settings.bDateFN, step.on); break;
-                    case PresetOption::ListNameInFileName: EXPECT_EQ(settings.bDLlistFN, step.on); break;
-                    case PresetOption::FileExtension: EXPECT_EQ(settings.strFileExtension, step.text); break;
+                    case PresetOption::AscendingDates:
+                        EXPECT_EQ(settings.bAscendingDates, step.on);
+                        break;
+                    case PresetOption::AppendFiles:
+                        EXPECT_EQ(settings.bAppendFiles, step.on);
+                        break;
+                    case PresetOption::OneFilePerDate:
+                        EXPECT_EQ(rules.OneFilePerDate(), step.on);
+                        break;
+                    case PresetOption::OneFilePerStock:
+                        EXPECT_EQ(settings.bOneFilePerStock, step.on);
+                        break;
+                    case PresetOption::AllInOne:
+                        EXPECT_EQ(settings.bAllInOne, step.on);
+                        break;
+                    case PresetOption::CodeInFileName:
+                        EXPECT_EQ(settings.bCodeFN, step.on);
+                        break;
+                    case PresetOption::NameInFileName:
+                        EXPECT_EQ(settings.bNameFN, step.on);
+                        break;
+                    case PresetOption::DateInFileName:
+                        EXPECT_EQ(settings.bDateFN, step.on);
+                        break;
+                    case PresetOption::ListNameInFileName:
+                        EXPECT_EQ(settings.bDLlistFN, step.on);
+                        break;
+                    case PresetOption::FileExtension:
+                        EXPECT_EQ(settings.strFileExtension, step.text);
+                        break;
                     case PresetOption::AddHeader:
                         EXPECT_EQ(settings.bAddHeader, step.on);
                         EXPECT_EQ(settings.strHeaderText, step.text);

@@ -84,14 +84,12 @@ TEST(SettingsCheck, FirstFaultNamesItsPage) {
              s.sDLtime = "23,59";
          },
          std::nullopt, P::General},
-        {"bad time without a fixed download time", [](Settings& s) { s.sDLtime = "99,99"; }, std::nullopt,
-         P::General},
+        {"bad time without a fixed download time", [](Settings& s) { s.sDLtime = "99,99"; }, std::nullopt, P::General},
         {"equals sign in the header", [](Settings& s) { s.strHeaderText = "a=b"; }, K::UnsafeText, P::OutputFormat},
         {"line break in the password", [](Settings& s) { s.strPassword = "pa\nss"; }, K::UnsafeText, P::General},
-        {"control character in a key", [](Settings& s) { s.sTiingoAPIkey = "ab\x01"; }, K::UnsafeText,
-         P::Accounts},
-        {"equals sign in the fixed text",
-         [](Settings& s) { s.strOutputFormat = "Code,0,Text,1,TextField,a=b,"; }, K::UnsafeText, P::OutputFormat},
+        {"control character in a key", [](Settings& s) { s.sTiingoAPIkey = "ab\x01"; }, K::UnsafeText, P::Accounts},
+        {"equals sign in the fixed text", [](Settings& s) { s.strOutputFormat = "Code,0,Text,1,TextField,a=b,"; },
+         K::UnsafeText, P::OutputFormat},
         {"missing storage folder", [](Settings& s) { s.strOpslagPad = "/gone/"; }, K::MissingFolder, P::General},
         {"missing temporary folder", [](Settings& s) { s.strTempPad = "/gone/"; }, K::MissingFolder, P::General},
     };
@@ -116,15 +114,16 @@ TEST(SettingsCheck, MessagesOfTheLanguageTable) {
               "Please fill in a filename");
     EXPECT_EQ(EditFaultText({EditFaultKind::MissingFolder, SettingsPage::General, {}}, "English"),
               "A non existing folder is found. Please select an existing folder.");
-    EXPECT_EQ(EditFaultText({EditFaultKind::InvalidLayout, SettingsPage::OutputFormat, {ColumnFault::Missing, 2}},
-                            "English"),
-              "Column number 2 is not present!");
+    EXPECT_EQ(
+        EditFaultText({EditFaultKind::InvalidLayout, SettingsPage::OutputFormat, {ColumnFault::Missing, 2}}, "English"),
+        "Column number 2 is not present!");
 }
 
 TEST(SettingsCheck, SafeTextAndTrimmedKeys) {
     const std::pair<const char*, bool> texts[] = {
-        {"", true}, {"C:/Quotes/", true}, {"Add header, separated by commas", true}, {"é ü", true},
-        {"a=b", false}, {"a\rb", false}, {"a\nb", false}, {"a\tb", false}, {"a\x7f", false},
+        {"", true},      {"C:/Quotes/", true}, {"Add header, separated by commas", true},
+        {"é ü", true},   {"a=b", false},       {"a\rb", false},
+        {"a\nb", false}, {"a\tb", false},      {"a\x7f", false},
     };
     for (const auto& [text, safe] : texts) EXPECT_EQ(IsSettingsSafeText(text), safe) << text;
 

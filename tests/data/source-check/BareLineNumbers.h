@@ -2,7 +2,7 @@
 // Five of these lines ask by number; the others must pass.
 
 title = LangLine(45);
-text = table.Line( 29 ) + " ";
+text = table.Line(29) + " ";
 message = LanguageLine(settings.strTaal, 249);
 const TextId close{TextId{45}};
 const TextId open = static_cast<TextId>(number);

@@ -129,23 +129,46 @@ private slots:
         QTest::addColumn<QString>("disk");
         QTest::addColumn<QString>("message");
         const QString original = "AAPL,Apple Inc\r\nBAA,Foo\r\nAA,Foo\r\n";
-        QTest::newRow("add") << "cmdAdd" << "" << "MSFT" << "Microsoft Corp"
-                             << original + "MSFT,Microsoft Corp\r\n" << "Fund added to the download list.";
-        QTest::newRow("typed comma becomes a dot") << "cmdAdd" << "" << "BRK,B" << "Berkshire; Hathaway"
-                                                   << original + "BRK.B,Berkshire. Hathaway\r\n"
-                                                   << "Fund added to the download list.";
-        QTest::newRow("change the whole line only") << "cmdChange" << "AA,Foo" << "AA" << "Alcoa"
+        QTest::newRow("add") << "cmdAdd"
+                             << ""
+                             << "MSFT"
+                             << "Microsoft Corp" << original + "MSFT,Microsoft Corp\r\n"
+                             << "Fund added to the download list.";
+        QTest::newRow("typed comma becomes a dot")
+            << "cmdAdd"
+            << ""
+            << "BRK,B"
+            << "Berkshire; Hathaway" << original + "BRK.B,Berkshire. Hathaway\r\n"
+            << "Fund added to the download list.";
+        QTest::newRow("change the whole line only") << "cmdChange"
+                                                    << "AA,Foo"
+                                                    << "AA"
+                                                    << "Alcoa"
                                                     << "AAPL,Apple Inc\r\nBAA,Foo\r\nAA,Alcoa\r\n"
                                                     << "Fund changed in the download list.";
-        QTest::newRow("delete") << "cmdDelete" << "BAA,Foo" << "BAA" << "Foo" << "AAPL,Apple Inc\r\nAA,Foo\r\n"
+        QTest::newRow("delete") << "cmdDelete"
+                                << "BAA,Foo"
+                                << "BAA"
+                                << "Foo"
+                                << "AAPL,Apple Inc\r\nAA,Foo\r\n"
                                 << "Fund deleted from  the download list.";
-        QTest::newRow("add with an empty code") << "cmdAdd" << "" << "" << "Nameless" << original
-                                                << "Please enter the code of the fund first.";
-        QTest::newRow("change with nothing selected") << "cmdChange" << "" << "AA" << "Alcoa" << original
-                                                      << "Please select a fund in the list first.";
-        QTest::newRow("change with an empty code") << "cmdChange" << "AA,Foo" << "" << "Alcoa" << original
-                                                   << "Please enter the code of the fund first.";
-        QTest::newRow("delete what the boxes do not show") << "cmdDelete" << "AA,Foo" << "AA" << "Bar" << original
+        QTest::newRow("add with an empty code") << "cmdAdd"
+                                                << ""
+                                                << ""
+                                                << "Nameless" << original << "Please enter the code of the fund first.";
+        QTest::newRow("change with nothing selected")
+            << "cmdChange"
+            << ""
+            << "AA"
+            << "Alcoa" << original << "Please select a fund in the list first.";
+        QTest::newRow("change with an empty code") << "cmdChange"
+                                                   << "AA,Foo"
+                                                   << ""
+                                                   << "Alcoa" << original << "Please enter the code of the fund first.";
+        QTest::newRow("delete what the boxes do not show") << "cmdDelete"
+                                                           << "AA,Foo"
+                                                           << "AA"
+                                                           << "Bar" << original
                                                            << "The text fields are not equal to the selected fund in "
                                                               "the list.";
     }
@@ -169,15 +192,15 @@ private slots:
         QCOMPARE(changed.count(), done ? 1 : 0);
         if (done) QCOMPARE(changed.front().front().toString(), QString(kList));
         // The contents show what the file holds.
-        QCOMPARE(Find<QListWidget>(editor.get(), "cboLijstInhoud")->count(),
-                 static_cast<int>(disk.count("\r\n")));
+        QCOMPARE(Find<QListWidget>(editor.get(), "cboLijstInhoud")->count(), static_cast<int>(disk.count("\r\n")));
     }
 
     void renameRefusals_data() {
         QTest::addColumn<QString>("newName");
         QTest::addColumn<QString>("message");
-        const QString badName = "A list name cannot start with a dot or hold \"..\", \"/\", \"\\\", \",\", control "
-                                "characters or any of < > : \" | ? *. Please choose another name.";
+        const QString badName =
+            "A list name cannot start with a dot or hold \"..\", \"/\", \"\\\", \",\", control "
+            "characters or any of < > : \" | ? *. Please choose another name.";
         QTest::newRow("existing list") << "Growth"
                                        << "There is already a list \"Growth List.csv\". It has been left as it is; "
                                           "please choose another name.";
@@ -263,7 +286,8 @@ private slots:
         DesktopOpener() = saved;
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.front(), QString::fromStdString(folders.sDownloadListPath));
-        QVERIFY2(LastMessage().startsWith(QStringLiteral("Nothing on this computer could open")), qPrintable(LastMessage()));
+        QVERIFY2(LastMessage().startsWith(QStringLiteral("Nothing on this computer could open")),
+                 qPrintable(LastMessage()));
     }
 
     void deletingAListAsksFirst() {
@@ -296,7 +320,8 @@ private slots:
 
     void appendingAFileGivesTheRepairedLines() {
         test::WriteAll(dir->path() / kList, "AAPL,Apple Inc");  // no line end after the last line
-        test::WriteAll(dir->path() / "more.txt", "BRK/B,Berkshire Hathaway\n\nMSFT,Microsoft Corp,,,\nJPM,JPMorgan, Co\n");
+        test::WriteAll(dir->path() / "more.txt",
+                       "BRK/B,Berkshire Hathaway\n\nMSFT,Microsoft Corp,,,\nJPM,JPMorgan, Co\n");
         auto editor = OpenEditor();
         FileDialogHooks().openAnswers = {QString::fromStdString((dir->path() / "more.txt").string())};
         MessageHooks().shown.clear();

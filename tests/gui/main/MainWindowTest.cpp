@@ -71,7 +71,8 @@ QComboBox* Box(QWidget* w, const char* name) { return w->findChild<QComboBox*>(Q
 // Selects a value in a date selector as the person would.
 void Pick(QWidget* w, const char* name, int value) {
     QComboBox* box = Box(w, name);
-    const int index = box->findText(QStringLiteral("%1").arg(value, std::string(name).find("Jaar") != std::string::npos ? 4 : 2, 10, QLatin1Char('0')));
+    const int index = box->findText(QStringLiteral("%1").arg(
+        value, std::string(name).find("Jaar") != std::string::npos ? 4 : 2, 10, QLatin1Char('0')));
     QVERIFY2(index >= 0, name);
     box->setCurrentIndex(index);
 }
@@ -147,29 +148,35 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::newRow("february of a leap year has 29 days")
-            << QStringList{"cboJaarStart=2024", "cboMaandStart=2", "cboDagStart=29"} << "2024-02-29" << "2026-06-15";
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=2", "cboDagStart=29"} << "2024-02-29"
+            << "2026-06-15";
         QTest::newRow("the 31st becomes the 30th in April")
-            << QStringList{"cboJaarStart=2024", "cboMaandStart=1", "cboDagStart=31", "cboMaandStart=4"}
-            << "2024-04-30" << "2026-06-15";
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=1", "cboDagStart=31", "cboMaandStart=4"} << "2024-04-30"
+            << "2026-06-15";
         QTest::newRow("an end after the latest date becomes the latest date")
-            << QStringList{"cboMaandEind=12"} << "2026-06-15" << "2026-06-15";
+            << QStringList{"cboMaandEind=12"} << "2026-06-15"
+            << "2026-06-15";
         QTest::newRow("end day before the start: the end's day, the start's month and year")
             << QStringList{"cboJaarStart=2024", "cboMaandStart=3", "cboDagStart=10", "cboJaarEind=2024",
-                           "cboMaandEind=3", "cboDagEind=20", "cboDagEind=5"}
-            << "2024-03-05" << "2024-03-05";
+                           "cboMaandEind=3",    "cboDagEind=20",   "cboDagEind=5"}
+            << "2024-03-05"
+            << "2024-03-05";
         QTest::newRow("start year after the end: the start's year, the end's day and month")
-            << QStringList{"cboJaarStart=2024", "cboMaandStart=5", "cboDagStart=1", "cboJaarEind=2024",
-                           "cboMaandEind=6", "cboDagEind=1", "cboJaarStart=2025"}
-            << "2025-06-01" << "2025-06-01";
+            << QStringList{"cboJaarStart=2024", "cboMaandStart=5", "cboDagStart=1",    "cboJaarEind=2024",
+                           "cboMaandEind=6",    "cboDagEind=1",    "cboJaarStart=2025"}
+            << "2025-06-01"
+            << "2025-06-01";
         QTest::newRow("a copied day the month lacks becomes its last day")
             << QStringList{"cboJaarStart=2024", "cboMaandStart=1", "cboDagStart=31", "cboJaarEind=2024",
-                           "cboMaandEind=3", "cboDagEind=1", "cboMaandEind=2", "cboMaandStart=4", "cboMaandStart=1",
-                           "cboDagStart=31", "cboMaandEind=1"}
-            << "2024-01-31" << "2024-01-31";
+                           "cboMaandEind=3",    "cboDagEind=1",    "cboMaandEind=2", "cboMaandStart=4",
+                           "cboMaandStart=1",   "cboDagStart=31",  "cboMaandEind=1"}
+            << "2024-01-31"
+            << "2024-01-31";
         QTest::newRow("an equalized date after the latest date is limited")
             << QStringList{"cboJaarStart=2025", "cboDagStart=20", "cboJaarEind=2025", "cboDagEind=25",
                            "cboJaarStart=2026"}
-            << "2026-06-15" << "2026-06-15";
+            << "2026-06-15"
+            << "2026-06-15";
     }
     void dateRules() {
         QFETCH(QStringList, steps);
@@ -224,11 +231,11 @@ private slots:
 
     void rememberedDatesOrLatest() {
         tv::DownloadChoices remembered;
-        remembered.dayStart = 4;     // 5th
-        remembered.monthStart = 2;   // March
-        remembered.yearStart = 16;   // 2024
-        remembered.dayEnd = -1;      // the last day
-        remembered.monthEnd = 3;     // April
+        remembered.dayStart = 4;    // 5th
+        remembered.monthStart = 2;  // March
+        remembered.yearStart = 16;  // 2024
+        remembered.dayEnd = -1;     // the last day
+        remembered.monthEnd = 3;    // April
         remembered.yearEnd = 16;
         tv::gui::DateSelection dates;
         dates.SetLatestSelectable(2026, 6, 15);
@@ -292,7 +299,8 @@ private slots:
         QCOMPARE(tiingo->accessibleDescription(), why);
         QVERIFY(why.contains(QStringLiteral("Accounts")));
         tv::gui::SetInterfaceLanguage("Nederlands");
-        QCOMPARE(tiingo->accessibleDescription(), tv::gui::OwnTextQ("MainWindow.SourceNoKey").arg(QStringLiteral("Tiingo")));
+        QCOMPARE(tiingo->accessibleDescription(),
+                 tv::gui::OwnTextQ("MainWindow.SourceNoKey").arg(QStringLiteral("Tiingo")));
         tv::gui::SetInterfaceLanguage("English");
 
         // With a key the button is enabled and the reason goes.
@@ -409,8 +417,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 2, 30000);
         w.findChild<QToolButton*>("cmdStop")->click();
         WaitForRunEnd(w);
-        QVERIFY(std::find(MessageHooks().shown.begin(), MessageHooks().shown.end(), tv::gui::LangLine(tv::TextId::SaveWhatDownloaded)) !=
-                MessageHooks().shown.end());
+        QVERIFY(std::find(MessageHooks().shown.begin(), MessageHooks().shown.end(),
+                          tv::gui::LangLine(tv::TextId::SaveWhatDownloaded)) != MessageHooks().shown.end());
         // The bar shows the funds fetched of all of them, not a full bar.
         QCOMPARE(bar->maximum(), 30);
         QVERIFY2(bar->value() >= 2 && bar->value() < 29, qPrintable(QString::number(bar->value())));
@@ -525,11 +533,21 @@ private slots:
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("dutch");
-        QTest::newRow("latest") << "optVandaag" << "&Latest quotes" << "&Laatste koersen";
-        QTest::newRow("one fund") << "optFonds" << "&One fund" << "&Individueel fonds";
-        QTest::newRow("GO tip") << "cmdGO" << "Start downloading of quotes" << "Start het downloaden van koersen";
-        QTest::newRow("exit tip") << "cmdExit" << "Exit" << "Afsluiten";
-        QTest::newRow("usage") << "lblMsgRemaining" << "(Used:  0x this session)" << "(Gebruikt:  0x deze sessie)";
+        QTest::newRow("latest") << "optVandaag"
+                                << "&Latest quotes"
+                                << "&Laatste koersen";
+        QTest::newRow("one fund") << "optFonds"
+                                  << "&One fund"
+                                  << "&Individueel fonds";
+        QTest::newRow("GO tip") << "cmdGO"
+                                << "Start downloading of quotes"
+                                << "Start het downloaden van koersen";
+        QTest::newRow("exit tip") << "cmdExit"
+                                  << "Exit"
+                                  << "Afsluiten";
+        QTest::newRow("usage") << "lblMsgRemaining"
+                               << "(Used:  0x this session)"
+                               << "(Gebruikt:  0x deze sessie)";
     }
     void textsFollowTheLanguage() {
         QFETCH(QString, object);
@@ -655,9 +673,15 @@ private slots:
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("start");
-        QTest::newRow("web site") << "picWeb" << "English" << "Nothing on this computer could open";
-        QTest::newRow("mail") << "picMail" << "English" << "Nothing on this computer could open";
-        QTest::newRow("web site, Dutch") << "picWeb" << "Nederlands" << "Niets op deze computer kon";
+        QTest::newRow("web site") << "picWeb"
+                                  << "English"
+                                  << "Nothing on this computer could open";
+        QTest::newRow("mail") << "picMail"
+                              << "English"
+                              << "Nothing on this computer could open";
+        QTest::newRow("web site, Dutch") << "picWeb"
+                                         << "Nederlands"
+                                         << "Niets op deze computer kon";
     }
     void linksSaySoWhenNothingOpensThem() {
         QFETCH(QString, object);

@@ -26,14 +26,22 @@ private slots:
         QTest::addColumn<QString>("y");
         QTest::addColumn<QPoint>("expected");
         // Two screens side by side: 1920x1080 and 1280x1024 to its right.
-        QTest::newRow("on the first screen") << " 1500" << " 1500" << QPoint(100, 100);
-        QTest::newRow("on the second screen") << " 30000" << " 3000" << QPoint(2000, 200);
-        QTest::newRow("right of both screens") << " 60000" << " 1500" << QPoint(660, 290);
-        QTest::newRow("above the screens") << " 1500" << "-3000" << QPoint(660, 290);
-        QTest::newRow("below the second screen") << " 30000" << " 16000" << QPoint(660, 290);
-        QTest::newRow("partly off the left edge, title bar reachable") << "-3000" << " 1500" << QPoint(-200, 100);
-        QTest::newRow("nothing remembered") << "" << "" << QPoint(660, 290);
-        QTest::newRow("not a number") << "left" << "top" << QPoint(660, 290);
+        QTest::newRow("on the first screen") << " 1500"
+                                             << " 1500" << QPoint(100, 100);
+        QTest::newRow("on the second screen") << " 30000"
+                                              << " 3000" << QPoint(2000, 200);
+        QTest::newRow("right of both screens") << " 60000"
+                                               << " 1500" << QPoint(660, 290);
+        QTest::newRow("above the screens") << " 1500"
+                                           << "-3000" << QPoint(660, 290);
+        QTest::newRow("below the second screen") << " 30000"
+                                                 << " 16000" << QPoint(660, 290);
+        QTest::newRow("partly off the left edge, title bar reachable") << "-3000"
+                                                                       << " 1500" << QPoint(-200, 100);
+        QTest::newRow("nothing remembered") << ""
+                                            << "" << QPoint(660, 290);
+        QTest::newRow("not a number") << "left"
+                                      << "top" << QPoint(660, 290);
     }
     void windowStaysOnAScreen() {
         QFETCH(QString, x);
@@ -136,9 +144,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("blank after the middle") << "Information downloaded and saved."
                                                 << "Information downloaded \nand saved.";
-        QTest::newRow("no blank from the middle on") << "Nothing downloaded." << "\nNothing downloaded.";
-        QTest::newRow("blank exactly at the middle") << "abc def" << "abc \ndef";
-        QTest::newRow("one word") << "Error" << "\nError";
+        QTest::newRow("no blank from the middle on") << "Nothing downloaded."
+                                                     << "\nNothing downloaded.";
+        QTest::newRow("blank exactly at the middle") << "abc def"
+                                                     << "abc \ndef";
+        QTest::newRow("one word") << "Error"
+                                  << "\nError";
     }
     void noticeSplitsInTwoLines() {
         QFETCH(QString, text);
@@ -158,7 +169,8 @@ private slots:
         QVERIFY(clock.elapsed() < 1000);  // returned without a nested wait
         QDialog* notice = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QStringLiteral("MyMsgbox") && top->isVisible()) notice = qobject_cast<QDialog*>(top);
+            if (top->objectName() == QStringLiteral("MyMsgbox") && top->isVisible())
+                notice = qobject_cast<QDialog*>(top);
         QVERIFY(notice != nullptr);
         QVERIFY(!notice->isModal());
         QVERIFY(tv::gui::ClosingNoticesOpen());

@@ -151,9 +151,15 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("line");
-        QTest::newRow("language") << "language" << "Taal" << "Taal=Nederlands";
-        QTest::newRow("Tiingo key") << "tiingo" << "Tiingo API key" << "Tiingo API key=k3y";
-        QTest::newRow("ascending dates") << "ascending" << "Ascending dates" << "Ascending dates=1";
+        QTest::newRow("language") << "language"
+                                  << "Taal"
+                                  << "Taal=Nederlands";
+        QTest::newRow("Tiingo key") << "tiingo"
+                                    << "Tiingo API key"
+                                    << "Tiingo API key=k3y";
+        QTest::newRow("ascending dates") << "ascending"
+                                         << "Ascending dates"
+                                         << "Ascending dates=1";
     }
     void okWritesExactlyTheChangedSettings() {
         QFETCH(QString, change);
@@ -166,18 +172,21 @@ private slots:
         const std::string before = FileText(path);
         QVERIFY(before.find("\r\nTaal=English\r\n") != std::string::npos);
 
-        EditSettings(w, [change](QWidget* dialog) {
-            if (change == "language") {
-                auto* language = Find<QComboBox>(dialog, "cboTaal");
-                const int dutch = language->findText(QStringLiteral("Nederlands"));
-                language->setCurrentIndex(dutch);
-                emit language->activated(dutch);
-            } else if (change == "tiingo") {
-                QTest::keyClicks(Find<QLineEdit>(dialog, "txtAPIkeyTiingo"), "k3y");
-            } else {
-                Find<QCheckBox>(dialog, "chkAscendingDates")->click();
-            }
-        }, "cmdOK");
+        EditSettings(
+            w,
+            [change](QWidget* dialog) {
+                if (change == "language") {
+                    auto* language = Find<QComboBox>(dialog, "cboTaal");
+                    const int dutch = language->findText(QStringLiteral("Nederlands"));
+                    language->setCurrentIndex(dutch);
+                    emit language->activated(dutch);
+                } else if (change == "tiingo") {
+                    QTest::keyClicks(Find<QLineEdit>(dialog, "txtAPIkeyTiingo"), "k3y");
+                } else {
+                    Find<QCheckBox>(dialog, "chkAscendingDates")->click();
+                }
+            },
+            "cmdOK");
         QCOMPARE(FileText(path), WithLine(before, key.toStdString(), line.toStdString()));
 
         // The main window follows.
@@ -202,13 +211,16 @@ private slots:
         const std::string path = w.folders().sSettingsPath;
         EditSettings(w, Nothing, "cmdOK");
         const std::string before = FileText(path);
-        EditSettings(w, [](QWidget* dialog) {
-            auto* language = Find<QComboBox>(dialog, "cboTaal");
-            const int dutch = language->findText(QStringLiteral("Nederlands"));
-            language->setCurrentIndex(dutch);
-            emit language->activated(dutch);
-            QTest::keyClicks(Find<QLineEdit>(dialog, "txtAPIkeyTiingo"), "k3y");
-        }, "cmdCancel");
+        EditSettings(
+            w,
+            [](QWidget* dialog) {
+                auto* language = Find<QComboBox>(dialog, "cboTaal");
+                const int dutch = language->findText(QStringLiteral("Nederlands"));
+                language->setCurrentIndex(dutch);
+                emit language->activated(dutch);
+                QTest::keyClicks(Find<QLineEdit>(dialog, "txtAPIkeyTiingo"), "k3y");
+            },
+            "cmdCancel");
         QCOMPARE(FileText(path), before);
         QCOMPARE(tv::gui::InterfaceLanguage(), std::string("English"));
         QVERIFY(!Find<QRadioButton>(&w, "optTiingo")->isEnabled());
@@ -218,7 +230,8 @@ private slots:
     void unreadableOutputFormatOpensTheDialogAtStart_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("the default") << "Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7," << false;
+        QTest::newRow("the default") << "Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,"
+                                     << false;
         QTest::newRow("a column left out") << "Code,0,Date,2,Close,3," << true;
         QTest::newRow("a column twice") << "Code,0,Date,1,Close,1," << true;
         QTest::newRow("no known field") << "Koers,0," << true;
@@ -244,7 +257,8 @@ private slots:
         window_->StartUp((home_->dir.path() / "bin").string());
         QCOMPARE(page, opens ? MainWindow::kOutputFormatPage : -1);
         const auto& shown = MessageHooks().shown;
-        QCOMPARE(std::find(shown.begin(), shown.end(), tv::gui::LangLine(tv::TextId::OutputFormatError)) != shown.end(), opens);
+        QCOMPARE(std::find(shown.begin(), shown.end(), tv::gui::LangLine(tv::TextId::OutputFormatError)) != shown.end(),
+                 opens);
     }
 
     // ------------------------------------------------------------ list editor
@@ -359,9 +373,9 @@ private slots:
         };
         bool asked = false;
         w.shutDownHook = [&asked](MainWindow&) { asked = true; };
-        w.settings().bShowNotif = true;  // "Show messages", as the program starts out
+        w.settings().bShowNotif = true;                // "Show messages", as the program starts out
         MessageHooks().answers.push_back({2, false});  // Stop: "No" to saving what came
-        MessageHooks().shown.clear();  // what start-up said
+        MessageHooks().shown.clear();                  // what start-up said
         w.cmdGo_Click();
         QVERIFY(w.IsRunning());
         if (stop) Find<QToolButton>(&w, "cmdStop")->click();

@@ -87,8 +87,9 @@ std::string LongFund(int count) {
     for (int i = 0; i < count; ++i) {
         while (date.dayOfWeek() > 5) date = date.addDays(1);
         const double close = 100 + (i % 17);
-        text += "MSFT,D," + date.toString("MM/dd/yy").toStdString() + ',' + QString::number(close - 0.5, 'f', 2).toStdString() +
-                ',' + QString::number(close + 1, 'f', 2).toStdString() + ',' +
+        text += "MSFT,D," + date.toString("MM/dd/yy").toStdString() + ',' +
+                QString::number(close - 0.5, 'f', 2).toStdString() + ',' +
+                QString::number(close + 1, 'f', 2).toStdString() + ',' +
                 QString::number(close - 1, 'f', 2).toStdString() + ',' + QString::number(close, 'f', 2).toStdString() +
                 ",1000000\r\n";
         date = date.addDays(1);
@@ -185,10 +186,22 @@ private slots:
         QTest::addColumn<QString>("outputFormat");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("file missing") << "gone.csv" << "" << "AAPL" << "cannot be read";
-        QTest::newRow("no close column") << "AAPL.csv" << "Code,0,Date,1,Open,2," << "AAPL" << "no close column";
-        QTest::newRow("fund not in the file") << "AAPL.csv" << "" << "IBM" << "no readable quotes of IBM";
-        QTest::newRow("nothing but text") << "junk.csv" << "" << "AAPL" << "no readable quotes of AAPL";
+        QTest::newRow("file missing") << "gone.csv"
+                                      << ""
+                                      << "AAPL"
+                                      << "cannot be read";
+        QTest::newRow("no close column") << "AAPL.csv"
+                                         << "Code,0,Date,1,Open,2,"
+                                         << "AAPL"
+                                         << "no close column";
+        QTest::newRow("fund not in the file") << "AAPL.csv"
+                                              << ""
+                                              << "IBM"
+                                              << "no readable quotes of IBM";
+        QTest::newRow("nothing but text") << "junk.csv"
+                                          << ""
+                                          << "AAPL"
+                                          << "no readable quotes of AAPL";
     }
     void tellsWhyNothingCanBeShown() {
         QFETCH(QString, fileName);

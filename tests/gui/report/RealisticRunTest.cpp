@@ -45,7 +45,8 @@ const GeneratedFund kGenerated[] = {
 // Standard quote lines of a calm random walk on weekdays from 2023-01-02,
 // the same on every run.
 std::string StandardFund(const GeneratedFund& fund) {
-    std::string text = std::string(fund.name) + ',' + fund.code + ",Date,AdjOpen,AdjHigh,AdjLow,AdjClose,AdjClose,AdjVolume\r\n";
+    std::string text =
+        std::string(fund.name) + ',' + fund.code + ",Date,AdjOpen,AdjHigh,AdjLow,AdjClose,AdjClose,AdjVolume\r\n";
     QDate date(2023, 1, 2);
     double close = fund.start;
     unsigned seed = 12345u + static_cast<unsigned>(fund.start);
@@ -86,8 +87,9 @@ bool WriteFunds(const tv::Settings& settings) {
     tv::OutputText output;
     if (!tv::ConvertHist(standard, tv::ConvertContext{settings, request, ui, errors, nullptr}, output)) return false;
     const auto pieces = tv::SplitOutputPieceViews(output.text, settings);
-    return tv::WriteOneFilePerStock(pieces, output.strNameList, output.strCodeList,
-                                    tv::OutputFilesContext{settings, request, ui, errors, nullptr, "Dow Jones", "2024-03-08"});
+    return tv::WriteOneFilePerStock(
+        pieces, output.strNameList, output.strCodeList,
+        tv::OutputFilesContext{settings, request, ui, errors, nullptr, "Dow Jones", "2024-03-08"});
 }
 
 tv::FundReport WrittenFund(const GeneratedFund& generated, const tv::Settings& settings) {
@@ -179,7 +181,7 @@ private slots:
         for (const auto& [language, suffix] : {std::pair{"English", ""}, std::pair{"Nederlands", "-nl"}}) {
             tv::gui::SetInterfaceLanguage(language);
             const QPointF at = chart->Chart()->chart()->mapToPosition(QPointF(marked, (q.low + q.high) / 2),
-                                                                     chart->Chart()->Candles());
+                                                                      chart->Chart()->Candles());
             QMouseEvent move(QEvent::MouseMove, at, chart->Chart()->viewport()->mapToGlobal(at), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(chart->Chart()->viewport(), &move);

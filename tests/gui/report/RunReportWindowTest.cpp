@@ -113,8 +113,11 @@ private slots:
         QCOMPARE(table_->model()->index(3, RunReportModel::Reason).data().toString(),
                  QString("The API key is not valid."));
         // The warnings' dates and reasons are in the tool tip of their count.
-        QVERIFY(table_->model()->index(1, RunReportModel::Warnings).data(Qt::ToolTipRole).toString().contains(
-            "2024-03-06: high below low"));
+        QVERIFY(table_->model()
+                    ->index(1, RunReportModel::Warnings)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("2024-03-06: high below low"));
         // A screen reader finds the table by name and reads the column titles.
         QCOMPARE(table_->accessibleName(), QString("Funds of the run"));
         QCOMPARE(table_->model()->headerData(RunReportModel::FirstDate, Qt::Horizontal).toString(),
@@ -200,8 +203,7 @@ private slots:
 
     void relabelsInDutch() {
         tv::gui::SetInterfaceLanguage("Nederlands");
-        QCOMPARE(table_->model()->headerData(RunReportModel::Outcome, Qt::Horizontal).toString(),
-                 QString("Resultaat"));
+        QCOMPARE(table_->model()->headerData(RunReportModel::Outcome, Qt::Horizontal).toString(), QString("Resultaat"));
         QCOMPARE(table_->model()->index(2, RunReportModel::Outcome).data().toString(), QString("geen koersen"));
         QVERIFY(window_->findChild<QLabel*>("lblSummary")->text().startsWith("7 fondsen: 3 geschreven"));
         QCOMPARE(window_->findChild<QCheckBox*>("chkOnlyProblems")->accessibleName(), QString("Alleen problemen"));

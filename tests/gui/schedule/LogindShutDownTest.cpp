@@ -104,17 +104,20 @@ private:
             logind_,
             [present] {
                 QDBusConnection bus(QStringLiteral("logind"));
-                if (present) bus.registerService(tv::gui::kLogindService);
-                else bus.unregisterService(tv::gui::kLogindService);
+                if (present)
+                    bus.registerService(tv::gui::kLogindService);
+                else
+                    bus.unregisterService(tv::gui::kLogindService);
             },
             Qt::BlockingQueuedConnection);
     }
 
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) QSKIP("dbus-daemon is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            QSKIP("dbus-daemon is not installed");
         busDaemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                          QStringLiteral("--print-address=1")});
+                                                         QStringLiteral("--print-address=1")});
         QVERIFY(busDaemon_.waitForStarted());
         while (!busDaemon_.canReadLine()) QVERIFY(busDaemon_.waitForReadyRead());
         address_ = QString::fromUtf8(busDaemon_.readLine()).trimmed();
@@ -140,8 +143,9 @@ private slots:
 
     void cleanupTestCase() {
         if (logind_ != nullptr) {
-            QMetaObject::invokeMethod(logind_, [] { QDBusConnection::disconnectFromBus(QStringLiteral("logind")); },
-                                      Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                logind_, [] { QDBusConnection::disconnectFromBus(QStringLiteral("logind")); },
+                Qt::BlockingQueuedConnection);
             logindThread_.quit();
             logindThread_.wait();
             if (logind_->inhibitReadEnd >= 0) ::close(logind_->inhibitReadEnd);
@@ -160,15 +164,19 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("powerOffAsked");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("allowed") << "yes" << "" << 0 << true << "";
-        QTest::newRow("not allowed") << "no" << "" << 1 << false << "";
-        QTest::newRow("only with a password") << "challenge" << "" << 1 << false << "";
-        QTest::newRow("refused by the access rules")
-            << "yes" << "org.freedesktop.DBus.Error.AccessDenied" << 1 << true << "";
-        QTest::newRow("another shut-down going on")
-            << "yes" << "org.freedesktop.login1.OperationInProgress" << 2 << true
-            << "There's already a shutdown or sleep operation in progress";
-        QTest::newRow("not available here") << "na" << "" << 2 << false << "CanPowerOff: na";
+        QTest::newRow("allowed") << "yes"
+                                 << "" << 0 << true << "";
+        QTest::newRow("not allowed") << "no"
+                                     << "" << 1 << false << "";
+        QTest::newRow("only with a password") << "challenge"
+                                              << "" << 1 << false << "";
+        QTest::newRow("refused by the access rules") << "yes"
+                                                     << "org.freedesktop.DBus.Error.AccessDenied" << 1 << true << "";
+        QTest::newRow("another shut-down going on") << "yes"
+                                                    << "org.freedesktop.login1.OperationInProgress" << 2 << true
+                                                    << "There's already a shutdown or sleep operation in progress";
+        QTest::newRow("not available here") << "na"
+                                            << "" << 2 << false << "CanPowerOff: na";
     }
     void outcomes() {
         QFETCH(QString, canPowerOff);
@@ -176,8 +184,8 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(bool, powerOffAsked);
         QFETCH(QString, reason);
-        logind_->SetAnswers({canPowerOff, powerOffError,
-                             QStringLiteral("There's already a shutdown or sleep operation in progress")});
+        logind_->SetAnswers(
+            {canPowerOff, powerOffError, QStringLiteral("There's already a shutdown or sleep operation in progress")});
 
         const tv::ShutDownResult result = LogindShutDown(ClientBus()).ShutDown();
 

@@ -153,7 +153,8 @@ private slots:
         setup.bFixedDLtime = true;
         auto window = Open(setup);
         const QList<std::tuple<const char*, const char*, QString>> labels = {
-            {"lblTime", "lblTimeNow", QStringLiteral("10:15")}, {"lblDownload", "lblDownloadTime", QStringLiteral("22:45")}};
+            {"lblTime", "lblTimeNow", QStringLiteral("10:15")},
+            {"lblDownload", "lblDownloadTime", QStringLiteral("22:45")}};
         for (const auto& [captionName, valueName, time] : labels) {
             QAccessibleInterface* value = QAccessible::queryAccessibleInterface(Find<QLabel>(window.get(), valueName));
             QCOMPARE(value->text(QAccessible::Name), time);
@@ -191,12 +192,30 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("shownStart");
-        QTest::newRow("waiting minutes above 59") << false << "txtMinuut" << "75" << "59" << "11:14";
-        QTest::newRow("waiting hours above 100") << false << "txtUur" << "101" << "0" << "10:15";
-        QTest::newRow("30 waiting hours") << false << "txtUur" << "30" << "30" << "16:15";
-        QTest::newRow("start hour above 23") << true << "txtStartUur" << "30" << "0" << "00:45";
-        QTest::newRow("start minute above 59") << true << "txtStartMin" << "60" << "0" << "22:00";
-        QTest::newRow("letters are dropped") << true << "txtStartMin" << "1a2" << "12" << "22:12";
+        QTest::newRow("waiting minutes above 59") << false << "txtMinuut"
+                                                  << "75"
+                                                  << "59"
+                                                  << "11:14";
+        QTest::newRow("waiting hours above 100") << false << "txtUur"
+                                                 << "101"
+                                                 << "0"
+                                                 << "10:15";
+        QTest::newRow("30 waiting hours") << false << "txtUur"
+                                          << "30"
+                                          << "30"
+                                          << "16:15";
+        QTest::newRow("start hour above 23") << true << "txtStartUur"
+                                             << "30"
+                                             << "0"
+                                             << "00:45";
+        QTest::newRow("start minute above 59") << true << "txtStartMin"
+                                               << "60"
+                                               << "0"
+                                               << "22:00";
+        QTest::newRow("letters are dropped") << true << "txtStartMin"
+                                             << "1a2"
+                                             << "12"
+                                             << "22:12";
     }
     void timeBoxesCorrectWhatIsTyped() {
         QFETCH(bool, startMode);
@@ -218,12 +237,18 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("to");
-        QTest::newRow("start hour up wraps") << "txtStartUur" << "23" << int(Qt::Key_Up) << "0";
-        QTest::newRow("start hour down stops") << "txtStartUur" << "0" << int(Qt::Key_Down) << "0";
-        QTest::newRow("start minute down wraps") << "txtStartMin" << "0" << int(Qt::Key_Down) << "59";
-        QTest::newRow("waiting hours up to the limit") << "txtUur" << "100" << int(Qt::Key_Up) << "0";
-        QTest::newRow("waiting minutes up wraps") << "txtMinuut" << "59" << int(Qt::Key_Up) << "0";
-        QTest::newRow("empty box counts as 0") << "txtMinuut" << "" << int(Qt::Key_Up) << "1";
+        QTest::newRow("start hour up wraps") << "txtStartUur"
+                                             << "23" << int(Qt::Key_Up) << "0";
+        QTest::newRow("start hour down stops") << "txtStartUur"
+                                               << "0" << int(Qt::Key_Down) << "0";
+        QTest::newRow("start minute down wraps") << "txtStartMin"
+                                                 << "0" << int(Qt::Key_Down) << "59";
+        QTest::newRow("waiting hours up to the limit") << "txtUur"
+                                                       << "100" << int(Qt::Key_Up) << "0";
+        QTest::newRow("waiting minutes up wraps") << "txtMinuut"
+                                                  << "59" << int(Qt::Key_Up) << "0";
+        QTest::newRow("empty box counts as 0") << "txtMinuut"
+                                               << "" << int(Qt::Key_Up) << "1";
     }
     void arrowKeysStepAndWrap() {
         QFETCH(QString, box);
@@ -336,8 +361,10 @@ private slots:
         auto window = Open(WaitMode());
         Find<QCheckBox>(window.get(), "chkCloseAfterDL")->click();
         if (activated) Find<QPushButton>(window.get(), "cmdActivate")->click();
-        if (byEscape) QTest::keyClick(window.get(), Qt::Key_Escape);
-        else window->close();
+        if (byEscape)
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        else
+            window->close();
         QVERIFY(!window->isVisible());
         QVERIFY(!window->CountingDown());
         QCOMPARE(window->Result().outcome, ScheduleOutcome::DontRun);
@@ -437,8 +464,10 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("message");
-        QTest::newRow("started") << 0 << "" << "";
-        QTest::newRow("no right") << 1 << "" << "Insufficient rights to shut down system.";
+        QTest::newRow("started") << 0 << ""
+                                 << "";
+        QTest::newRow("no right") << 1 << ""
+                                  << "Insufficient rights to shut down system.";
         QTest::newRow("refused")
             << 2 << "Operation inhibited by \"backup\""
             << "The computer was not shut down. The system said: Operation inhibited by \"backup\"";
@@ -482,7 +511,7 @@ private slots:
             window->CheckClock();
             window->adjustSize();
             const QString name = std::string(language) == "English" ? QStringLiteral("schedule-en.png")
-                                                                   : QStringLiteral("schedule-nl.png");
+                                                                    : QStringLiteral("schedule-nl.png");
             QVERIFY(window->grab().save(QString::fromLocal8Bit(folder) + '/' + name));
         }
     }

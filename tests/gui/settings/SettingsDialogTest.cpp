@@ -109,8 +109,10 @@ void Click(QWidget& dialog, const char* name) { Find<QAbstractButton>(dialog, na
 void Type(QWidget& dialog, const char* name, const QString& text) {
     auto* box = Find<QLineEdit>(dialog, name);
     box->selectAll();
-    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-    else QTest::keyClicks(box, text);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
 }
 
 void Choose(QWidget& dialog, const char* name, const QString& entry) {
@@ -188,8 +190,7 @@ private slots:
         };
         const Case cases[] = {
             {"nothing changed", [](QWidget&) {}, [](Settings&) {}},
-            {"append files",
-             [](QWidget& d) { Click(d, "chkAppend"); },
+            {"append files", [](QWidget& d) { Click(d, "chkAppend"); },
              [](Settings& s) {
                  s.bAppendFiles = s.bOverWriteFiles = true;
                  s.bDateFN = false;
@@ -216,8 +217,7 @@ private slots:
                  QTest::keyClicks(edit, QStringLiteral(":"));
              },
              [](Settings& s) { s.strDelimiter = ":"; }},
-            {"tab delimiter",
-             [](QWidget& d) { Choose(d, "cboDelimiter", QStringLiteral("tab")); },
+            {"tab delimiter", [](QWidget& d) { Choose(d, "cboDelimiter", QStringLiteral("tab")); },
              [](Settings& s) { s.strDelimiter = "\t"; }},
             {"a preset with its further settings",
              [](QWidget& d) { Choose(d, "cboTAprog", QStringLiteral("MetaTrader 4")); },
@@ -272,9 +272,7 @@ private slots:
                  Click(d, "chkNaam");
                  Type(d, "txtColNaam", QStringLiteral("1"));
              },
-             [](Settings& s) {
-                 s.strOutputFormat = "Name,1,Code,0,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,";
-             }},
+             [](Settings& s) { s.strOutputFormat = "Name,1,Code,0,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,"; }},
             {"header and code extension",
              [](QWidget& d) {
                  Click(d, "chkOneFilePerDay");
@@ -320,39 +318,55 @@ private slots:
         };
         const QString invalid = QStringLiteral("The column numbers entered are incorrect.");
         const Case cases[] = {
-            {"missing column", [](Settings&) {},
+            {"missing column",
+             [](Settings&) {},
              [](QWidget& d) { Type(d, "txtColCode", QStringLiteral("3")); },
-             {QStringLiteral("Column number 0 is not present!"), invalid}, P::OutputFormat},
-            {"doubled column", [](Settings&) {},
+             {QStringLiteral("Column number 0 is not present!"), invalid},
+             P::OutputFormat},
+            {"doubled column",
+             [](Settings&) {},
              [](QWidget& d) {
                  Click(d, "chkOI");
                  Type(d, "txtColOI", QStringLiteral("7"));
                  Type(d, "txtColVolume", QStringLiteral("7"));
              },
-             {QStringLiteral("Column number 7 is found more than once!"), invalid}, P::OutputFormat},
-            {"without notifications only the notice", [](Settings& s) { s.bShowNotif = false; },
-             [](QWidget& d) { Type(d, "txtColCode", QStringLiteral("3")); }, {invalid}, P::OutputFormat},
-            {"hour out of range", [](Settings&) {},
+             {QStringLiteral("Column number 7 is found more than once!"), invalid},
+             P::OutputFormat},
+            {"without notifications only the notice",
+             [](Settings& s) { s.bShowNotif = false; },
+             [](QWidget& d) { Type(d, "txtColCode", QStringLiteral("3")); },
+             {invalid},
+             P::OutputFormat},
+            {"hour out of range",
+             [](Settings&) {},
              [](QWidget& d) {
                  Click(d, "chkFixedDLtime");
                  Type(d, "txtHr", QStringLiteral("24"));
              },
-             {QStringLiteral("The hour of the fixed download time must be a number from 0 to 23.")}, P::General},
-            {"missing temporary folder", [](Settings& s) { s.strTempPad = "/no/such/folder/"; }, [](QWidget&) {},
-             {QStringLiteral("A non existing folder is found. Please select an existing folder.")}, P::General},
-            {"fixed name of one character", [](Settings&) {},
+             {QStringLiteral("The hour of the fixed download time must be a number from 0 to 23.")},
+             P::General},
+            {"missing temporary folder",
+             [](Settings& s) { s.strTempPad = "/no/such/folder/"; },
+             [](QWidget&) {},
+             {QStringLiteral("A non existing folder is found. Please select an existing folder.")},
+             P::General},
+            {"fixed name of one character",
+             [](Settings&) {},
              [](QWidget& d) {
                  Click(d, "chkFixed");
                  Type(d, "txtFixedFileName", QStringLiteral("q"));
              },
-             {QStringLiteral("Please fill in a filename")}, P::General},
-            {"delimiter equal to the decimal sign", [](Settings&) {},
+             {QStringLiteral("Please fill in a filename")},
+             P::General},
+            {"delimiter equal to the decimal sign",
+             [](Settings&) {},
              [](QWidget& d) {
                  auto* edit = Find<QComboBox>(d, "cboDelimiter")->lineEdit();
                  edit->selectAll();
                  QTest::keyClicks(edit, QStringLiteral("."));
              },
-             {QStringLiteral("The delimiter cannot be the same as the decimal sign.")}, P::OutputFormat},
+             {QStringLiteral("The delimiter cannot be the same as the decimal sign.")},
+             P::OutputFormat},
         };
         QFETCH(int, index);
         const Case& c = cases[index];
@@ -406,8 +420,10 @@ private slots:
             dialog.show();
             Click(dialog, "chkAppend");
             Choose(dialog, "cboTaal", QStringLiteral("Nederlands"));
-            if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
-            else Click(dialog, "cmdCancel");
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                Click(dialog, "cmdCancel");
             QVERIFY(recorder.saved.empty());
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
             QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("English"));
@@ -435,10 +451,10 @@ private slots:
             const Settings& edited = dialog.EditedSettings();
             QCOMPARE(S(edited.strOutputFormat), S(std::string(preset.format)));
             const tv::OutputLayout layout = tv::ParseOutputFormat(preset.format);
-            const char* boxes[] = {"chkNaam", "chkCode", "chkTekst", "chkDatum", "chkOpen",
-                                   "chkHoog", "chkLaag", "chkSlot", "chkVolume", "chkOI"};
-            const char* columns[] = {"txtColNaam", "txtColCode", "txtColTekst", "txtColDatum", "txtColOpen",
-                                     "txtColHoog", "txtColLaag", "txtColSlot", "txtColVolume", "txtColOI"};
+            const char* boxes[] = {"chkNaam", "chkCode", "chkTekst", "chkDatum",  "chkOpen",
+                                   "chkHoog", "chkLaag", "chkSlot",  "chkVolume", "chkOI"};
+            const char* columns[] = {"txtColNaam", "txtColCode", "txtColTekst", "txtColDatum",  "txtColOpen",
+                                     "txtColHoog", "txtColLaag", "txtColSlot",  "txtColVolume", "txtColOI"};
             for (int i = 0; i < tv::kLayoutFieldCount; ++i) {
                 QCOMPARE(Find<QCheckBox>(dialog, boxes[i])->isChecked(), layout.fields[i].ticked);
                 if (layout.fields[i].ticked)
@@ -449,12 +465,16 @@ private slots:
             QCOMPARE(Find<QComboBox>(dialog, "cboDecimal")->currentIndex(), preset.decimalDot ? 0 : 1);
             for (const tv::PresetStep& step : preset.steps) {
                 using O = tv::PresetOption;
-                const std::pair<O, const char*> boxOf[] = {
-                    {O::AscendingDates, "chkAscendingDates"}, {O::AppendFiles, "chkAppend"},
-                    {O::OneFilePerDate, "chkOneFilePerDay"},  {O::OneFilePerStock, "chkOneFilePerStock"},
-                    {O::AllInOne, "chkAllInOne"},             {O::CodeInFileName, "chkCodeFN"},
-                    {O::NameInFileName, "chkNameFN"},         {O::DateInFileName, "chkDateFN"},
-                    {O::ListNameInFileName, "chkDLlist"},     {O::AddHeader, "chkAddHeader"}};
+                const std::pair<O, const char*> boxOf[] = {{O::AscendingDates, "chkAscendingDates"},
+                                                           {O::AppendFiles, "chkAppend"},
+                                                           {O::OneFilePerDate, "chkOneFilePerDay"},
+                                                           {O::OneFilePerStock, "chkOneFilePerStock"},
+                                                           {O::AllInOne, "chkAllInOne"},
+                                                           {O::CodeInFileName, "chkCodeFN"},
+                                                           {O::NameInFileName, "chkNameFN"},
+                                                           {O::DateInFileName, "chkDateFN"},
+                                                           {O::ListNameInFileName, "chkDLlist"},
+                                                           {O::AddHeader, "chkAddHeader"}};
                 for (const auto& [option, box] : boxOf)
                     if (option == step.option) QCOMPARE(Find<QCheckBox>(dialog, box)->isChecked(), step.on);
                 if (step.option == O::FileExtension)
@@ -519,10 +539,9 @@ private slots:
             QCOMPARE(Find<QCheckBox>(dialog, "chkAddHeader")->isChecked(), once.bAddHeader);
             QCOMPARE(Find<QCheckBox>(dialog, "chkAllInOne")->isChecked(), once.bAllInOne);
             QCOMPARE(Find<QLabel>(dialog, "lblPreview")->text(), Find<QLabel>(alone, "lblPreview")->text());
-            const bool generalChanged = once.bAllInOne != start.bAllInOne ||
-                                        once.bOneFilePerStock != start.bOneFilePerStock ||
-                                        once.bAscendingDates != start.bAscendingDates ||
-                                        once.bDLlistFN != start.bDLlistFN;
+            const bool generalChanged =
+                once.bAllInOne != start.bAllInOne || once.bOneFilePerStock != start.bOneFilePerStock ||
+                once.bAscendingDates != start.bAscendingDates || once.bDLlistFN != start.bDLlistFN;
             QCOMPARE(!Find<QLabel>(dialog, "lblPresetChanges")->text().isEmpty(), generalChanged);
         }
         // A header the user wrote comes back when a preset without one follows one with one.
@@ -665,7 +684,8 @@ private slots:
         const auto& shown = tv::gui::MessageHooks().shown;
         QCOMPARE(shown.size(), std::size_t{1});
         QVERIFY2(shown.front().contains(QStringLiteral("https://eodhd.com/")), qPrintable(shown.front()));
-        QVERIFY2(shown.front().startsWith(QStringLiteral("Nothing on this computer could open")), qPrintable(shown.front()));
+        QVERIFY2(shown.front().startsWith(QStringLiteral("Nothing on this computer could open")),
+                 qPrintable(shown.front()));
     }
 
     void pickedFolderIsSavedWithASeparator() {
@@ -740,10 +760,12 @@ private slots:
                 QCOMPARE(bool(tab->state().selected), qstrcmp(page, clicked) == 0);
             }
         }
-        QAccessibleInterface* output = QAccessible::queryAccessibleInterface(dialog.findChild<QPushButton*>("cmdOutputFormat"));
+        QAccessibleInterface* output =
+            QAccessible::queryAccessibleInterface(dialog.findChild<QPushButton*>("cmdOutputFormat"));
         QVERIFY(output->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QTest::mouseClick(dialog.findChild<QPushButton*>("cmdGeneral"), Qt::LeftButton);
-        const QList<std::pair<const char*, const char*>> folders = {{"lblMapOpslag", "lblOpslagPad"}, {"lblMapTemp", "lblTempPad"}};
+        const QList<std::pair<const char*, const char*>> folders = {{"lblMapOpslag", "lblOpslagPad"},
+                                                                    {"lblMapTemp", "lblTempPad"}};
         for (const auto& [captionName, valueName] : folders) {
             auto* value = dialog.findChild<QLabel*>(valueName);
             QAccessibleInterface* label = QAccessible::queryAccessibleInterface(value);
