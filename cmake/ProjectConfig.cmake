@@ -12,6 +12,12 @@ target_compile_options(tallyvane_config INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -Wno-unused-parameter
   -fstack-protector-strong)
+# The test script (and so CI) builds with warnings as errors, so a warning
+# cannot land; a person building with another compiler is not stopped by one.
+option(TALLYVANE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(TALLYVANE_WARNINGS_AS_ERRORS)
+  target_compile_options(tallyvane_config INTERFACE -Werror)
+endif()
 if(NOT TALLYVANE_SANITIZE)
   target_compile_definitions(tallyvane_config INTERFACE
     $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct StopCase {
-    int button;          // 1 "Yes", 2 "No"
+    int button;  // 1 "Yes", 2 "No"
     bool converts;
 };
 
@@ -60,8 +60,9 @@ TEST_P(StopQuestion, TheAnswerDecidesWhetherFetchedQuotesAreConverted) {
     for (int i = 0; i < 30; ++i) list += "S" + std::to_string(100 + i) + ",Fund " + std::to_string(i) + "\r\n";
     test::WriteAll(fs::path(folders.sDownloadListPath) / "Thirty List.csv", list);
     FillDownloadListNames(settings, folders, ui, errors);
-    const auto outcome = ParseCommandLineRequest({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Thirty"},
-                                                 settings, folders, request, ui, errors, LocalClock());
+    const auto outcome =
+        ParseCommandLineRequest({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Thirty"}, settings,
+                                folders, request, ui, errors, LocalClock());
     ASSERT_EQ(outcome.kind, CommandLineOutcomeKind::UnattendedRun) << outcome.text;
 
     StopToken stop;
@@ -99,7 +100,7 @@ TEST_P(StopQuestion, TheAnswerDecidesWhetherFetchedQuotesAreConverted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(YesAndNo, StopQuestion, ::testing::Values(StopCase{1, true}, StopCase{2, false}),
-                         [](const auto& info) { return info.param.converts ? "Yes" : "No"; });
+                         [](const auto& test) { return test.param.converts ? "Yes" : "No"; });
 
 }  // namespace
 }  // namespace tv

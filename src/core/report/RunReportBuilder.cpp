@@ -46,10 +46,13 @@ namespace {
 
 QuoteProblem LeftOutProblem(NumberProblem problem) {
     switch (problem) {
-        case NumberProblem::Missing: return QuoteProblem::LeftOutMissing;
-        case NumberProblem::OutOfRange: return QuoteProblem::LeftOutOutOfRange;
+        case NumberProblem::Missing:
+            return QuoteProblem::LeftOutMissing;
+        case NumberProblem::OutOfRange:
+            return QuoteProblem::LeftOutOutOfRange;
         case NumberProblem::None:
-        case NumberProblem::NotADecimal: break;
+        case NumberProblem::NotADecimal:
+            break;
     }
     return QuoteProblem::LeftOutNotANumber;
 }
@@ -62,9 +65,15 @@ void RunReportBuilder::SetConversion(std::size_t index, const FundConversion& co
     notWritten_[index].clear();
     if (!conversion.notWritten) return;
     switch (conversion.why) {
-        case OutputFilesReport::Stop::DiskFull: notWritten_[index] = OwnText("Report.NotWrittenDiskFull", language); break;
-        case OutputFilesReport::Stop::NotWritable: notWritten_[index] = OwnText("Report.NotWrittenFolder", language); break;
-        case OutputFilesReport::Stop::None: notWritten_[index] = OwnText("Report.NotWrittenFile", language); break;
+        case OutputFilesReport::Stop::DiskFull:
+            notWritten_[index] = OwnText("Report.NotWrittenDiskFull", language);
+            break;
+        case OutputFilesReport::Stop::NotWritable:
+            notWritten_[index] = OwnText("Report.NotWrittenFolder", language);
+            break;
+        case OutputFilesReport::Stop::None:
+            notWritten_[index] = OwnText("Report.NotWrittenFile", language);
+            break;
     }
 }
 
@@ -146,12 +155,9 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
         fund.linesLeftOut = notes.linesLeftOut;
         fund.duplicatesDropped = notes.duplicatesDropped;
         for (const LeftOutLine& line : notes.leftOut) {
-            QuoteWarning warning;
-            warning.date = line.date;
-            warning.problem = LeftOutProblem(line.problem);
-            warning.detail = line.field;
-            if (!line.value.empty()) warning.detail += ": " + line.value;
-            fund.warnings.push_back(std::move(warning));
+            std::string detail = line.field;
+            if (!line.value.empty()) detail += ": " + line.value;
+            fund.warnings.push_back(QuoteWarning{line.date, LeftOutProblem(line.problem), std::move(detail)});
         }
     }
 }

@@ -7,15 +7,24 @@
 namespace tv {
 namespace {
 
+FundReport Fund(std::string code, std::string name, FundResult result, std::string reason = {}) {
+    FundReport fund;
+    fund.code = std::move(code);
+    fund.name = std::move(name);
+    fund.result = result;
+    fund.reason = std::move(reason);
+    return fund;
+}
+
 RunReport SampleReport() {
     RunReport report;
     report.source = "Tiingo";
     report.started = "2024-03-08 18:00:00";
-    FundReport good{"AAPL", "Apple Inc", FundResult::Written};
+    FundReport good = Fund("AAPL", "Apple Inc", FundResult::Written);
     AddQuoteFacts(good, {"2024-03-08,10,11,9,10,10,5", "2024-03-07,10,11,9,10,10,5", "2024-03-08,10,11,9,10,10,5"});
     good.file = "/data/AAPL Apple Inc.csv";
-    FundReport failed{"XYZ", "Caf\xE9 (not UTF-8)", FundResult::ServiceError, "Error: Ticker 'XYZ' not found"};
-    report.funds = {good, failed, {"MSFT", "Microsoft", FundResult::NotRequested}};
+    FundReport failed = Fund("XYZ", "Caf\xE9 (not UTF-8)", FundResult::ServiceError, "Error: Ticker 'XYZ' not found");
+    report.funds = {good, failed, Fund("MSFT", "Microsoft", FundResult::NotRequested)};
     report.remaining = {{"x-api-ratelimit-remaining", "97"}};
     return report;
 }
