@@ -38,7 +38,7 @@ const std::string& LanguageTable::Line(TextId id) const {
     return lines_[static_cast<std::size_t>(number)];
 }
 
-std::string DefaultLanguage(const EnvironmentLookup& environment) {
+std::string DefaultLanguage(const std::function<const char*(const char*)>& environment) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = environment(name);
         if (value == nullptr || *value == '\0') continue;

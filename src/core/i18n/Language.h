@@ -3,11 +3,11 @@
 // interface text compiled into the program; windows and messages take their
 // texts from named lines (TextId).
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/Environment.h"
 #include "i18n/TextIds.h"
 
 namespace tv {
@@ -37,7 +37,7 @@ private:
 
 // The language of the user's locale: "Nederlands" when LC_ALL, LC_MESSAGES or
 // LANG (the first one set, in that order) starts with "nl", else "English".
-std::string DefaultLanguage(const EnvironmentLookup& environment);
+std::string DefaultLanguage(const std::function<const char*(const char*)>& environment);
 std::string DefaultLanguage();
 
 }  // namespace tv
