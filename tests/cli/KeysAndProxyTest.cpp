@@ -271,9 +271,11 @@ protected:
 
     // Every file the program wrote under the home folder holds none of the secrets.
     void ExpectNoFileHolds(const std::string& secret) {
-        for (const auto& entry : fs::recursive_directory_iterator(home.path()))
-            if (entry.is_regular_file())
+        for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+            if (entry.is_regular_file()) {
                 EXPECT_THAT(test::ReadAll(entry.path()), Not(HasSubstr(secret))) << entry.path();
+            }
+        }
     }
 
     test::ScratchDir home;
@@ -320,9 +322,9 @@ TEST_F(KeysAndProxy, NoKeyAnywhereSaysWhereItLooked) {
     const auto run = RunList();
     EXPECT_NE(run.exitCode, 0);
     const std::string said = run.out + run.err;
-    for (const std::string part : {std::string("TALLYVANE_TIINGO_API_KEY"), std::string("tiingo-api-key"),
-                                   std::string("CREDENTIALS_DIRECTORY is not set"), std::string("keyring"),
-                                   std::string("DBUS_SESSION_BUS_ADDRESS"), SettingsFile().string()})
+    for (const std::string& part : {std::string("TALLYVANE_TIINGO_API_KEY"), std::string("tiingo-api-key"),
+                                    std::string("CREDENTIALS_DIRECTORY is not set"), std::string("keyring"),
+                                    std::string("DBUS_SESSION_BUS_ADDRESS"), SettingsFile().string()})
         EXPECT_THAT(said, HasSubstr(part));
     EXPECT_THAT(said, Not(HasSubstr("funds downloaded")));
 }

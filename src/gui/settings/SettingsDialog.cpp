@@ -17,6 +17,7 @@
 
 #include "base/Keyring.h"
 #include "download/ApiKeySources.h"
+#include "download/ServiceProfiles.h"
 #include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
@@ -233,6 +234,16 @@ bool SettingsDialog::ReportFault(const EditFault& fault) {
     return false;
 }
 
+namespace {
+
+bool AnyStoredKey(const Settings& settings) {
+    for (const auto& profile : ServiceProfiles())
+        if (profile.apiKey != nullptr && !(settings.*profile.apiKey).empty()) return true;
+    return false;
+}
+
+}  // namespace
+
 // The keys go to the desktop keyring before settings.ini is written without
 // them; a keyring that refuses leaves them in settings.ini, and the user is told.
 bool SettingsDialog::SettleKeyring(Settings& edited) {
@@ -244,6 +255,9 @@ bool SettingsDialog::SettleKeyring(Settings& edited) {
     }
     std::string why = "no desktop keyring";
     if (keyring && StoreKeysInKeyring(edited, *keyring, why)) return true;
+    // Without a key in the boxes (the keyring could not be read at start
+    // either) the keyring keeps what it holds and stays the choice.
+    if (!AnyStoredKey(edited)) return true;
     edited.bKeysInKeyring = false;
     ShowMessage(this, OwnTextQ("Settings.KeyringRefused").arg(QString::fromStdString(why)));
     return true;

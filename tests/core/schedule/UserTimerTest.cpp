@@ -75,9 +75,9 @@ TEST(UnattendedArguments, RefusesWhatCannotTravelOnTheCommandLine) {
         {"slash in list", Download({1, 0}, "a/b")},
         {"comma in list", Download({1, 0}, "a,b")},
         {"line break in list", Download({1, 0}, "a\nExecStartPost=/bin/rm")},
-        {"unknown source", {{1, 0}, "AEX", "yahoo", true, "/usr/bin/tallyvane"}},
-        {"source not offered", {{1, 0}, "AEX", "mktwatch", true, "/usr/bin/tallyvane"}},
-        {"relative program", {{1, 0}, "AEX", "av", true, "tallyvane"}},
+        {"unknown source", {{1, 0}, "AEX", "yahoo", true, "/usr/bin/tallyvane", {}}},
+        {"source not offered", {{1, 0}, "AEX", "mktwatch", true, "/usr/bin/tallyvane", {}}},
+        {"relative program", {{1, 0}, "AEX", "av", true, "tallyvane", {}}},
     };
     for (const Case& c : cases) EXPECT_FALSE(UnattendedArguments(c.download)) << c.what;
 }
