@@ -40,10 +40,10 @@ public:
     std::string Unavailable() override {
         const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         if (bus == nullptr || *bus == '\0') return "no desktop session (DBUS_SESSION_BUS_ADDRESS is not set)";
-        GError* error = nullptr;
-        SecretService* service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
-        if (service == nullptr) return "no desktop keyring answers: " + TakeError(error, "no Secret Service");
-        g_object_unref(service);
+        // A lookup that finds nothing is the cheapest question the Secret
+        // Service answers; it fails when no keyring runs or can be started.
+        const KeyringAnswer probe = Lookup("tallyvane-probe");
+        if (probe.outcome == KeyringAnswer::Outcome::Failed) return "no desktop keyring answers: " + probe.why;
         return {};
     }
 
