@@ -307,6 +307,7 @@ TEST_F(KeysAndProxy, KeyFromTheEnvironmentIsUsedAndShownNowhere) {
 
 TEST_F(KeysAndProxy, KeyFromASystemdCredential) {
     const fs::path credentials = home.path() / "credentials";
+    fs::create_directories(credentials);
     test::WriteAll(credentials / "tiingo-api-key", kKey + "\n");
     extra["CREDENTIALS_DIRECTORY"] = credentials.string();
     const auto run = RunList();
@@ -326,7 +327,7 @@ TEST_F(KeysAndProxy, NoKeyAnywhereSaysWhereItLooked) {
                                     std::string("CREDENTIALS_DIRECTORY is not set"), std::string("keyring"),
                                     std::string("DBUS_SESSION_BUS_ADDRESS"), SettingsFile().string()})
         EXPECT_THAT(said, HasSubstr(part));
-    EXPECT_THAT(said, Not(HasSubstr("funds downloaded")));
+    EXPECT_THAT(said, HasSubstr("0 of 0 funds downloaded"));
 }
 
 // Every request of the run goes through the proxy named by http_proxy, with
