@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang clang-format ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
-  zlib1g-dev libssl-dev libclang-rt-14-dev
+  zlib1g-dev libssl-dev libsecret-1-dev libclang-rt-14-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev xvfb xauth xdotool fonts-dejavu-core
   dbus-daemon at-spi2-core python3-pyatspi
   scdoc dpkg-dev lintian appstream desktop-file-utils bash-completion man-db

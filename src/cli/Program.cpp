@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <fmt/format.h>
 
@@ -25,6 +29,8 @@
 #include "model/ErrorContextFromState.h"
 #include "base/ErrorHandler.h"
 #include "base/ErrorLogFiles.h"
+#include "base/Keyring.h"
+#include "download/ApiKeySources.h"
 #include "download/HttpTransfer.h"
 #include "app/RunDownload.h"
 #include "download/ServiceProfiles.h"
@@ -139,8 +145,17 @@ std::chrono::milliseconds StorageFolderWait(const EnvironmentLookup& environment
     return std::chrono::seconds(std::min<long long>(*seconds, 24 * 3600));
 }
 
+// A process that holds API keys leaves no core dump for anyone to read them
+// from, and other processes of the user may not attach to it.
+void KeepKeysOutOfDumps() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 int RunUnattended(RunEnvironment& run, const std::string& reportPath) {
     InstallStopSignals();
+    KeepKeysOutOfDumps();
     const RunResult result = RunDownload(run);
     const RunSummary& s = result.fetched;
     const std::size_t funds = s.good + s.failed + s.skipped + s.notRequested + s.stopped;
@@ -177,6 +192,14 @@ int RunProgram(int argc, char** argv) {
     SettingsContext context{folders, settings, request, ui, errors};
     const SettingsReadOutcome outcome = ReadAndCorrectSettings(context);
     SelectSourceBySettingValue(settings.sDlSource, request);
+    // Keys from the environment, systemd credentials or the desktop keyring.
+    std::string keyringTrouble;
+    {
+        const std::unique_ptr<Keyring> keyring = settings.bKeysInKeyring ? DesktopKeyring() : nullptr;
+        KeySources sources;
+        sources.keyring = keyring.get();
+        TakeApiKeys(settings, sources, keyringTrouble);
+    }
     // Leftovers of runs that were killed; the instance mark lives as long as the program.
     const LeftoverOutcome leftovers = RemoveLeftoversAtStart(settings);
     errors.SetTexts(HandlerTexts(settings.strTaal));
@@ -220,6 +243,7 @@ int RunProgram(int argc, char** argv) {
     environment.http.connectTimeoutMs = settings.lConnectTimeOut * 1000;
     environment.http.lowSpeedTimeSeconds = settings.lLowSpeedTimeOut;
     environment.listName = SelectedListName(request, settings, lists);
+    environment.keyringTrouble = keyringTrouble;
     environment.storageFolderWait = StorageFolderWait(ProcessEnvironment());
     return RunUnattended(environment, reportPath);
 }

@@ -71,6 +71,7 @@ variables=$(
   {
     grep -rhoE '(getenv\(|environment\(|EnvironmentValue\(environment, |XdgFolder\(environment, )"[A-Z][A-Z0-9_]+"' "$source_dir/src"
     grep -rhoE 'hostVariable = "[A-Z0-9_]+"' "$source_dir/src"
+    grep -rhoE 'keyVariable = "[A-Z0-9_]+"' "$source_dir/src"
     grep -rhoE 'for \(const char\* name : \{[^}]*\}' "$source_dir/src"
   } | grep -oE '"[A-Z][A-Z0-9_]+"' | tr -d '"' | sort -u
 )

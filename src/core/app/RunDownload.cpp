@@ -15,6 +15,7 @@
 #include "base/StorageFolderLock.h"
 #include "convert/ConversionPipeline.h"
 #include "download/AnswerLayout.h"
+#include "download/ApiKeySources.h"
 #include "download/HttpTransfer.h"
 #include "download/RawDownloadFile.h"
 #include "download/ServiceProfiles.h"
@@ -307,8 +308,11 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
         question.title = texts.Line(TextId::NoAccountTitle);
         question.icon = MsgIcon::Information;
         question.buttons = {"OK"};
+        // Unattended, nobody opens the Accounts page: say where the keys were sought.
         if (ui.IsUnattended())
-            ui.ShowMessage(texts.Line(TextId::NoAccountMessage) + " " + texts.Line(TextId::NoAccountMessageEnd));
+            ui.ShowMessage(texts.Line(TextId::NoAccountMessage) + " " + texts.Line(TextId::NoAccountMessageEnd) + "\n" +
+                           NoKeyExplanation(OfferedProfileOf(request.source), settings, run.folders.sSettingsPath,
+                                            run.keyringTrouble, ProcessEnvironment()));
         else
             ui.MsgCstm(question);
         result.settingsToCorrect = SettingsToCorrect::Accounts;
@@ -328,6 +332,14 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     const ServiceProfile* profile = OfferedProfileOf(source);
     if (profile == nullptr) {
         ui.ShowMessage(OwnText("NoSourceSelected", settings.strTaal));
+        result.cancelled = true;
+        return result;
+    }
+    // A request without its key only costs a refusal from the service.
+    if (ApiKeyOf(*profile, settings).empty()) {
+        ui.ShowMessage(
+            NoKeyExplanation(profile, settings, run.folders.sSettingsPath, run.keyringTrouble, ProcessEnvironment()));
+        result.settingsToCorrect = SettingsToCorrect::Accounts;
         result.cancelled = true;
         return result;
     }
@@ -380,6 +392,7 @@ RunResult RunDownloadSteps(RunEnvironment& run) {
     // A service that trickles its answer still ends at the request's deadline.
     HttpOptions http = run.http;
     if (settings.lRequestTimeOut > 0) http.totalTimeoutMs = settings.lRequestTimeOut * 1000;
+    SetProxyAccount(http, settings);
     const FetcherFactory makeFetcher = run.makeFetcher ? run.makeFetcher : CurlFetcherFactory(http, run.sUserAgent);
     std::size_t handled = 0;
     std::size_t unsaved = 0;  // answers that could not be written to the raw file

@@ -40,6 +40,9 @@ struct RunEnvironment {
     ServiceBases bases{};
     std::string sUserAgent{};
     std::string listName{};  // the selected list without " List.csv"
+    // Why the desktop keyring could not be asked for the keys; empty when it
+    // answered or is not used. Told when a run finds no key.
+    std::string keyringTrouble{};
     Clock now = SystemClock();
     HttpOptions http{};            // time-outs: the settings' "Request time-out" is applied on top
     FetcherFactory makeFetcher{};  // empty: the curl client

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/MaskSecrets.h"
+#include "model/Settings.h"
 
 namespace tv {
 namespace {
@@ -243,6 +244,10 @@ HttpResponse HttpClient::GetOnce(const std::string& url, const HttpHeaders& head
     TV_SETOPT(check, curl, CURLOPT_SSL_VERIFYPEER, 1L);
     TV_SETOPT(check, curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options_.caInfo.empty()) TV_SETOPT(check, curl, CURLOPT_CAINFO, options_.caInfo.c_str());
+    if (!options_.proxyUser.empty()) {
+        TV_SETOPT(check, curl, CURLOPT_PROXYUSERNAME, options_.proxyUser.c_str());
+        TV_SETOPT(check, curl, CURLOPT_PROXYPASSWORD, options_.proxyPassword.c_str());
+    }
     TV_SETOPT(check, curl, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
     TV_SETOPT(check, curl, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
     TV_SETOPT(check, curl, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedLimitBytes);
@@ -292,8 +297,15 @@ HttpResponse HttpClient::GetOnce(const std::string& url, const HttpHeaders& head
         why = "stopped";
     else
         why = errorBuffer[0] != '\0' ? std::string(errorBuffer.data()) : curl_easy_strerror(result);
-    response.errorText = MaskSecretsInUrl(fmt::format("Cannot fetch {}: {}", UrlForMessage(url), why));
+    // A proxy named with its account in https_proxy could bring the password along.
+    response.errorText = MaskKnownSecrets(MaskSecretsInUrl(fmt::format("Cannot fetch {}: {}", UrlForMessage(url), why)),
+                                          {options_.proxyPassword});
     return response;
+}
+
+void SetProxyAccount(HttpOptions& options, const Settings& settings) {
+    options.proxyUser = settings.strUsername;
+    options.proxyPassword = settings.strPassword;
 }
 
 }  // namespace tv

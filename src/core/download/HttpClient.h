@@ -23,7 +23,15 @@ struct HttpOptions {
     std::size_t maxBodyBytes = std::size_t{256} << 20;  // larger answers are refused
     long maxRedirects = 5;
     std::string caInfo;  // certificate bundle; empty: the system's
+    // The account at the proxy that https_proxy, http_proxy and no_proxy name
+    // (libcurl reads those variables itself); empty: no proxy account.
+    std::string proxyUser;
+    std::string proxyPassword;
 };
+
+struct Settings;
+// The options with the proxy account of the settings' Proxy Server frame.
+void SetProxyAccount(HttpOptions& options, const Settings& settings);
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 

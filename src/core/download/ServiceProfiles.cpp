@@ -23,6 +23,8 @@ const ServiceProfile kProfiles[] = {
      .keyPlaceholder = kAvKeyPlaceholder,
      .webPage = "https://www.alphavantage.co/",
      .paidPlanWebPage = "https://www.alphavantage.co/premium/",
+     .keyVariable = "TALLYVANE_ALPHAVANTAGE_API_KEY",
+     .credentialName = "alphavantage-api-key",
      .defaultBase = "https://www.alphavantage.co",
      .hostVariable = "TALLYVANE_ALPHAVANTAGE_URL",
      .latestTemplate = kUrlAvLatest,
@@ -48,6 +50,8 @@ const ServiceProfile kProfiles[] = {
      .keyPlaceholder = kTiingoKeyPlaceholder,
      .webPage = "https://www.tiingo.com/",
      .paidPlanWebPage = {},
+     .keyVariable = "TALLYVANE_TIINGO_API_KEY",
+     .credentialName = "tiingo-api-key",
      .defaultBase = "https://api.tiingo.com",
      .hostVariable = "TALLYVANE_TIINGO_URL",
      .latestTemplate = kUrlTiingoLatest,
@@ -73,6 +77,8 @@ const ServiceProfile kProfiles[] = {
      .keyPlaceholder = kMktDataKeyPlaceholder,
      .webPage = "https://www.marketdata.app/",
      .paidPlanWebPage = {},
+     .keyVariable = "TALLYVANE_MARKETDATA_API_KEY",
+     .credentialName = "marketdata-api-key",
      .defaultBase = "https://api.marketdata.app",
      .hostVariable = "TALLYVANE_MARKETDATA_URL",
      .latestTemplate = kUrlMktDataLatest,
@@ -102,6 +108,8 @@ const ServiceProfile kProfiles[] = {
      .keyPlaceholder = kMktStackKeyPlaceholder,
      .webPage = "https://marketstack.com/",
      .paidPlanWebPage = {},
+     .keyVariable = "TALLYVANE_MARKETSTACK_API_KEY",
+     .credentialName = "marketstack-api-key",
      .defaultBase = "https://api.marketstack.com",
      .hostVariable = "TALLYVANE_MARKETSTACK_URL",
      .latestTemplate = kUrlMktStackLatest,
@@ -130,6 +138,8 @@ const ServiceProfile kProfiles[] = {
      .keyPlaceholder = kEodHdKeyPlaceholder,
      .webPage = "https://eodhd.com/",
      .paidPlanWebPage = {},
+     .keyVariable = "TALLYVANE_EODHD_API_KEY",
+     .credentialName = "eodhd-api-key",
      .defaultBase = "https://eodhd.com",
      .hostVariable = "TALLYVANE_EODHD_URL",
      .latestTemplate = kUrlEodHdLatest,
@@ -156,6 +166,8 @@ const ServiceProfile kProfiles[] = {
      .keyPlaceholder = {},
      .webPage = {},
      .paidPlanWebPage = {},
+     .keyVariable = {},
+     .credentialName = {},
      .defaultBase = {},
      .hostVariable = {},
      .latestTemplate = {},
@@ -227,7 +239,11 @@ std::string_view RememberedSettingValue(DownloadSource source) {
 }
 
 const std::string& ApiKeyOf(const ServiceProfile& profile, const Settings& settings) {
-    return profile.apiKey != nullptr ? settings.*profile.apiKey : kNoKey;
+    if (profile.apiKey == nullptr) return kNoKey;
+    // A key from the environment or a systemd credential comes first.
+    const auto outside = settings.apiKeysFromOutside.find(profile.credentialName);
+    if (outside != settings.apiKeysFromOutside.end() && !outside->second.empty()) return outside->second;
+    return settings.*profile.apiKey;
 }
 
 bool AnyApiKey(const Settings& settings) {
@@ -240,6 +256,7 @@ std::vector<std::string> SettingsSecrets(const Settings& settings) {
     std::vector<std::string> secrets;
     for (const auto& profile : kProfiles)
         if (profile.apiKey != nullptr) secrets.push_back(settings.*profile.apiKey);
+    for (const auto& [name, key] : settings.apiKeysFromOutside) secrets.push_back(key);
     secrets.push_back(settings.strPassword);
     return secrets;
 }

@@ -52,6 +52,11 @@ struct ServiceProfile {
     std::string_view keyPlaceholder;   // stands for the key in the URL templates
     std::string_view webPage;          // where an account is opened
     std::string_view paidPlanWebPage;  // for a paid plan; empty: the same page
+    // Where an unattended or careful user keeps the key instead: an
+    // environment variable, and the name of a systemd credential (also the
+    // key's name in the desktop keyring). Empty when not offered.
+    std::string_view keyVariable;
+    std::string_view credentialName;
 
     // Where it is reached: the built-in base and the environment variable
     // that replaces it.

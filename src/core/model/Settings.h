@@ -5,6 +5,8 @@
 // defaults here are those of a fresh settings file (app/SettingsKeys.cpp
 // holds the one table of keys that reads and writes them).
 
+#include <functional>
+#include <map>
 #include <string>
 
 namespace tv {
@@ -76,6 +78,14 @@ struct Settings {
     long lMarketDataRateLimit = 100;  // requests per minute
     long lEodHdRateLimit = 20;
     bool bAlphaVpaid = false;
+    // The keys are kept in the desktop keyring instead of settings.ini ("Keys
+    // in keyring"): the five key fields above then hold what the keyring
+    // gave, and settings.ini is written with empty keys.
+    bool bKeysInKeyring = false;
+    // Keys found for this run in an environment variable or a systemd
+    // credential, by the service's credential name. They come before the key
+    // fields above and are never written to settings.ini.
+    std::map<std::string, std::string, std::less<>> apiKeysFromOutside;
     long iParallelDownloads = 4;  // transfers at once ("Parallel downloads")
     long lConnectTimeOut = 15;    // seconds to connect ("Connect time-out")
     long lLowSpeedTimeOut = 30;   // seconds without data that end a transfer ("Low speed time-out")

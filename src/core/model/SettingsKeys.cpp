@@ -130,6 +130,11 @@ std::string WriteWindowY(const SettingsWriteState& state) { return WindowPositio
 #define TV_TEXT(field) [](Settings& s) -> std::string& { return s.field; }
 #define TV_FLAG(field) [](Settings& s) -> bool& { return s.field; }
 #define TV_NUMBER(field) [](Settings& s) -> long& { return s.field; }
+// An API key leaves settings.ini when the keys are kept in the desktop keyring.
+#define TV_API_KEY(field)                                                            \
+    .text = TV_TEXT(field), .write = [](const SettingsWriteState& state) {           \
+        return state.settings.bKeysInKeyring ? std::string() : state.settings.field; \
+    }
 
 constexpr unsigned kDialog = kOwnedByDialog;
 constexpr unsigned kExitOnly = kSavedAtExit;
@@ -336,11 +341,11 @@ const SettingsKey kKeys[] = {
      .writers = kDialog,
      .flag = TV_FLAG(bDLlistFN),
      .keepWhenMissing = true},
-    {.name = "Alpha Vantage API Key", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(sAvAPIkey)},
-    {.name = "Tiingo API key", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(sTiingoAPIkey)},
-    {.name = "Market Data API key", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(sMktDataAPIkey)},
-    {.name = "Market Stack API key", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(sMktStackAPIkey)},
-    {.name = "EODHD API key", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(sEodHdAPIkey)},
+    {.name = "Alpha Vantage API Key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sAvAPIkey)},
+    {.name = "Tiingo API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sTiingoAPIkey)},
+    {.name = "Market Data API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sMktDataAPIkey)},
+    {.name = "Market Stack API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sMktStackAPIkey)},
+    {.name = "EODHD API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sEodHdAPIkey)},
     {.name = "Tiingo Hour Limit",
      .kind = SettingKind::Number,
      .writers = kDialog,
@@ -382,6 +387,12 @@ const SettingsKey kKeys[] = {
      .writers = kDialog,
      .flag = TV_FLAG(bIncludeToday),
      .whenMissing = "False"},
+    {.name = "Keys in keyring",
+     .kind = SettingKind::Bool,
+     .writers = kDialog,
+     .flag = TV_FLAG(bKeysInKeyring),
+     .whenMissing = "False",
+     .boolText = BoolText::TrueFalse},
     // Our own keys for the transfers; no window edits them, the file may.
     {.name = "Parallel downloads",
      .kind = SettingKind::Number,

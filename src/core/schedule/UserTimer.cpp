@@ -25,7 +25,7 @@ bool HasControlCharacter(const std::string& text) {
 
 // Whole-file write through a temporary file in the same folder, so an old
 // unit is never left half-written.
-bool WriteWholeFile(const fs::path& target, const std::string& text) {
+bool WriteWholeFile(const fs::path& target, const std::string& text, mode_t mode = 0644) {
     std::string pattern = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
@@ -38,7 +38,7 @@ bool WriteWholeFile(const fs::path& target, const std::string& text) {
         else
             ok = false;
     }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(pattern.c_str(), target.c_str()) == 0) return true;
     ::unlink(pattern.c_str());
@@ -150,18 +150,58 @@ fs::path UserUnitFolder(const EnvironmentLookup& environment) {
     return {};
 }
 
-UserTimer::UserTimer(fs::path unitFolder, CommandRunner& runner)
-    : unitFolder_(std::move(unitFolder)), runner_(runner) {}
+fs::path UserCredentialFolder(const EnvironmentLookup& environment) {
+    const char* config = environment("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return fs::path(config) / "Tallyvane" / "credentials";
+    const char* home = environment("HOME");
+    if (home != nullptr && home[0] == '/') return fs::path(home) / ".config" / "Tallyvane" / "credentials";
+    return {};
+}
 
-std::string UserTimer::ServiceUnitText(const std::vector<std::string>& commandLine) {
-    return "# Written by Tallyvane for its daily download; removed when that is switched off.\n"
-           "[Unit]\n"
-           "Description=Tallyvane: unattended download of quotes\n"
-           "\n"
-           "[Service]\n"
-           "Type=oneshot\n"
-           "ExecStart=" +
-           Join(commandLine, QuoteForSystemd) + "\n";
+UserTimer::UserTimer(fs::path unitFolder, CommandRunner& runner, fs::path credentialFolder)
+    : unitFolder_(std::move(unitFolder)), runner_(runner), credentialFolder_(std::move(credentialFolder)) {}
+
+std::string UserTimer::ServiceUnitText(const std::vector<std::string>& commandLine,
+                                       const std::vector<std::string>& credentialLines) {
+    std::string text =
+        "# Written by Tallyvane for its daily download; removed when that is switched off.\n"
+        "[Unit]\n"
+        "Description=Tallyvane: unattended download of quotes\n"
+        "\n"
+        "[Service]\n"
+        "Type=oneshot\n";
+    // The keys travel as credentials: the unit names their files, never the keys.
+    for (const std::string& line : credentialLines) text += line + "\n";
+    return text + "ExecStart=" + Join(commandLine, QuoteForSystemd) + "\n";
+}
+
+std::string UserTimer::CredentialLine(const std::string& name, const fs::path& file) {
+    return "LoadCredential=" + name + ":" + file.string();
+}
+
+bool UserTimer::WriteCredentials(const ScheduledDownload& download, std::vector<std::string>& lines) {
+    lines.clear();
+    if (download.credentials.empty()) return true;
+    if (credentialFolder_.empty()) return false;
+    std::error_code error;
+    fs::create_directories(credentialFolder_, error);
+    // Owner-only, whatever the umask made of a folder that was there before.
+    if (error || ::chmod(credentialFolder_.c_str(), 0700) != 0) return false;
+    for (const auto& [name, key] : download.credentials) {
+        // A name is one of the services' credential names: no path in it.
+        if (name.empty() || name.find('/') != std::string::npos || HasControlCharacter(key)) return false;
+        const fs::path file = credentialFolder_ / name;
+        if (!WriteWholeFile(file, key, 0600)) return false;
+        lines.push_back(CredentialLine(name, file));
+    }
+    return true;
+}
+
+void UserTimer::RemoveCredentials() {
+    if (credentialFolder_.empty()) return;
+    std::error_code error;
+    for (const auto& profile : ServiceProfiles())
+        if (!profile.credentialName.empty()) fs::remove(credentialFolder_ / profile.credentialName, error);
 }
 
 std::string UserTimer::TimerUnitText(ClockTime time) {
@@ -226,7 +266,12 @@ TimerChange UserTimer::InstallSystemd(const ScheduledDownload& download, const s
     if (unitFolder_.empty()) return Failed("HOME");
     std::error_code error;
     fs::create_directories(unitFolder_, error);
-    if (!WriteWholeFile(unitFolder_ / kServiceUnitName, ServiceUnitText(commandLine)) ||
+    std::vector<std::string> credentialLines;
+    if (!WriteCredentials(download, credentialLines)) {
+        RemoveCredentials();
+        return Failed(credentialFolder_.string());
+    }
+    if (!WriteWholeFile(unitFolder_ / kServiceUnitName, ServiceUnitText(commandLine, credentialLines)) ||
         !WriteWholeFile(unitFolder_ / kTimerUnitName, TimerUnitText(download.time))) {
         RemoveSystemd();
         return Failed(unitFolder_.string());
@@ -260,7 +305,17 @@ TimerChange UserTimer::InstallCrontab(const ScheduledDownload& download, const s
     for (const std::string& line : SplitLines(*current)) {
         if (!IsOurCrontabLine(line)) updated += line + "\n";
     }
-    updated += CrontabLine(download.time, commandLine) + "\n";
+    // cron has no credentials of its own: the run is pointed at the same
+    // owner-only files through CREDENTIALS_DIRECTORY.
+    std::vector<std::string> credentialLines;
+    if (!WriteCredentials(download, credentialLines)) {
+        RemoveCredentials();
+        return Failed(credentialFolder_.string());
+    }
+    std::vector<std::string> command = commandLine;
+    if (!credentialLines.empty())
+        command.insert(command.begin(), {"/usr/bin/env", "CREDENTIALS_DIRECTORY=" + credentialFolder_.string()});
+    updated += CrontabLine(download.time, command) + "\n";
     const CommandResult result = runner_.Run({"crontab", "-"}, updated);
     if (result.exitCode != 0) return Failed(result.output);
     return {true, {}};
@@ -283,6 +338,7 @@ TimerChange UserTimer::RemoveSystemd() {
         fs::remove(unitFolder_ / name, error);
         if (error) ok = false;
     }
+    RemoveCredentials();
     runner_.Run({"systemctl", "--user", "daemon-reload"});
     if (!ok) return Failed(unitFolder_.string());
     return {true, {}};
@@ -299,6 +355,7 @@ TimerChange UserTimer::RemoveCrontab() {
         else
             kept += line + "\n";
     }
+    RemoveCredentials();
     if (!found) return {true, {}};
     const CommandResult result = runner_.Run({"crontab", "-"}, kept);
     if (result.exitCode != 0) return Failed(result.output);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Environment.h"
@@ -23,6 +24,10 @@ struct ScheduledDownload {
     std::string sourceCode;    // command-line code: "tiingo", "av" ...
     bool latestQuotes = true;  // "/td"; otherwise the last trading day before today, "/yst"
     std::string programPath;   // absolute path of the program
+    // API keys the run is given as systemd credentials (credential name and
+    // key): written to owner-only files in the credential folder and named
+    // by LoadCredential=, never put into a unit file or a command line.
+    std::vector<std::pair<std::string, std::string>> credentials;
 };
 
 // The program's arguments for the download, or nothing when the list name or
@@ -58,9 +63,14 @@ inline constexpr const char* kCrontabMarker = "# tallyvane-download";
 // $HOME/.config/systemd/user. Empty when neither is set.
 std::filesystem::path UserUnitFolder(const EnvironmentLookup& environment);
 
+// Where the timer's credential files are kept, owner-only:
+// $XDG_CONFIG_HOME/Tallyvane/credentials, else $HOME/.config/Tallyvane/credentials.
+// Empty when neither is set.
+std::filesystem::path UserCredentialFolder(const EnvironmentLookup& environment);
+
 class UserTimer {
 public:
-    UserTimer(std::filesystem::path unitFolder, CommandRunner& runner);
+    UserTimer(std::filesystem::path unitFolder, CommandRunner& runner, std::filesystem::path credentialFolder = {});
 
     // Which way a new timer is installed: systemd when its user manager
     // answers, else crontab when that tool is there.
@@ -71,7 +81,9 @@ public:
     TimerChange Remove();
 
     // The two unit texts (public for tests and for checking with systemd-analyze).
-    static std::string ServiceUnitText(const std::vector<std::string>& commandLine);
+    static std::string ServiceUnitText(const std::vector<std::string>& commandLine,
+                                       const std::vector<std::string>& credentialLines = {});
+    static std::string CredentialLine(const std::string& name, const std::filesystem::path& file);
     static std::string TimerUnitText(ClockTime time);
     static std::string CrontabLine(ClockTime time, const std::vector<std::string>& commandLine);
 
@@ -80,10 +92,13 @@ private:
     TimerChange InstallCrontab(const ScheduledDownload& download, const std::vector<std::string>& commandLine);
     std::optional<std::string> ReadCrontab();
     TimerChange RemoveSystemd();
+    bool WriteCredentials(const ScheduledDownload& download, std::vector<std::string>& lines);
+    void RemoveCredentials();
     TimerChange RemoveCrontab();
 
     std::filesystem::path unitFolder_;
     CommandRunner& runner_;
+    std::filesystem::path credentialFolder_;
 };
 
 }  // namespace tv

@@ -256,6 +256,8 @@ SearchRequest MakeSearchRequest(SearchService service, std::string_view text, bo
     request.userAgent = userAgent;
     if (settings.lConnectTimeOut > 0) request.connectTimeoutSeconds = settings.lConnectTimeOut;
     if (settings.lLowSpeedTimeOut > 0) request.lowSpeedTimeoutSeconds = settings.lLowSpeedTimeOut;
+    request.proxyUser = settings.strUsername;
+    request.proxyPassword = settings.strPassword;
     return request;
 }
 
@@ -265,6 +267,8 @@ SearchAnswer RunTickerSearch(const SearchRequest& request, ErrorSink& errors) {
     options.connectTimeoutMs = request.connectTimeoutSeconds * 1000;
     options.lowSpeedTimeSeconds = request.lowSpeedTimeoutSeconds;
     options.maxBodyBytes = std::size_t{16} << 20;  // a search answer is a few kilobytes
+    options.proxyUser = request.proxyUser;
+    options.proxyPassword = request.proxyPassword;
     HttpClient client(options);
     client.SetStopFlag(request.stop);
     const std::string url =

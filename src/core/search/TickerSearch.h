@@ -102,6 +102,7 @@ struct SearchRequest {
     std::string userAgent;
     long connectTimeoutSeconds = 15;
     long lowSpeedTimeoutSeconds = 30;
+    std::string proxyUser, proxyPassword;     // the Proxy Server frame's account
     const std::atomic<bool>* stop = nullptr;  // ends the transfer early when set (the window closes)
 };
 

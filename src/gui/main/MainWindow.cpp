@@ -1,6 +1,7 @@
 #include "gui/main/MainWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <QAction>
@@ -32,6 +33,8 @@
 #include "convert/OutputFormat.h"
 #include "model/ErrorContextFromState.h"
 #include "base/ErrorLogFiles.h"
+#include "base/Keyring.h"
+#include "download/ApiKeySources.h"
 #include "download/ConnectedState.h"
 #include "download/HttpTransfer.h"
 #include "download/SourceHosts.h"
@@ -448,6 +451,14 @@ void MainWindow::StartUp(const std::string& programFolder) {
     context.window.windowWidth = sizeHint().width() * kTwipsPerPixel;
     context.window.windowHeight = sizeHint().height() * kTwipsPerPixel;
     ReadAndCorrectSettings(context);
+    {
+        // Keys from the environment, systemd credentials or the desktop
+        // keyring; every keyring call is time-limited.
+        const std::unique_ptr<Keyring> keyring = settings_.bKeysInKeyring ? DesktopKeyring() : nullptr;
+        KeySources sources;
+        sources.keyring = keyring.get();
+        TakeApiKeys(settings_, sources, keyringTrouble_);
+    }
     SetInterfaceLanguage(settings_.strTaal);
     errorOptions_.texts = HandlerTexts();
     errors_->SetTexts(errorOptions_.texts);

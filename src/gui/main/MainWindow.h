@@ -175,6 +175,7 @@ private:
     MakerLinks links_;
     bool bFormLoad_ = true;
     bool bAnyApiKey_ = false;
+    std::string keyringTrouble_;  // why the desktop keyring could not be asked at start
     bool closeRequested_ = false;
     bool started_ = false;
     int previousListIndex_ = -1;

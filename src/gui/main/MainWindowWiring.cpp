@@ -140,8 +140,10 @@ bool MainWindow::RunScheduleWindow() {
     setup.bFixedDLtime = settings_.bFixedDLtime;
     setup.bShutSystemDown = settings_.bShutSystemDown && settings_.bFixedDLtime;
     setup.listName = ListNameOf(SelectedListFile().toStdString());
-    if (const ServiceProfile* source = ProfileOf(request_.source); source != nullptr)
+    if (const ServiceProfile* source = ProfileOf(request_.source); source != nullptr) {
         setup.sourceCode = std::string(source->commandLineCode);
+        setup.apiKey = ApiKeyOf(*source, settings_);
+    }
     setup.latestQuotes = request_.bVandaag;
     const ScheduleResult result = scheduleWindowHook ? scheduleWindowHook(*this, setup) : RunSchedule(this, setup);
     if (result.outcome == ScheduleOutcome::DontRun) {

@@ -21,6 +21,7 @@
 #include "gui/schedule/SleepInhibitor.h"
 #include "schedule/AfterRun.h"
 #include "schedule/CommandRunner.h"
+#include "download/ServiceProfiles.h"
 #include "schedule/UserTimer.h"
 
 namespace tv::gui {
@@ -422,6 +423,10 @@ void ScheduleWindow::DailyDownloadToggled(bool on) {
         download.latestQuotes = setup_.latestQuotes;
         download.programPath =
             setup_.programPath.empty() ? QCoreApplication::applicationFilePath().toStdString() : setup_.programPath;
+        // The run's key reaches it as a credential, not through settings.ini alone.
+        if (const ServiceProfile* profile = FindProfileByCommandLineCode(download.sourceCode);
+            profile != nullptr && !profile->credentialName.empty() && !setup_.apiKey.empty())
+            download.credentials.emplace_back(profile->credentialName, setup_.apiKey);
         if (!UnattendedArguments(download)) {
             ShowMessage(this, OwnTextQ("Schedule.TimerNeedsList"));
         } else if (timer_->AvailableMethod() == TimerMethod::None) {
@@ -463,7 +468,7 @@ void ScheduleWindow::ShowDailyDownloadState() {
 
 ScheduleResult RunSchedule(QWidget* parent, const ScheduleSetup& setup) {
     SystemCommandRunner runner;
-    UserTimer timer(UserUnitFolder(ProcessEnvironment()), runner);
+    UserTimer timer(UserUnitFolder(ProcessEnvironment()), runner, UserCredentialFolder(ProcessEnvironment()));
     SleepInhibitor inhibitor;
     ScheduleWindow window(setup, parent, SystemClock(), &timer, &inhibitor);
     window.exec();

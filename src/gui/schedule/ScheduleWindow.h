@@ -50,6 +50,7 @@ struct ScheduleSetup {
     std::string sourceCode;
     bool latestQuotes = true;
     std::string programPath;  // the program for the daily download; empty: the running one
+    std::string apiKey;       // the source's key, handed to the daily download as a credential
 };
 
 class ScheduleWindow : public QDialog {

@@ -1,7 +1,9 @@
 #include "gui/settings/AccountsPage.h"
 
+#include <memory>
 #include <tuple>
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,10 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "base/Keyring.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/settings/DialogTexts.h"
@@ -74,6 +78,19 @@ void AccountsPage::Build() {
     auto* stack = new QVBoxLayout(panel);
     scroll->setWidget(panel);
     outer->addWidget(scroll);
+
+    chkKeysInKeyring_ = Named<QCheckBox>(panel, "chkKeysInKeyring");
+    lblKeyringUnavailable_ = Named<QLabel>(panel, "lblKeyringUnavailable");
+    stack->addWidget(chkKeysInKeyring_);
+    stack->addWidget(lblKeyringUnavailable_);
+    {
+        // One time-limited question to the keyring when the page is made.
+        const std::unique_ptr<Keyring> keyring = SettingsHooks().keyring ? SettingsHooks().keyring() : nullptr;
+        const std::string why = keyring ? keyring->Unavailable() : std::string("no desktop keyring");
+        chkKeysInKeyring_->setEnabled(why.empty());
+        lblKeyringUnavailable_->setText(QString::fromStdString(why));
+        lblKeyringUnavailable_->setVisible(!why.empty());
+    }
 
     const char* frameNames[] = {"framAPI0", "framAPI1", "framAPI2", "framAPI3", "framAPI4"};
     const char* showNames[] = {"cmdShowKeyAV", "cmdShowKeyEodHd", "cmdShowKeyMktData", "cmdShowKeyMktStack",
@@ -145,7 +162,8 @@ void AccountsPage::Build() {
     }
     stack->addStretch();
 
-    const QList<QWidget*> order = {txtAPIkeyAV_,
+    const QList<QWidget*> order = {chkKeysInKeyring_,
+                                   txtAPIkeyAV_,
                                    showKey_[kAlphaVantage],
                                    txtRateLimitAV_,
                                    cmdToTheWebsite_[0],
@@ -187,6 +205,9 @@ void AccountsPage::Connect() {
         connect(box, &QLineEdit::textEdited, this,
                 [limit = limit, fallback = fallback](const QString& text) { *limit = LimitOf(text, fallback); });
 
+    connect(chkKeysInKeyring_, &QCheckBox::toggled, this,
+            [this](bool checked) { model_.settings().bKeysInKeyring = checked; });
+
     connect(optFree0_, &QRadioButton::clicked, this, [this] {
         model_.settings().bAlphaVpaid = false;
         model_.Changed();
@@ -207,6 +228,7 @@ void AccountsPage::Connect() {
 void AccountsPage::Relabel(const DialogTexts& t) {
     const char* frames[] = {"Settings.FrameAlphaVantage", "Settings.FrameEodhd", "Settings.FrameMarketData",
                             "Settings.FrameMarketStack", "Settings.FrameTiingo"};
+    SetCaption(chkKeysInKeyring_, t.Own("Settings.KeysInKeyring"));
     for (int f = 0; f < 5; ++f) {
         framAPI_[f]->setTitle(t.Own(frames[f]));
         SetName(KeyBox(f), t.Own(frames[f]));
@@ -254,7 +276,13 @@ void AccountsPage::ShowPlanUnit() { lblUnitAV_->setText(model_.settings().bAlpha
 
 void AccountsPage::ShowSettings() {
     const Settings& s = model_.settings();
-    for (int f = 0; f < 5; ++f) SetTextKeepingCursor(KeyBox(f), Q(ApiKeyOf(FrameProfile(f), s)));
+    // The stored key (settings.ini or the keyring), never one from the
+    // environment or a credential, which is not the user's to save.
+    for (int f = 0; f < 5; ++f) SetTextKeepingCursor(KeyBox(f), Q(s.*FrameProfile(f).apiKey));
+    {
+        const QSignalBlocker quiet(chkKeysInKeyring_);
+        chkKeysInKeyring_->setChecked(s.bKeysInKeyring);
+    }
     SetTextKeepingCursor(txtRateLimitAV_, QString::number(s.lAlphaVantageRateLimit));
     SetTextKeepingCursor(txtRateLimitEodHd_, QString::number(s.lEodHdRateLimit));
     SetTextKeepingCursor(txtRateLimitMarketData_, QString::number(s.lMarketDataRateLimit));

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,10 @@ private:
     QLineEdit* KeyBox(int frame) const;  // the API key box of a frame
 
     SettingsModel& model_;
+    // "Keep API keys in the desktop keyring": disabled, with the reason
+    // beside it, when no keyring can be asked.
+    QCheckBox* chkKeysInKeyring_;
+    QLabel* lblKeyringUnavailable_;
     QString perMinute_, perDay_;
     QScrollArea* picAccounts_;
 

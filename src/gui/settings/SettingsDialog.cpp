@@ -2,6 +2,8 @@
 
 #include "i18n/Language.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/Keyring.h"
+#include "download/ApiKeySources.h"
+#include "download/ServiceProfiles.h"
 #include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
@@ -21,6 +26,7 @@
 #include "gui/settings/DialogTexts.h"
 #include "gui/settings/GeneralPage.h"
 #include "gui/settings/OutputFormatPage.h"
+#include "gui/settings/SettingsHooks.h"
 #include "gui/settings/SettingsModel.h"
 #include "gui/settings/WidgetMaking.h"
 
@@ -228,6 +234,35 @@ bool SettingsDialog::ReportFault(const EditFault& fault) {
     return false;
 }
 
+namespace {
+
+bool AnyStoredKey(const Settings& settings) {
+    for (const auto& profile : ServiceProfiles())
+        if (profile.apiKey != nullptr && !(settings.*profile.apiKey).empty()) return true;
+    return false;
+}
+
+}  // namespace
+
+// The keys go to the desktop keyring before settings.ini is written without
+// them; a keyring that refuses leaves them in settings.ini, and the user is told.
+bool SettingsDialog::SettleKeyring(Settings& edited) {
+    if (!edited.bKeysInKeyring && !original_.bKeysInKeyring) return true;
+    const std::unique_ptr<Keyring> keyring = SettingsHooks().keyring ? SettingsHooks().keyring() : nullptr;
+    if (!edited.bKeysInKeyring) {
+        if (keyring) RemoveKeysFromKeyring(*keyring);
+        return true;
+    }
+    std::string why = "no desktop keyring";
+    if (keyring && StoreKeysInKeyring(edited, *keyring, why)) return true;
+    // Without a key in the boxes (the keyring could not be read at start
+    // either) the keyring keeps what it holds and stays the choice.
+    if (!AnyStoredKey(edited)) return true;
+    edited.bKeysInKeyring = false;
+    ShowMessage(this, OwnTextQ("Settings.KeyringRefused").arg(QString::fromStdString(why)));
+    return true;
+}
+
 void SettingsDialog::Accept() {
     Settings edited = model_->settings();
     if (const auto fault =
@@ -236,6 +271,7 @@ void SettingsDialog::Accept() {
         return;
     }
     SettleScheduleOptions(edited);
+    if (!SettleKeyring(edited)) return;
     if (!save_ || !save_(edited)) return;
     saved_ = std::move(edited);
     accepted_ = true;

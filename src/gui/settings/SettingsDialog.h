@@ -59,6 +59,7 @@ private:
     void ShowHelp();
     void Accept();
     bool ReportFault(const EditFault& fault);
+    bool SettleKeyring(Settings& edited);
 
     Settings original_;
     SaveFunction save_;

@@ -1,5 +1,6 @@
 #include "gui/settings/SettingsHooks.h"
 
+#include "base/Keyring.h"
 #include "gui/common/DesktopOpening.h"
 
 #include <QFileDialog>
@@ -12,6 +13,7 @@ SettingsDialogHooks& SettingsHooks() {
             return QFileDialog::getExistingDirectory(parent, title, start);
         },
         [](const QUrl& url) { return DesktopOpener()(url); },
+        [] { return DesktopKeyring(); },
     };
     return hooks;
 }

@@ -1,5 +1,7 @@
 #include "schedule/UserTimer.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,7 +51,7 @@ public:
 };
 
 ScheduledDownload Download(ClockTime time, std::string list = "AEX") {
-    return {time, std::move(list), "tiingo", true, "/opt/tallyvane/bin/tallyvane"};
+    return {time, std::move(list), "tiingo", true, "/opt/tallyvane/bin/tallyvane", {}};
 }
 
 TEST(UnattendedArguments, CommandLineOfTheDownload) {
@@ -73,9 +75,9 @@ TEST(UnattendedArguments, RefusesWhatCannotTravelOnTheCommandLine) {
         {"slash in list", Download({1, 0}, "a/b")},
         {"comma in list", Download({1, 0}, "a,b")},
         {"line break in list", Download({1, 0}, "a\nExecStartPost=/bin/rm")},
-        {"unknown source", {{1, 0}, "AEX", "yahoo", true, "/usr/bin/tallyvane"}},
-        {"source not offered", {{1, 0}, "AEX", "mktwatch", true, "/usr/bin/tallyvane"}},
-        {"relative program", {{1, 0}, "AEX", "av", true, "tallyvane"}},
+        {"unknown source", {{1, 0}, "AEX", "yahoo", true, "/usr/bin/tallyvane", {}}},
+        {"source not offered", {{1, 0}, "AEX", "mktwatch", true, "/usr/bin/tallyvane", {}}},
+        {"relative program", {{1, 0}, "AEX", "av", true, "tallyvane", {}}},
     };
     for (const Case& c : cases) EXPECT_FALSE(UnattendedArguments(c.download)) << c.what;
 }
@@ -213,6 +215,69 @@ TEST_F(UserTimerTest, SwitchingToSystemdRemovesTheCrontabLine) {
     EXPECT_EQ(timer.State().method, TimerMethod::Systemd);
 }
 
+// The timer's run gets its key as a systemd credential: the unit names an
+// owner-only file in an owner-only folder, never the key itself; switching
+// the timer off removes the file.
+class UserTimerCredentials : public UserTimerTest {
+protected:
+    fs::path credentials = home.path() / ".config" / "Tallyvane" / "credentials";
+    UserTimer keyedTimer{units, tools, credentials};
+    const std::string key = "k3y-0f-the-user-9f8e7d";
+
+    ScheduledDownload Keyed(ClockTime time) {
+        ScheduledDownload download = Download(time);
+        download.credentials.emplace_back("tiingo-api-key", key);
+        return download;
+    }
+
+    static mode_t Mode(const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
+};
+
+TEST_F(UserTimerCredentials, SystemdUnitLoadsTheKeyFromAnOwnerOnlyFile) {
+    ASSERT_TRUE(keyedTimer.Install(Keyed({22, 45})).ok);
+    const std::string unit = test::ReadAll(units / kServiceUnitName);
+    EXPECT_THAT(unit, HasSubstr("LoadCredential=tiingo-api-key:" + (credentials / "tiingo-api-key").string() + "\n"));
+    EXPECT_THAT(unit, ::testing::Not(HasSubstr(key)));
+    EXPECT_THAT(test::ReadAll(units / kTimerUnitName), ::testing::Not(HasSubstr(key)));
+    for (const std::string& call : tools.calls) EXPECT_THAT(call, ::testing::Not(HasSubstr(key)));
+    EXPECT_EQ(test::ReadAll(credentials / "tiingo-api-key"), key);
+    EXPECT_EQ(Mode(credentials / "tiingo-api-key"), 0600u);
+    EXPECT_EQ(Mode(credentials), 0700u);
+
+    ASSERT_TRUE(keyedTimer.Remove().ok);
+    EXPECT_FALSE(fs::exists(credentials / "tiingo-api-key"));
+}
+
+TEST_F(UserTimerCredentials, CrontabLinePointsAtTheFolderNotTheKey) {
+    tools.systemdRunning = false;
+    ASSERT_TRUE(keyedTimer.Install(Keyed({6, 30})).ok);
+    EXPECT_THAT(tools.crontab, HasSubstr("'CREDENTIALS_DIRECTORY=" + credentials.string() + "'"));
+    EXPECT_THAT(tools.crontab, ::testing::Not(HasSubstr(key)));
+    EXPECT_EQ(Mode(credentials / "tiingo-api-key"), 0600u);
+    EXPECT_EQ(keyedTimer.State().time, (ClockTime{6, 30}));
+    ASSERT_TRUE(keyedTimer.Remove().ok);
+    EXPECT_FALSE(fs::exists(credentials / "tiingo-api-key"));
+}
+
+TEST_F(UserTimerCredentials, WithoutACredentialFolderNothingIsInstalled) {
+    EXPECT_FALSE(timer.Install(Keyed({7, 0})).ok);
+    EXPECT_FALSE(fs::exists(units / kServiceUnitName));
+}
+
+TEST(UserCredentialFolder, BesideTheSettings) {
+    std::map<std::string, std::string> vars = {{"HOME", "/home/ann"}};
+    const EnvironmentLookup lookup = [&](const char* name) -> const char* {
+        const auto it = vars.find(name);
+        return it == vars.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(UserCredentialFolder(lookup), fs::path("/home/ann/.config/Tallyvane/credentials"));
+    vars["XDG_CONFIG_HOME"] = "/home/ann/cfg";
+    EXPECT_EQ(UserCredentialFolder(lookup), fs::path("/home/ann/cfg/Tallyvane/credentials"));
+}
+
 // systemd's own parser reads the units as meant, where the tool is present.
 TEST(UserTimerUnits, SystemdAcceptsTheUnits) {
     if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
@@ -221,7 +286,10 @@ TEST(UserTimerUnits, SystemdAcceptsTheUnits) {
     download.programPath = fs::canonical("/proc/self/exe").string();
     const auto commandLine = UnattendedArguments(download);
     ASSERT_TRUE(commandLine);
-    test::WriteAll(folder.path() / kServiceUnitName, UserTimer::ServiceUnitText(*commandLine));
+    test::WriteAll(folder.path() / "tiingo-api-key", "key");
+    test::WriteAll(folder.path() / kServiceUnitName,
+                   UserTimer::ServiceUnitText(
+                       *commandLine, {UserTimer::CredentialLine("tiingo-api-key", folder.path() / "tiingo-api-key")}));
     test::WriteAll(folder.path() / kTimerUnitName, UserTimer::TimerUnitText(download.time));
     SystemCommandRunner runner;
     const CommandResult result =

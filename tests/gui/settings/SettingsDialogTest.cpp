@@ -16,8 +16,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "base/Keyring.h"
 #include "convert/OutputPresets.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
@@ -129,6 +132,28 @@ QStringList Shown() {
     const auto& shown = tv::gui::MessageHooks().shown;
     return QStringList(shown.begin(), shown.end());
 }
+
+// The desktop keyring as a test sets it up: available or not, holding what
+// the dialog stored.
+struct KeyringStub : tv::Keyring {
+    std::shared_ptr<std::map<std::string, std::string>> secrets =
+        std::make_shared<std::map<std::string, std::string>>();
+    std::string unavailable;
+    std::string Unavailable() override { return unavailable; }
+    tv::KeyringAnswer Lookup(const std::string& name) override {
+        const auto found = secrets->find(name);
+        if (found == secrets->end()) return {};
+        return {tv::KeyringAnswer::Outcome::Found, found->second, {}};
+    }
+    bool Store(const std::string& name, const std::string& secret, std::string&) override {
+        (*secrets)[name] = secret;
+        return true;
+    }
+    bool Remove(const std::string& name, std::string&) override {
+        secrets->erase(name);
+        return true;
+    }
+};
 
 struct Recorder {
     std::vector<Settings> saved;
@@ -300,6 +325,45 @@ private slots:
         QCOMPARE(Describe(recorder.saved[0]), Describe(expected));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Describe(dialog.EditedSettings()), Describe(expected));
+    }
+
+    // Ticking "Keep API keys in the desktop keyring" puts the keys there on
+    // OK, and the settings file is then written without them.
+    void keysGoToTheKeyringAndLeaveTheSettingsFile() {
+        auto secrets = std::make_shared<std::map<std::string, std::string>>();
+        tv::gui::SettingsHooks().keyring = [secrets] {
+            auto stub = std::make_unique<KeyringStub>();
+            stub->secrets = secrets;
+            return std::unique_ptr<tv::Keyring>(std::move(stub));
+        };
+        Recorder recorder;
+        SettingsDialog dialog(Base(), folders_, recorder.Function());
+        auto* box = Find<QCheckBox>(dialog, "chkKeysInKeyring");
+        QVERIFY(box->isEnabled());
+        QCOMPARE(box->text(), QStringLiteral("Keep API keys in the desktop keyring"));
+        Click(dialog, "chkKeysInKeyring");
+        Click(dialog, "cmdOK");
+        QCOMPARE(Shown(), QStringList{});
+        QCOMPARE(recorder.saved.size(), std::size_t{1});
+        QVERIFY(recorder.saved[0].bKeysInKeyring);
+        QCOMPARE(S((*secrets)["alphavantage-api-key"]), QStringLiteral("AVKEY"));
+        const std::string text = tv::ComposeSettingsText(recorder.saved[0], {});
+        QVERIFY(text.find("AVKEY") == std::string::npos);
+        QVERIFY(text.find("Alpha Vantage API Key=\r\n") != std::string::npos);
+        tv::gui::SettingsHooks().keyring = {};
+    }
+
+    void keyringThatCannotBeAskedDisablesTheCheckBox() {
+        tv::gui::SettingsHooks().keyring = [] {
+            auto stub = std::make_unique<KeyringStub>();
+            stub->unavailable = "no desktop session (DBUS_SESSION_BUS_ADDRESS is not set)";
+            return std::unique_ptr<tv::Keyring>(std::move(stub));
+        };
+        Recorder recorder;
+        SettingsDialog dialog(Base(), folders_, recorder.Function());
+        QVERIFY(!Find<QCheckBox>(dialog, "chkKeysInKeyring")->isEnabled());
+        QVERIFY(Find<QLabel>(dialog, "lblKeyringUnavailable")->text().contains(QStringLiteral("DBUS_SESSION")));
+        tv::gui::SettingsHooks().keyring = {};
     }
 
     void faultsKeepTheDialogOpenOnTheirPage_data() {
