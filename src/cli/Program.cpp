@@ -22,7 +22,7 @@
 #include "base/TextFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/TerminalUserInterface.h"
-#include "model/ErrorContextFromState.h"
+#include "app/ErrorContextFromState.h"
 #include "base/ErrorHandler.h"
 #include "base/ErrorLogFiles.h"
 #include "download/HttpTransfer.h"

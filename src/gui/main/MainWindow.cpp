@@ -30,7 +30,7 @@
 #include "model/TradingDay.h"
 #include "app/TradingDayRequest.h"
 #include "convert/OutputFormat.h"
-#include "model/ErrorContextFromState.h"
+#include "app/ErrorContextFromState.h"
 #include "base/ErrorLogFiles.h"
 #include "download/ConnectedState.h"
 #include "download/HttpTransfer.h"
