@@ -26,7 +26,7 @@
 #include "base/TextFile.h"
 #include "cli/ExitCodes.h"
 #include "cli/TerminalUserInterface.h"
-#include "model/ErrorContextFromState.h"
+#include "app/ErrorContextFromState.h"
 #include "base/ErrorHandler.h"
 #include "base/ErrorLogFiles.h"
 #include "base/Keyring.h"

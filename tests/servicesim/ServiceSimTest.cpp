@@ -10,6 +10,11 @@
 #include "base/TextLines.h"
 #include "base/UrlEncoding.h"
 #include "download/UrlTemplates.h"
+#include "download/services/alphavantage/AlphaVantage.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "support/ScratchDir.h"
 #include "support/ServiceSimProcess.h"
 

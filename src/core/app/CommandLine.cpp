@@ -9,6 +9,7 @@
 #include "app/ParameterFile.h"
 #include "base/TextLines.h"
 #include "download/ServiceProfiles.h"
+#include "download/services/Registry.h"
 #include "model/DownloadListCheck.h"
 #include "model/FundSelector.h"
 #include "model/ListFiles.h"
@@ -100,6 +101,24 @@ void ApplyFund(const CommandPiece& piece, DownloadRequest& request, CommandLineE
                           : fmt::format("The fund \"{}\" is in no fund line; give it as /fnd,code,name.", Quoted(code));
 }
 
+// "src,<code>" appears in the piece for an offered service.
+bool NamesOfferedSource(std::string_view piece) {
+    for (const Service* service : RegisteredServices())
+        if (Contains(piece, fmt::format("src,{}", service->profile.commandLineCode))) return true;
+    return false;
+}
+
+// "/src,a, /src,b ... or /src,e": the codes of the offered services.
+std::string OfferedSourceCodes() {
+    const auto services = RegisteredServices();
+    std::string text;
+    for (std::size_t i = 0; i < services.size(); ++i) {
+        if (i > 0) text += i + 1 == services.size() ? " or " : ", ";
+        text += fmt::format("/src,{}", services[i]->profile.commandLineCode);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string JoinCommandLine(const std::vector<std::string>& args) {
@@ -147,8 +166,7 @@ CommandLineFindings ExamineCommandLine(const std::vector<std::string>& aCmdParts
         const std::string piece = LowerAscii(part);
         if (Contains(piece, "lst,") || Contains(piece, "fnd,")) {
             found.target = true;
-        } else if (Contains(piece, "src,tiingo") || Contains(piece, "src,mktdata") || Contains(piece, "src,av") ||
-                   Contains(piece, "src,mktstack") || Contains(piece, "src,eodhd")) {
+        } else if (NamesOfferedSource(piece)) {
             found.source = true;
         } else if (Contains(piece, "td") || Contains(piece, "yst")) {
             found.day = true;
@@ -185,15 +203,12 @@ std::optional<std::string> FindRefusedPiece(const std::vector<std::string>& aCmd
         if (piece.keyword == "src") {
             const ServiceProfile* info = FindProfileByCommandLineCode(FirstArgument(piece));
             if (info == nullptr)
-                return fmt::format(
-                    "\"/{}\" names no download source. Choose /src,tiingo, /src,av, /src,mktdata, /src,mktstack or "
-                    "/src,eodhd. Nothing is downloaded.",
-                    Quoted(TrimBlanks(part)));
+                return fmt::format("\"/{}\" names no download source. Choose {}. Nothing is downloaded.",
+                                   Quoted(TrimBlanks(part)), OfferedSourceCodes());
             if (!info->offered)
                 return fmt::format(
-                    "The download source {} (/src,{}) is not available in Tallyvane. Choose /src,tiingo, /src,av, "
-                    "/src,mktdata, /src,mktstack or /src,eodhd. Nothing is downloaded.",
-                    info->displayName, info->commandLineCode);
+                    "The download source {} (/src,{}) is not available in Tallyvane. Choose {}. Nothing is downloaded.",
+                    info->displayName, info->commandLineCode, OfferedSourceCodes());
         } else if (piece.keyword == "date1" || piece.keyword == "date2") {
             if (!ParseIsoDate(FirstArgument(piece)))
                 return fmt::format(
@@ -207,8 +222,7 @@ std::optional<std::string> FindRefusedPiece(const std::vector<std::string>& aCmd
 
 std::string ExplainIncompleteCommandLine(const CommandLineFindings& found) {
     std::vector<std::string> missing;
-    if (!found.source)
-        missing.emplace_back("a source (/src,tiingo, /src,av, /src,mktdata, /src,mktstack or /src,eodhd)");
+    if (!found.source) missing.push_back(fmt::format("a source ({})", OfferedSourceCodes()));
     if (!found.target) missing.emplace_back("a list (/lst,name) or a fund (/fnd,code,name)");
     if (!found.day && !(found.firstDate && found.lastDate))
         missing.emplace_back("/yst, /td, or both /date1,yyyy-mm-dd and /date2,yyyy-mm-dd");

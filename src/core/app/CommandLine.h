@@ -38,7 +38,7 @@ CommandPiece ParseCommandPiece(std::string_view piece);
 // lower-cased piece (the first test that matches counts).
 struct CommandLineFindings {
     bool target = false;       // "lst," or "fnd,"
-    bool source = false;       // "src,tiingo", "src,mktdata", "src,av", "src,mktstack", "src,eodhd"
+    bool source = false;       // "src,<code>" of an offered service
     bool day = false;          // "td" or "yst"
     bool firstDate = false;    // "date1,"
     bool lastDate = false;     // "date2,"
@@ -55,7 +55,7 @@ bool ValidateCommandLine(std::string_view commandLine, ErrorSink& errors);
 void GetSetcommandLineParms(std::string_view commandLine, DownloadRequest& request, ErrorSink& errors);
 
 // A message for the first piece that must not run: a source code that names
-// no source or a source that is not available (/src,mktwatch), or a date that
+// no source or a known source that is not offered, or a date that
 // is not a real date written as yyyy-mm-dd. Nothing when every piece may run.
 std::optional<std::string> FindRefusedPiece(const std::vector<std::string>& aCmdParts);
 

@@ -50,12 +50,8 @@ std::string MakeVersionLine(const ProgramVersion& version) {
 }
 
 std::string MakeSourceLine(const ErrorContext& context) {
-    if (context.bTiingo) return "Source = Tiingo";
-    if (context.bMktData) return "Source = Market Data";
-    if (context.bAV) return "Source = Alpha Vantage";
-    if (context.bMktStack) return "Source = Market Stack";
-    if (context.bEodHd) return "Source = EODHD";
-    return "Source=unknown";
+    if (context.sourceName.empty()) return "Source=unknown";
+    return "Source = " + context.sourceName;
 }
 
 std::string MakeContextLines(const ErrorContext& context, const ProgramVersion& version) {

@@ -41,7 +41,7 @@ struct ErrorContext {
     long listCount = 0;        // funds in the selected list
     std::string selectedFund;  // "AAPL,Apple Inc" when one fund is fetched
 
-    bool bTiingo = false, bMktData = false, bAV = false, bMktStack = false, bEodHd = false;
+    std::string sourceName;  // the selected download source's name; empty when none is selected
     bool bCmdLine = false;
 
     // API keys and the proxy password in use: hidden wherever they turn up
@@ -63,8 +63,8 @@ std::string MakeErrorText(const ErrorReport& report);
 // "<name>  release: <major.minor.revision> <comment>".
 std::string MakeVersionLine(const ProgramVersion& version);
 
-// The download source line: the first source set, in the order Tiingo,
-// Market Data, Alpha Vantage, Market Stack, EODHD.
+// The download source line: "Source = <name>", or "Source=unknown" when no
+// source is selected.
 std::string MakeSourceLine(const ErrorContext& context);
 
 // The lines after the error text (lines 7 to 18), without the settings text.

@@ -1,8 +1,8 @@
 #pragma once
 // One daily bar made from a fund's intraday bars: the bars of the newest
 // date only, with the open of its first bar, the highest high, the lowest
-// low, the close of its last bar and the summed volume. Latest quotes of
-// Alpha Vantage come as 15-minute bars; the output wants one line a day.
+// low, the close of its last bar and the summed volume. Latest quotes that
+// come as intraday bars still give one line a day.
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "convert/Normalise.h"
 
+#include "convert/ServiceConverters.h"
 #include "convert/TextSteps.h"
 
 namespace tv {
@@ -8,35 +9,11 @@ bool ConvertToStandardFormat(std::string& text, const Settings& settings, const 
                              ErrorSink& errors, ConversionNotes* notes) {
     // The converters read lines whatever their line ends and write CR LF, so
     // the raw text needs no copy with normalised line ends first. Text that
-    // passes unchanged (MarketWatch, no source) still gets them.
-    switch (request.source) {
-        case DownloadSource::AlphaVantage:
-            ConvertAV(text, settings, request, errors, notes);
-            break;
-        case DownloadSource::Tiingo:
-            ConvertTiingo(text, settings, request, errors, notes);
-            break;
-        case DownloadSource::MarketData:
-            ConvertMktData(text, settings, request, errors, notes);
-            break;
-        case DownloadSource::MarketStack:
-            if (request.bVandaag)
-                ConvertMktStackToday(text, settings, request, errors, notes);
-            else
-                ConvertMktStackFromJson(text, settings, request, errors, notes);
-            break;
-        case DownloadSource::EodHd:
-            if (request.bVandaag)
-                ConvertEODHDLive(text, settings, request, errors, notes);
-            else
-                ConvertEODHDHist(text, settings, request, errors, notes);
-            break;
-        case DownloadSource::MarketWatch:
-        case DownloadSource::None:
-            if (!Unix2DOS(text, errors)) return false;
-            if (request.source == DownloadSource::MarketWatch) ConvertMktWatch(text);
-            break;
-    }
+    // passes unchanged (a source without converters, no source) still gets them.
+    const ServiceConverters* converters = ConvertersOf(request.source);
+    if (converters == nullptr) return Unix2DOS(text, errors);
+    const ConvertAnswers convert = request.bVandaag ? converters->latest : converters->historical;
+    convert(text, settings, request, errors, notes);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "convert/CalendarDays.h"
 #include "convert/Dates.h"
 #include "convert/OutputFormat.h"
+#include "convert/ServiceConverters.h"
 #include "convert/TextScan.h"
 #include "convert/TextSteps.h"
 #include "i18n/Language.h"
@@ -24,8 +25,11 @@ bool StopPressed(const ConvertContext& context) { return context.bStop != nullpt
 
 constexpr std::size_t kNotKept = static_cast<std::size_t>(-1);
 
-bool IsFundHeader(std::string_view line, bool alphaVantage) {
-    return alphaVantage ? ContainsNoCase(line, "timestamp,open") : ContainsNoCase(line, ",date,");
+// A fund's header line carries the mark its source's converters give it;
+// ",date," for a source without converters.
+std::string_view FundHeaderMark(DownloadSource source) {
+    const ServiceConverters* converters = ConvertersOf(source);
+    return converters != nullptr && !converters->fundHeaderMark.empty() ? converters->fundHeaderMark : ",date,";
 }
 
 }  // namespace
@@ -105,6 +109,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
             lineEnds.reserve(static_cast<std::size_t>(lineCount));
             lineDate.reserve(static_cast<std::size_t>(lineCount));
         }
+        const std::string_view headerMark = FundHeaderMark(request.source);
         bool headerSeen = false;
         bool unnamedPiece = false;  // lines before the first fund header
 
@@ -115,7 +120,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
         long i = 0;
         trap.checkpoint = 10;
         for (; reader.Next(line); ++i) {
-            if (IsFundHeader(line, request.source == DownloadSource::AlphaVantage)) {
+            if (ContainsNoCase(line, headerMark)) {
                 SplitFields(line, ',', fields);
                 name.assign(FieldAt(fields, 0));
                 code.assign(FieldAt(fields, 1));

@@ -64,7 +64,7 @@ bool HasExpectedLayout(std::string_view answer, DownloadSource source, AnswerFor
 
 bool HasExpectedLayout(std::string_view answer, DownloadSource source, bool expectsCsv) {
     const ServiceProfile* profile = OfferedProfileOf(source);
-    if (profile == nullptr) return true;  // a source without known layouts (MarketWatch) is not judged here
+    if (profile == nullptr) return true;  // a source without known layouts (not offered) is not judged here
     const std::string_view text = SkipLeadingBlanks(answer);
     if (expectsCsv) return profile->csvTitles[0].empty() ? false : FirstLineHasTitle(text, *profile);
     return profile->jsonKey.empty() ? false : HasJsonKey(text, profile->jsonKey);

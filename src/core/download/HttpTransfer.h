@@ -34,9 +34,8 @@ HttpHeaders MakeRequestHeaders(const std::string& sUserAgent);
 bool IsGoodResponse(std::string_view answer, long status);
 
 // Keeps the remaining-request header line of a service that reports what is
-// left (Market Data's "x-api-ratelimit-remaining", Market Stack's
-// "x-quota-remaining"), whole, in the settings' usage counters. Other
-// sources: nothing.
+// left (the header its profile names, such as "x-quota-remaining"), whole,
+// in the settings' usage counters. Other sources: nothing.
 void ReadRateLimitHeaders(std::string_view headers, const DownloadRequest& request, Settings& settings);
 
 // Fetches the URL (blanks removed) with the program's request headers and

@@ -4,8 +4,9 @@
 // where it is reached, which requests it takes, what its answers look like
 // and what they mean, and how the use of its allowance is known. The rest of
 // the program reads these rows instead of asking which service it is.
-// MarketWatch is known (its command-line code is answered with "not
-// available") but not offered.
+// The rows themselves stand in the service folders (download/services/); the
+// service registry there answers ServiceProfiles(), so this layer never names
+// a service.
 
 #include <array>
 #include <span>
@@ -42,10 +43,10 @@ struct ServiceProfile {
     bool offered;  // false: known, but not available in this program
 
     // Names.
-    std::string_view displayName;      // "Alpha Vantage"
+    std::string_view displayName;      // as the windows and messages show it
     std::string_view settingValue;     // value of DlSource; empty when not offered
     std::string_view commandLineCode;  // "av" in /src,av
-    std::string_view optionButton;     // "optAlphaV"
+    std::string_view optionButton;     // object name of its option button in the main window
 
     // The account.
     std::string Settings::*apiKey;     // nullptr when not offered
@@ -70,6 +71,11 @@ struct ServiceProfile {
     // The historical template by the range asked for (full series or the
     // latest points) and the plan; nullptr for a service with one template.
     std::string_view (*historicalTemplateByRange)(bool fullSeries, bool paidPlan);
+    // The setting that says the account has a paid plan; nullptr: none.
+    bool Settings::*paidPlan;
+    // Whether a range from firstDate to today (day numbers) needs the full
+    // series; nullptr for a service with one template.
+    bool (*needsFullSeries)(long firstDate, long today);
     AnswerFormat latestFormat;
     AnswerFormat historicalFormat;
 
@@ -92,7 +98,9 @@ struct ServiceProfile {
     UsageRule usage;
 };
 
-// Every row, in the order the program tests the sources.
+// Every row, in the order the program tests the sources: the registered
+// services, then the known ones that are not offered. Defined by the service
+// registry (download/services/Registry.cpp).
 std::span<const ServiceProfile> ServiceProfiles();
 
 // The offered rows in the order of their names, as the windows list them.

@@ -24,7 +24,7 @@ bool MaakUrls(const std::string& urlTemplate, std::vector<std::string>& urls, Do
               ErrorSink& errors);
 
 // MaakUrls with the run's template into the run's URL list. False when no
-// offered source is selected (MarketWatch gets no URL list).
+// offered source is selected (a known source that is not offered gets no URL list).
 bool MakeUrlsForSource(DownloadRequest& request, ErrorSink& errors);
 
 // For the selected source: its base, a copy of the URL list and the list's

@@ -10,19 +10,21 @@ void FillKey(std::string& url, const ServiceProfile& profile, const Settings& se
     ReplaceAllText(url, profile.keyPlaceholder, EncodeUrlValue(ApiKeyOf(profile, settings)));
 }
 
-void ChooseByRange(bool fullSeries, const Settings& settings, DownloadRequest& request) {
+// The profile of the selected source when its historical template depends
+// on the range; nullptr otherwise.
+const ServiceProfile* ProfileChoosingByRange(const DownloadRequest& request) {
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    if (profile == nullptr || profile->historicalTemplateByRange == nullptr) return;
-    request.sUrlTemplate = profile->historicalTemplateByRange(fullSeries, settings.bAlphaVpaid);
-    FillKey(request.sUrlTemplate, *profile, settings);
+    if (profile == nullptr || profile->historicalTemplateByRange == nullptr) return nullptr;
+    return profile;
+}
+
+void ChooseByRange(const ServiceProfile& profile, bool fullSeries, const Settings& settings, DownloadRequest& request) {
+    const bool paidPlan = profile.paidPlan != nullptr && settings.*profile.paidPlan;
+    request.sUrlTemplate = profile.historicalTemplateByRange(fullSeries, paidPlan);
+    FillKey(request.sUrlTemplate, profile, settings);
 }
 
 }  // namespace
-
-std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid) {
-    if (full) return bAlphaVpaid ? kUrlAvAdjustedFull : kUrlAvDailyFull;
-    return bAlphaVpaid ? kUrlAvAdjustedCompact : kUrlAvDailyCompact;
-}
 
 void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request) {
     request.sUrlTemplate.clear();
@@ -32,18 +34,16 @@ void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request) {
     FillKey(request.sUrlTemplate, *profile, settings);
 }
 
-bool AlphaVantageNeedsFullSeries(long firstDate, long today) {
-    // days * 5 / 7 >= 100, in whole numbers: 139 days give 99.3 (compact), 140 exactly 100 (full).
-    const long days = today - firstDate;
-    return days * 5 >= 700;
-}
-
 void ChooseTemplateByRange(long firstDate, long today, const Settings& settings, DownloadRequest& request) {
-    ChooseByRange(AlphaVantageNeedsFullSeries(firstDate, today), settings, request);
+    const ServiceProfile* profile = ProfileChoosingByRange(request);
+    if (profile == nullptr) return;
+    const bool fullSeries = profile->needsFullSeries != nullptr && profile->needsFullSeries(firstDate, today);
+    ChooseByRange(*profile, fullSeries, settings, request);
 }
 
 void ChooseShortRangeTemplate(const Settings& settings, DownloadRequest& request) {
-    ChooseByRange(false, settings, request);
+    if (const ServiceProfile* profile = ProfileChoosingByRange(request))
+        ChooseByRange(*profile, false, settings, request);
 }
 
 void FillDatesIntoUrls(std::string_view startDate, std::string_view endDate, DownloadRequest& request) {

@@ -1,7 +1,7 @@
 #pragma once
-// The request URL templates of the five services (path and query, appended
-// to the service's base address; the service profiles say which is whose)
-// and how a run fills in its source's template: first the template choice
+// How a run fills in its source's request URL template (path and query,
+// appended to the service's base address; each service's templates stand in
+// its profile row): first the template choice
 // and the API key, then the dates (historical quotes), then, per fund, the
 // code (see UrlList.h).
 
@@ -13,63 +13,19 @@
 
 namespace tv {
 
-// Placeholders.
+// Placeholders every template may hold; each service has its own key placeholder.
 inline constexpr std::string_view kSymbolPlaceholder = "SYMBOL";
 inline constexpr std::string_view kStartDatePlaceholder = "startDTM";
 inline constexpr std::string_view kEndDatePlaceholder = "sEndDTM";
-inline constexpr std::string_view kAvKeyPlaceholder = "yourAvAPIkey";
-inline constexpr std::string_view kTiingoKeyPlaceholder = "yourTiingoKey";
-inline constexpr std::string_view kMktDataKeyPlaceholder = "yourMktDataKey";
-inline constexpr std::string_view kMktStackKeyPlaceholder = "yourMktStackKey";
-inline constexpr std::string_view kEodHdKeyPlaceholder = "yourEodHdKey";
-
-// Latest quotes.
-inline constexpr std::string_view kUrlAvLatest =
-    "/query?function=TIME_SERIES_INTRADAY&symbol=SYMBOL&interval=15min&apikey=yourAvAPIkey&datatype=csv";
-inline constexpr std::string_view kUrlTiingoLatest = "/iex/?tickers=SYMBOL&format=csv&token=yourTiingoKey";
-inline constexpr std::string_view kUrlMktDataLatest =
-    "/v1/stocks/candles/D/SYMBOL/?format=csv&adjustsplits=true&adjustdividends=true&dateformat=timestamp&human=true"
-    "&token=yourMktDataKey";
-inline constexpr std::string_view kUrlMktStackLatest =
-    "/v2/intraday?access_key=yourMktStackKey&symbols=SYMBOL&limit=16&interval=30min";
-inline constexpr std::string_view kUrlEodHdLatest = "/api/real-time/SYMBOL?api_token=yourEodHdKey&format=csv";
-
-// Historical quotes.
-inline constexpr std::string_view kUrlTiingoHist =
-    "/tiingo/daily/SYMBOL/prices?startDate=startDTM&endDate=sEndDTM&format=csv&token=yourTiingoKey";
-inline constexpr std::string_view kUrlMktDataHist =
-    "/v1/stocks/candles/D/SYMBOL/?format=csv&from=startDTM&to=sEndDTM&adjustsplits=true&adjustdividends=true"
-    "&dateformat=timestamp&human=true&token=yourMktDataKey";
-inline constexpr std::string_view kUrlMktStackHist =
-    "/v2/eod?access_key=yourMktStackKey&limit=1000&symbols=SYMBOL&date_from=startDTM&date_to=sEndDTM";
-inline constexpr std::string_view kUrlEodHdHist =
-    "/api/eod/SYMBOL?from=startDTM&to=sEndDTM&period=d&api_token=yourEodHdKey&fmt=csv";
-inline constexpr std::string_view kUrlAvDailyCompact =
-    "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey=yourAvAPIkey&datatype=csv";
-inline constexpr std::string_view kUrlAvAdjustedCompact =
-    "/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=SYMBOL&outputsize=compact&apikey=yourAvAPIkey&datatype=csv";
-inline constexpr std::string_view kUrlAvDailyFull =
-    "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=full&apikey=yourAvAPIkey&datatype=csv";
-inline constexpr std::string_view kUrlAvAdjustedFull =
-    "/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=SYMBOL&outputsize=full&apikey=yourAvAPIkey&datatype=csv";
-
-// The Alpha Vantage daily template: compact (latest 100 points) or full,
-// adjusted for a premium account.
-std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid);
-
 // Sets the selected source's template for latest or historical quotes with
 // its API key filled in. A historical template that depends on the range
-// (Alpha Vantage) is left empty until ChooseTemplateByRange; no source
+// is left empty until ChooseTemplateByRange; no source
 // selected leaves it empty.
 void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request);
 
-// True when a historical range starting at firstDate (a day number) asks
-// Alpha Vantage for its full series: (today - firstDate) * 5 / 7 estimated
-// trading days of 100 or more.
-bool AlphaVantageNeedsFullSeries(long firstDate, long today);
-
 // For a source whose historical template depends on the range: sets it by
-// the range from firstDate to today and the account, with the API key.
+// the range from firstDate to today (the profile says when the range needs
+// the full series) and the account, with the API key.
 // Other sources keep their template.
 void ChooseTemplateByRange(long firstDate, long today, const Settings& settings, DownloadRequest& request);
 

@@ -1,7 +1,7 @@
 #pragma once
-// How much of each service's allowance has been used: Tiingo, Alpha Vantage
-// and EODHD by counting the program's own good requests, Market Data and
-// Market Stack by the remaining figure each answer carries in a header.
+// How much of each service's allowance has been used: by counting the
+// program's own good requests, or by the remaining figure each answer
+// carries in a header, as the service's profile says.
 
 #include <chrono>
 #include <optional>
@@ -26,8 +26,8 @@ void StoreRemainingHeader(const DownloadRequest& request, std::string_view heade
 // Empty when the label is not to change.
 std::string ShowUsage(const DownloadRequest& request, Settings& counters, const LanguageTable& texts);
 
-// The usage label right after the settings are read (Market Data and Market
-// Stack only; empty for the others).
+// The usage label right after the settings are read (services that report
+// what is left in a header only; empty for the others).
 std::string ShowRemainingAtStart(const DownloadRequest& request, const Settings& counters, const LanguageTable& texts);
 
 }  // namespace tv

@@ -21,7 +21,7 @@ namespace tv {
 struct ScheduledDownload {
     ClockTime time;
     std::string listName;      // without " List.csv"
-    std::string sourceCode;    // command-line code: "tiingo", "av" ...
+    std::string sourceCode;    // command-line code of the source (/src,<code>)
     bool latestQuotes = true;  // "/td"; otherwise the last trading day before today, "/yst"
     std::string programPath;   // absolute path of the program
     // API keys the run is given as systemd credentials (credential name and

@@ -9,6 +9,7 @@
 #include "base/UrlEncoding.h"
 #include "download/ServiceProfiles.h"
 #include "download/UsageCounters.h"
+#include "download/services/Registry.h"
 #include "i18n/OwnTexts.h"
 #include "search/SearchAnswerReading.h"
 
@@ -53,8 +54,9 @@ SearchAnswer Refusal(long status, std::string_view words) {
     return Answer(SearchOutcome::ServiceRefused, status, detail);
 }
 
-// The words of a JSON notice object: Tiingo's "detail", Alpha Vantage's
-// "Error Message", "Information" and "Note", or a generic "message"/"error".
+// The words of a JSON notice object, under the keys the services use for
+// them ("detail", "Error Message", "Information", "Note") or a generic
+// "message"/"error".
 std::string NoticeWords(const Json& object) {
     for (const char* key : {"detail", "Error Message", "Information", "Note", "message", "error"}) {
         const std::string words = Member(object, key);
@@ -63,11 +65,25 @@ std::string NoticeWords(const Json& object) {
     return {};
 }
 
-SearchAnswer ReadCsvMatches(SearchService service, long status, std::string_view body) {
+// The registered service behind a search button; the first button's for an
+// index no service has.
+const Service& SearchingService(SearchService service) {
+    const Service* first = nullptr;
+    for (const Service* registered : RegisteredServices()) {
+        if (registered->search == nullptr) continue;
+        if (registered->search->editorButton == static_cast<int>(service)) return *registered;
+        if (registered->search->editorButton == 0) first = registered;
+    }
+    return *first;
+}
+
+const TickerSearchParts& SearchParts(SearchService service) { return *SearchingService(service).search; }
+
+SearchAnswer ReadCsvMatches(const TickerSearchParts& parts, long status, std::string_view body) {
     const CsvTable table = ReadCsvTable(body);
-    const char* codeTitle = service == SearchService::Tiingo ? "ticker" : "symbol";
-    const char* exchangeTitle = service == SearchService::Tiingo ? "exchange" : "region";
-    const char* typeTitle = service == SearchService::Tiingo ? "assettype" : "type";
+    const std::string codeTitle(parts.csvCodeTitle);
+    const std::string exchangeTitle(parts.csvExchangeTitle);
+    const std::string typeTitle(parts.csvTypeTitle);
     const auto hasTitle = [&](std::string_view title) {
         for (const auto& known : table.titles)
             if (known == title) return true;
@@ -77,7 +93,7 @@ SearchAnswer ReadCsvMatches(SearchService service, long status, std::string_view
         return Answer(SearchOutcome::NotUnderstood, status, PlainExcerpt(body));
     std::vector<SearchMatch> matches;
     for (const auto& row : table.rows) {
-        const auto value = [&](const char* title) {
+        const auto value = [&](const std::string& title) {
             const auto found = row.find(title);
             return found == row.end() ? std::string() : found->second;
         };
@@ -87,46 +103,14 @@ SearchAnswer ReadCsvMatches(SearchService service, long status, std::string_view
     return WithMatches(std::move(matches), status);
 }
 
-// Alpha Vantage answers JSON when asked for it: {"bestMatches": [{"1. symbol": ...}]}.
-SearchAnswer ReadBestMatches(const Json& list, long status) {
-    std::vector<SearchMatch> matches;
-    for (const auto& item : list) {
-        if (!item.is_object()) continue;
-        SearchMatch match{Member(item, "1. symbol"), Member(item, "2. name"), Member(item, "4. region"),
-                          Member(item, "3. type")};
-        if (!match.code.empty()) matches.push_back(std::move(match));
-    }
-    return WithMatches(std::move(matches), status);
-}
-
-SearchAnswer ReadEodHdMatches(const Json& list, long status) {
-    std::vector<SearchMatch> matches;
-    for (const auto& item : list) {
-        if (!item.is_object()) continue;
-        SearchMatch match;
-        match.exchange = Member(item, "Exchange");
-        match.code = Member(item, "Code");
-        if (match.code.empty()) continue;
-        // A download from EODHD asks for CODE.EXCHANGE.
-        if (!match.exchange.empty()) match.code += "." + match.exchange;
-        match.name = Member(item, "Name");
-        match.type = Member(item, "Type");
-        matches.push_back(std::move(match));
-    }
-    return WithMatches(std::move(matches), status);
-}
-
-SearchAnswer ReadJsonAnswer(SearchService service, long status, std::string_view body) {
+SearchAnswer ReadJsonAnswer(const TickerSearchParts& parts, long status, std::string_view body) {
     const Json parsed = Json::parse(body.begin(), body.end(), nullptr, false);
     if (parsed.is_discarded()) return Answer(SearchOutcome::NotUnderstood, status, PlainExcerpt(body));
-    if (parsed.is_array()) {
-        if (parsed.empty()) return WithMatches({}, status);
-        if (service == SearchService::EodHd) return ReadEodHdMatches(parsed, status);
-        return Answer(SearchOutcome::NotUnderstood, status, PlainExcerpt(body));
-    }
+    if (parsed.is_array() && parsed.empty()) return WithMatches({}, status);
+    std::vector<SearchMatch> matches;
+    if (parts.readJsonMatches != nullptr && parts.readJsonMatches(parsed, matches))
+        return WithMatches(std::move(matches), status);
     if (parsed.is_object()) {
-        if (const auto best = parsed.find("bestMatches"); best != parsed.end() && best->is_array())
-            return ReadBestMatches(*best, status);
         const std::string words = NoticeWords(parsed);
         if (!words.empty()) return Refusal(status, words);
     }
@@ -141,48 +125,24 @@ std::string ReplacePlaceholders(std::string text, std::string_view first, std::s
 
 }  // namespace
 
-DownloadSource SourceOfSearch(SearchService service) {
-    switch (service) {
-        case SearchService::AlphaVantage:
-            return DownloadSource::AlphaVantage;
-        case SearchService::EodHd:
-            return DownloadSource::EodHd;
-        case SearchService::Tiingo:
-            break;
-    }
-    return DownloadSource::Tiingo;
-}
+DownloadSource SourceOfSearch(SearchService service) { return SearchingService(service).profile.source; }
 
-std::string_view SearchServiceName(SearchService service) { return ProfileOf(SourceOfSearch(service))->displayName; }
+std::string_view SearchServiceName(SearchService service) { return SearchingService(service).profile.displayName; }
 
 SearchService SearchServiceFromIndex(int index) {
-    if (index == 1) return SearchService::AlphaVantage;
-    if (index == 2) return SearchService::EodHd;
-    return SearchService::Tiingo;
-}
-
-std::string SearchMatch::Line() const {
-    const std::string_view shownName = std::string_view(name).substr(0, name.find(','));
-    return code + "," + std::string(shownName);
+    for (const Service* registered : RegisteredServices())
+        if (registered->search != nullptr && registered->search->editorButton == index)
+            return static_cast<SearchService>(index);
+    return static_cast<SearchService>(0);
 }
 
 std::string MakeSearchUrl(SearchService service, std::string_view text, std::string_view apiKey, bool bondsOnly) {
-    const std::string query = EncodeUrlComponent(text);
-    const std::string key = EncodeUrlComponent(apiKey);
-    switch (service) {
-        case SearchService::AlphaVantage:
-            return "/query?function=SYMBOL_SEARCH&keywords=" + query + "&apikey=" + key + "&datatype=csv";
-        case SearchService::EodHd:
-            return "/api/search/" + query + "?api_token=" + key + "&limit=100&bonds_only=" + (bondsOnly ? "1" : "0") +
-                   "&fmt=json";
-        case SearchService::Tiingo:
-            break;
-    }
-    return "/tiingo/utilities/search?query=" + query + "&format=csv&token=" + key;
+    const TickerSearchParts& parts = SearchParts(service);
+    return parts.makeUrl(EncodeUrlComponent(text), EncodeUrlComponent(apiKey), bondsOnly && parts.offersBondsOnly);
 }
 
 const std::string& SearchKey(SearchService service, const Settings& settings) {
-    return ApiKeyOf(*ProfileOf(SourceOfSearch(service)), settings);
+    return ApiKeyOf(SearchingService(service).profile, settings);
 }
 
 std::string SearchBase(SearchService service, const ServiceBases& bases) {
@@ -199,15 +159,16 @@ SearchAnswer ReadSearchAnswer(SearchService service, long status, std::string_vi
         return Refusal(status, {});
     }
     if (start.front() == '{' || start.front() == '[') {
-        SearchAnswer answer = ReadJsonAnswer(service, status, start);
+        SearchAnswer answer = ReadJsonAnswer(SearchParts(service), status, start);
         // A list of matches with an error status is still a refusal.
         if (!success && answer.Answered()) return Refusal(status, PlainExcerpt(start));
         if (!success && answer.outcome == SearchOutcome::NotUnderstood) return Refusal(status, start);
         return answer;
     }
     if (!success) return Refusal(status, start);
-    if (service == SearchService::EodHd) return Answer(SearchOutcome::NotUnderstood, status, PlainExcerpt(start));
-    return ReadCsvMatches(service, status, start);
+    const TickerSearchParts& parts = SearchParts(service);
+    if (parts.csvCodeTitle.empty()) return Answer(SearchOutcome::NotUnderstood, status, PlainExcerpt(start));
+    return ReadCsvMatches(parts, status, start);
 }
 
 std::string SearchFailureMessage(const SearchAnswer& answer, SearchService service, std::string_view language) {
@@ -273,8 +234,8 @@ SearchAnswer RunTickerSearch(const SearchRequest& request, ErrorSink& errors) {
     client.SetStopFlag(request.stop);
     const std::string url =
         request.base + MakeSearchUrl(request.service, request.text, request.apiKey, request.bondsOnly);
-    // The transfer reads rate-limit headers only for Market Data and Market
-    // Stack, so no source is selected and a scratch copy of the settings will do.
+    // The transfer reads rate-limit headers only for the selected download
+    // source, so no source is selected and a scratch copy of the settings will do.
     DownloadRequest noSource;
     Settings scratch;
     std::string body;

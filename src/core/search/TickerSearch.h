@@ -1,6 +1,6 @@
 #pragma once
 // The ticker search of the list editor: a free text sent to the search
-// function of Tiingo, Alpha Vantage or EODHD with the user's own key, and the
+// function of a service that offers one, with the user's own key, and the
 // answer read into matches (code, name, exchange, type). Every answer that
 // holds no matches is explained: a refused key, a used-up allowance, no
 // match, a web page instead of data, a service that did not answer.
@@ -14,32 +14,24 @@
 #include "base/Guarded.h"
 #include "download/HttpClient.h"
 #include "download/SourceHosts.h"
+#include "download/services/TickerSearchParts.h"
 
 namespace tv {
 
-// The three services that offer a search, in the order of the editor's
-// option buttons.
+// The services that offer a search, by the editor's option button (the
+// index a service's search parts give); what each one asks and answers
+// stands in its folder under download/services/.
 enum class SearchService { Tiingo = 0, AlphaVantage = 1, EodHd = 2 };
 
 // The download source whose profile (name, key, base, counter) a search uses.
 DownloadSource SourceOfSearch(SearchService service);
 
-// "Tiingo", "Alpha Vantage", "EODHD".
+// The service's name as the windows show it.
 std::string_view SearchServiceName(SearchService service);
 
-// The option button index (0 to 2) as a service; any other index is Tiingo.
+// The option button index as a service; an index no service has is the
+// first button's.
 SearchService SearchServiceFromIndex(int index);
-
-struct SearchMatch {
-    std::string code;  // as the service wants it in a download list (EODHD: CODE.EXCHANGE)
-    std::string name;
-    std::string exchange;  // empty where the service sends none
-    std::string type;      // "Stock", "Equity", "Common Stock" ...; may be empty
-
-    // The "code,name" line the results window shows; a comma in the name
-    // would start a third field, so the name is cut there.
-    std::string Line() const;
-};
 
 enum class SearchOutcome {
     Found,           // matches holds at least one match
@@ -67,7 +59,8 @@ struct SearchAnswer {
 
 // Path and query of the search request: the text and the key are
 // percent-encoded, so a blank is sent as %20 and "&" or "#" cannot change
-// the request. EODHD asks for bonds only when bondsOnly is set.
+// the request. A service that offers it asks for bonds only when bondsOnly
+// is set.
 std::string MakeSearchUrl(SearchService service, std::string_view text, std::string_view apiKey, bool bondsOnly);
 
 // The API key of the service from the settings.
@@ -76,9 +69,8 @@ const std::string& SearchKey(SearchService service, const Settings& settings);
 // The base address ("https://api.tiingo.com") of the service.
 std::string SearchBase(SearchService service, const ServiceBases& bases);
 
-// Reads an answer of the service: Tiingo and Alpha Vantage send CSV with a
-// title line (columns are found by their titles), EODHD sends a JSON array
-// (members read by key). Refusals are recognised by status and by the
+// Reads an answer of the service: CSV with a title line (columns are found by
+// the titles its search parts name) or JSON (read by its search parts). Refusals are recognised by status and by the
 // services' own notice layouts.
 SearchAnswer ReadSearchAnswer(SearchService service, long status, std::string_view body);
 
@@ -88,7 +80,7 @@ SearchAnswer ReadSearchAnswer(SearchService service, long status, std::string_vi
 std::string SearchFailureMessage(const SearchAnswer& answer, SearchService service, std::string_view language);
 
 // Raises the usage counter of the search's own service (not of the source
-// selected for downloads): Tiingo, Alpha Vantage or EODHD.
+// selected for downloads).
 void CountSearchRequest(SearchService service, Settings& counters);
 
 // Everything a search needs, taken by value so a search can run on another

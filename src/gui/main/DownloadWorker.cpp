@@ -5,7 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/TradingDayRequest.h"
-#include "model/ErrorContextFromState.h"
+#include "app/ErrorContextFromState.h"
 
 namespace tv::gui {
 

@@ -31,7 +31,7 @@
 #include "model/TradingDay.h"
 #include "app/TradingDayRequest.h"
 #include "convert/OutputFormat.h"
-#include "model/ErrorContextFromState.h"
+#include "app/ErrorContextFromState.h"
 #include "base/ErrorLogFiles.h"
 #include "base/Keyring.h"
 #include "download/ApiKeySources.h"

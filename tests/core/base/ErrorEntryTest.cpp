@@ -40,27 +40,22 @@ TEST(ErrorEntry, VersionLineEndsInABlankWithoutComment) {
     EXPECT_EQ(MakeVersionLine(version), "tallyvane  release: 4.2.7 beta");
 }
 
-TEST(ErrorEntry, SourceLineTakesTheFirstSourceInFixedOrder) {
+TEST(ErrorEntry, SourceLineNamesTheSelectedSource) {
     struct Case {
-        bool tiingo, mktData, av, mktStack, eodHd;
+        std::string sourceName;
         std::string line;
     };
     const std::vector<Case> cases = {
-        {true, false, false, false, false, "Source = Tiingo"},
-        {false, true, false, false, false, "Source = Market Data"},
-        {false, false, true, false, false, "Source = Alpha Vantage"},
-        {false, false, false, true, false, "Source = Market Stack"},
-        {false, false, false, false, true, "Source = EODHD"},
-        {false, true, true, false, true, "Source = Market Data"},
-        {false, false, false, false, false, "Source=unknown"},
+        {"Tiingo", "Source = Tiingo"},
+        {"Market Data", "Source = Market Data"},
+        {"Alpha Vantage", "Source = Alpha Vantage"},
+        {"Market Stack", "Source = Market Stack"},
+        {"EODHD", "Source = EODHD"},
+        {"", "Source=unknown"},
     };
     for (const auto& c : cases) {
         ErrorContext context;
-        context.bTiingo = c.tiingo;
-        context.bMktData = c.mktData;
-        context.bAV = c.av;
-        context.bMktStack = c.mktStack;
-        context.bEodHd = c.eodHd;
+        context.sourceName = c.sourceName;
         EXPECT_EQ(MakeSourceLine(context), c.line);
     }
 }
@@ -78,7 +73,7 @@ TEST(ErrorEntry, ContextLinesWithHistoricQuotesAndCompleteList) {
     context.endDay = "31";
     context.completeListChecked = true;
     context.listCount = 12;
-    context.bAV = true;
+    context.sourceName = "Alpha Vantage";
     context.bCmdLine = true;
     const ProgramVersion version{"tallyvane", 1, 2, 3, ""};
     EXPECT_EQ(MakeContextLines(context, version),

@@ -34,7 +34,7 @@ protected:
         context.endMonth = "12";
         context.endDay = "11";
         context.listCount = 3;
-        context.bTiingo = true;
+        context.sourceName = "Tiingo";
         options.version = ProgramVersion{"tallyvane", 1, 2, 3, ""};
         options.today = [] { return year{2026} / December / 13; };
         options.terminal = &terminal;

@@ -4,6 +4,11 @@
 
 #include "convert/CalendarDays.h"
 #include "convert/TextSteps.h"
+#include "download/services/alphavantage/AlphaVantage.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "support/RecordingErrorSink.h"
 #include "support/ScratchDir.h"
 

@@ -1,4 +1,4 @@
-#include "model/ErrorContextFromState.h"
+#include "app/ErrorContextFromState.h"
 
 #include <gtest/gtest.h>
 

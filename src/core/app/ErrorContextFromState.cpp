@@ -1,6 +1,8 @@
-#include "model/ErrorContextFromState.h"
+#include "app/ErrorContextFromState.h"
 
 #include <algorithm>
+
+#include "download/ServiceProfiles.h"
 
 namespace tv {
 namespace {
@@ -42,17 +44,12 @@ ErrorContext MakeErrorContext(const Settings& settings, const DownloadRequest& r
     context.listCount = CountFunds(request.strAlleCodes);
     context.selectedFund = request.sFund;
 
-    context.bTiingo = request.source == DownloadSource::Tiingo;
-    context.bMktData = request.source == DownloadSource::MarketData;
-    context.bAV = request.source == DownloadSource::AlphaVantage;
-    context.bMktStack = request.source == DownloadSource::MarketStack;
-    context.bEodHd = request.source == DownloadSource::EodHd;
+    if (const ServiceProfile* profile = OfferedProfileOf(request.source))
+        context.sourceName = std::string(profile->displayName);
     context.bCmdLine = request.bCmdLine;
 
-    for (const std::string* secret : {&settings.sAvAPIkey, &settings.sTiingoAPIkey, &settings.sMktDataAPIkey,
-                                      &settings.sMktStackAPIkey, &settings.sEodHdAPIkey, &settings.strPassword}) {
-        if (!secret->empty()) context.secrets.push_back(*secret);
-    }
+    for (std::string& secret : SettingsSecrets(settings))
+        if (!secret.empty()) context.secrets.push_back(std::move(secret));
     return context;
 }
 

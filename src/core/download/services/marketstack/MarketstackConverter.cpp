@@ -1,15 +1,11 @@
-// Converters of the services that answer in JSON: Market Stack (historical
-// and latest quotes) and EODHD latest quotes when they come as JSON. Every
-// answer is parsed and read by key, so the order of the keys, text values
-// holding commas and the layout of the JSON do not matter.
+// Market Stack answers in JSON; every answer is parsed and read by key, so
+// the order of the keys, text values holding commas and the layout of the
+// JSON do not matter.
 
 #include <nlohmann/json.hpp>
 
-#include "convert/CalendarDays.h"
-#include "convert/Normalise.h"
-#include "convert/RawRecords.h"
-#include "convert/StandardText.h"
-#include "convert/TextSteps.h"
+#include "download/services/ConverterFrame.h"
+#include "download/services/marketstack/Marketstack.h"
 
 namespace tv {
 namespace {
@@ -18,28 +14,13 @@ using nlohmann::json;
 
 constexpr std::string_view kMktStackTitles = ",Date,AdjOpen,AdjHigh,Low,AdjClose,AdjClose,Volume";
 
-// The value of a key as the service wrote it; nothing for null or a missing key.
-bool ValueText(const json& object, const char* key, std::string& out) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return false;
-    if (it->is_string()) {
-        out = it->get<std::string>();
-        return !out.empty();
-    }
-    if (it->is_number()) {
-        out = it->dump();
-        return true;
-    }
-    return false;
-}
-
 // The adjusted value when there is one, else the raw value.
 bool AdjustedOrRaw(const json& record, const char* adjusted, const char* raw, std::string& out) {
-    return ValueText(record, adjusted, out) || ValueText(record, raw, out);
+    return JsonValueText(record, adjusted, out) || JsonValueText(record, raw, out);
 }
 
-// The "data" array of a Market Stack answer, or null when the answer has
-// none (an error object of the service).
+// The "data" array of an answer, or null when the answer has none (an error
+// object of the service).
 const json* DataArray(const json& answer) {
     if (!answer.is_object()) return nullptr;
     const auto it = answer.find("data");
@@ -70,7 +51,7 @@ void ConvertMktStackFromJson(std::string& text, const Settings& settings, const 
                 if (!data) return;
                 builder.Header(MktStackHeader(record));
                 for (const json& bar : *data) {
-                    if (!bar.is_object() || !ValueText(bar, "date", date)) continue;
+                    if (!bar.is_object() || !JsonValueText(bar, "date", date)) continue;
                     // A price that is missing leaves the bar out, noted.
                     if (!AdjustedOrRaw(bar, "adj_open", "open", open)) open.clear();
                     if (!AdjustedOrRaw(bar, "adj_high", "high", high)) high.clear();
@@ -106,12 +87,12 @@ void ConvertMktStackToday(std::string& text, const Settings&, const DownloadRequ
                     if (!bar.is_object()) continue;
                     const auto closeIt = bar.find("close");
                     if (closeIt != bar.end() && closeIt->is_null()) continue;
-                    if (!ValueText(bar, "date", date)) continue;
-                    if (!ValueText(bar, "open", open)) open.clear();
-                    if (!ValueText(bar, "high", high)) high.clear();
-                    if (!ValueText(bar, "low", low)) low.clear();
-                    if (!ValueText(bar, "last", close) && !ValueText(bar, "close", close)) close = "0";
-                    if (!ValueText(bar, "volume", volume)) volume = "0";
+                    if (!JsonValueText(bar, "date", date)) continue;
+                    if (!JsonValueText(bar, "open", open)) open.clear();
+                    if (!JsonValueText(bar, "high", high)) high.clear();
+                    if (!JsonValueText(bar, "low", low)) low.clear();
+                    if (!JsonValueText(bar, "last", close) && !JsonValueText(bar, "close", close)) close = "0";
+                    if (!JsonValueText(bar, "volume", volume)) volume = "0";
                     builder.Header(MktStackHeader(record));
                     builder.Quote(date, open, high, low, close, volume);
                     break;
@@ -121,43 +102,6 @@ void ConvertMktStackToday(std::string& text, const Settings&, const DownloadRequ
         trap.checkpoint = 10;
         text = builder.Finish();
     });
-}
-
-// EODHD real-time answers in JSON: one object, or an array of objects, with
-// the keys of its CSV layout and the time stamp in seconds since 1970.
-void AppendEodHdJsonQuotes(StandardTextBuilder& builder, const JsonRecord& record) {
-    const json answer = json::parse(record.json, nullptr, false);
-    if (answer.is_discarded()) return;
-    std::string header;
-    header.append(record.name).append(",").append(record.code).append(",date,open,high,low,close,close,volume");
-    bool headerWritten = false;
-    std::string open, high, low, close, volume;
-    auto one = [&](const json& quote) {
-        if (!quote.is_object()) return;
-        const auto stamp = quote.find("timestamp");
-        if (stamp == quote.end() || !stamp->is_number_integer()) return;  // "NA": no quote
-        // A price that is missing leaves the quote out, noted.
-        if (!ValueText(quote, "close", close)) close.clear();
-        if (!ValueText(quote, "open", open)) open.clear();
-        if (!ValueText(quote, "high", high)) high.clear();
-        if (!ValueText(quote, "low", low)) low.clear();
-        if (close == "NA") return;  // no quote for this code
-        // A quote without a volume has volume 0; a volume that is there must be a number.
-        const auto volumeIt = quote.find("volume");
-        if (volumeIt == quote.end() || volumeIt->is_null())
-            volume = "0";
-        else if (!ValueText(quote, "volume", volume))
-            volume.clear();
-        if (!headerWritten) {
-            builder.Header(header);
-            headerWritten = true;
-        }
-        builder.Quote(IsoDateOfUnixSeconds(stamp->get<long long>()), open, high, low, close, volume);
-    };
-    if (answer.is_array())
-        for (const json& quote : answer) one(quote);
-    else
-        one(answer);
 }
 
 }  // namespace tv

@@ -1,0 +1,19 @@
+#pragma once
+// Everything one data service is, as the registry lists it: its profile row
+// (names, account, host, requests, answers, usage), its converters and its
+// ticker search. Each service folder under download/services/ fills one of
+// these.
+
+#include "convert/ServiceConverters.h"
+#include "download/ServiceProfiles.h"
+#include "download/services/TickerSearchParts.h"
+
+namespace tv {
+
+struct Service {
+    const ServiceProfile& profile;
+    const ServiceConverters& converters;
+    const TickerSearchParts* search;  // nullptr: the service offers no ticker search
+};
+
+}  // namespace tv

@@ -1,0 +1,60 @@
+#include "download/services/alphavantage/AlphaVantage.h"
+
+namespace tv {
+namespace {
+
+const ServiceProfile kProfile = {
+    .source = DownloadSource::AlphaVantage,
+    .offered = true,
+    .displayName = "Alpha Vantage",
+    .settingValue = "AlphaV",
+    .commandLineCode = "av",
+    .optionButton = "optAlphaV",
+    .apiKey = &Settings::sAvAPIkey,
+    .keyPlaceholder = kAvKeyPlaceholder,
+    .webPage = "https://www.alphavantage.co/",
+    .paidPlanWebPage = "https://www.alphavantage.co/premium/",
+    .keyVariable = "TALLYVANE_ALPHAVANTAGE_API_KEY",
+    .credentialName = "alphavantage-api-key",
+    .defaultBase = "https://www.alphavantage.co",
+    .hostVariable = "TALLYVANE_ALPHAVANTAGE_URL",
+    .latestTemplate = kUrlAvLatest,
+    .historicalTemplate = {},
+    .historicalTemplateByRange = AlphaVantageDailyTemplate,
+    .paidPlan = &Settings::bAlphaVpaid,
+    .needsFullSeries = AlphaVantageNeedsFullSeries,
+    .latestFormat = AnswerFormat::Csv,
+    .historicalFormat = AnswerFormat::Csv,
+    .csvTitles = {"timestamp", ""},
+    .jsonKey = {},
+    .usedUpStatus = 0,
+    .usedUpWords = {"requests per day", ""},
+    .perMinuteLimit = &Settings::lAlphaVantageRateLimit,
+    .perHourLimit = nullptr,
+    .limitSettingName = "Alpha Vantage Rate Limit",
+    .usage = {.counter = &Settings::iAvCount},
+};
+
+// Its converted text keeps the service's own title line per fund.
+const ServiceConverters kConverters = {
+    .latest = ConvertAV,
+    .historical = ConvertAV,
+    .fundHeaderMark = "timestamp,open",
+};
+
+}  // namespace
+
+const Service kAlphaVantageService = {kProfile, kConverters, &kAlphaVantageSearch};
+
+std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid) {
+    if (full) return bAlphaVpaid ? kUrlAvAdjustedFull : kUrlAvDailyFull;
+    return bAlphaVpaid ? kUrlAvAdjustedCompact : kUrlAvDailyCompact;
+}
+
+bool AlphaVantageNeedsFullSeries(long firstDate, long today) {
+    // days * 5 / 7 >= 100, in whole numbers: 139 days give 99.3 (compact), 140 exactly 100 (full).
+    const long days = today - firstDate;
+    return days * 5 >= 700;
+}
+
+}  // namespace tv

@@ -1,0 +1,49 @@
+#include "download/services/eodhd/Eodhd.h"
+
+namespace tv {
+namespace {
+
+const ServiceProfile kProfile = {
+    .source = DownloadSource::EodHd,
+    .offered = true,
+    .displayName = "EODHD",
+    .settingValue = "EodHd",
+    .commandLineCode = "eodhd",
+    .optionButton = "optEodHd",
+    .apiKey = &Settings::sEodHdAPIkey,
+    .keyPlaceholder = kEodHdKeyPlaceholder,
+    .webPage = "https://eodhd.com/",
+    .paidPlanWebPage = {},
+    .keyVariable = "TALLYVANE_EODHD_API_KEY",
+    .credentialName = "eodhd-api-key",
+    .defaultBase = "https://eodhd.com",
+    .hostVariable = "TALLYVANE_EODHD_URL",
+    .latestTemplate = kUrlEodHdLatest,
+    .historicalTemplate = kUrlEodHdHist,
+    .historicalTemplateByRange = nullptr,
+    .paidPlan = nullptr,
+    .needsFullSeries = nullptr,
+    // Real-time quotes come as CSV or as JSON (the service documents both).
+    .latestFormat = AnswerFormat::CsvOrJson,
+    .historicalFormat = AnswerFormat::Csv,
+    .csvTitles = {"date", "timestamp"},
+    .jsonKey = "timestamp",
+    .usedUpStatus = 402,  // "Payment Required": the day's requests are used up
+    .usedUpWords = {"daily api requests limit", ""},
+    .perMinuteLimit = nullptr,
+    .perHourLimit = nullptr,
+    .limitSettingName = {},
+    .usage = {.counter = &Settings::iEodHdCount, .countWithBlank = true},
+};
+
+const ServiceConverters kConverters = {
+    .latest = ConvertEODHDLive,
+    .historical = ConvertEODHDHist,
+    .fundHeaderMark = ",date,",
+};
+
+}  // namespace
+
+const Service kEodhdService = {kProfile, kConverters, &kEodhdSearch};
+
+}  // namespace tv

@@ -1,0 +1,51 @@
+#include "download/services/marketstack/Marketstack.h"
+
+namespace tv {
+namespace {
+
+const ServiceProfile kProfile = {
+    .source = DownloadSource::MarketStack,
+    .offered = true,
+    .displayName = "Market Stack",
+    .settingValue = "MarketStack",
+    .commandLineCode = "mktstack",
+    .optionButton = "optMktStack",
+    .apiKey = &Settings::sMktStackAPIkey,
+    .keyPlaceholder = kMktStackKeyPlaceholder,
+    .webPage = "https://marketstack.com/",
+    .paidPlanWebPage = {},
+    .keyVariable = "TALLYVANE_MARKETSTACK_API_KEY",
+    .credentialName = "marketstack-api-key",
+    .defaultBase = "https://api.marketstack.com",
+    .hostVariable = "TALLYVANE_MARKETSTACK_URL",
+    .latestTemplate = kUrlMktStackLatest,
+    .historicalTemplate = kUrlMktStackHist,
+    .historicalTemplateByRange = nullptr,
+    .paidPlan = nullptr,
+    .needsFullSeries = nullptr,
+    .latestFormat = AnswerFormat::Json,
+    .historicalFormat = AnswerFormat::Json,
+    .csvTitles = {"", ""},
+    .jsonKey = "data",
+    .usedUpStatus = 0,
+    .usedUpWords = {"usage_limit_reached", "monthly usage limit"},
+    .perMinuteLimit = nullptr,
+    .perHourLimit = nullptr,
+    .limitSettingName = {},
+    .usage = {.remainingHeader = "x-quota-remaining",
+              .remaining = &Settings::sMktStackRemaining,
+              .trimRemaining = true,
+              .reportName = "Market Stack Used"},
+};
+
+const ServiceConverters kConverters = {
+    .latest = ConvertMktStackToday,
+    .historical = ConvertMktStackFromJson,
+    .fundHeaderMark = ",date,",
+};
+
+}  // namespace
+
+const Service kMarketstackService = {kProfile, kConverters, nullptr};
+
+}  // namespace tv

@@ -1,0 +1,167 @@
+#include "download/services/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "download/UrlTemplates.h"
+#include "support/RecordingErrorSink.h"
+
+namespace tv {
+namespace {
+
+bool Holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// Every registered service brings every part: its profile row, its request
+// templates, its converters and its command-line code.
+TEST(ServiceRegistry, EveryServiceHasEveryPart) {
+    ASSERT_FALSE(RegisteredServices().empty());
+    for (const Service* service : RegisteredServices()) {
+        const ServiceProfile& p = service->profile;
+        SCOPED_TRACE(std::string(p.displayName));
+        EXPECT_TRUE(p.offered);
+        EXPECT_NE(p.source, DownloadSource::None);
+        EXPECT_FALSE(p.displayName.empty());
+        EXPECT_FALSE(p.settingValue.empty());
+        EXPECT_FALSE(p.commandLineCode.empty());
+        EXPECT_FALSE(p.optionButton.empty());
+        EXPECT_NE(p.apiKey, nullptr);
+        EXPECT_FALSE(p.webPage.empty());
+        EXPECT_TRUE(p.defaultBase.starts_with("https://"));
+        EXPECT_TRUE(p.hostVariable.starts_with("TALLYVANE_"));
+        // Requests: the code and the key go into every template; historical
+        // templates carry both dates, whether fixed or chosen by the range.
+        ASSERT_FALSE(p.keyPlaceholder.empty());
+        EXPECT_TRUE(Holds(p.latestTemplate, kSymbolPlaceholder));
+        EXPECT_TRUE(Holds(p.latestTemplate, p.keyPlaceholder));
+        if (p.historicalTemplateByRange != nullptr) {
+            EXPECT_NE(p.needsFullSeries, nullptr);
+            for (const bool full : {false, true})
+                for (const bool paid : {false, true})
+                    EXPECT_TRUE(Holds(p.historicalTemplateByRange(full, paid), p.keyPlaceholder));
+        } else {
+            EXPECT_TRUE(Holds(p.historicalTemplate, kSymbolPlaceholder));
+            EXPECT_TRUE(Holds(p.historicalTemplate, p.keyPlaceholder));
+            EXPECT_TRUE(Holds(p.historicalTemplate, kStartDatePlaceholder));
+            EXPECT_TRUE(Holds(p.historicalTemplate, kEndDatePlaceholder));
+        }
+        // Answers: what a usable answer holds is known for each layout it may come in.
+        for (const bool latest : {true, false}) {
+            const AnswerFormat format = AnswerFormatOf(p, latest);
+            if (format != AnswerFormat::Json) {
+                EXPECT_FALSE(p.csvTitles[0].empty());
+            }
+            if (format != AnswerFormat::Csv) {
+                EXPECT_FALSE(p.jsonKey.empty());
+            }
+        }
+        // Converters, and the look-ups of the lower layers find this service's parts.
+        EXPECT_NE(service->converters.latest, nullptr);
+        EXPECT_NE(service->converters.historical, nullptr);
+        EXPECT_FALSE(service->converters.fundHeaderMark.empty());
+        EXPECT_EQ(ConvertersOf(p.source), &service->converters);
+        ASSERT_NE(ProfileOf(p.source), nullptr);
+        EXPECT_EQ(ProfileOf(p.source)->commandLineCode, p.commandLineCode);
+        EXPECT_EQ(FindProfileByCommandLineCode(p.commandLineCode)->source, p.source);
+        EXPECT_EQ(FindProfileBySettingValue(p.settingValue)->source, p.source);
+    }
+}
+
+// No two services share what tells them apart: the source, the command-line
+// code, the settings value, the host variable, the key field or its
+// placeholder, the option button or the name. Known sources that are not
+// offered keep their codes too.
+TEST(ServiceRegistry, NoTwoServicesShareAnIdentity) {
+    std::set<DownloadSource> sources;
+    std::set<std::string_view> codes, settingValues, hosts, placeholders, buttons, names;
+    std::vector<std::string Settings::*> keys;
+    const auto add = [](auto& seen, auto value) {
+        EXPECT_TRUE(seen.insert(value).second) << "shared: " << testing::PrintToString(value);
+    };
+    for (const Service* service : RegisteredServices()) {
+        const ServiceProfile& p = service->profile;
+        add(sources, p.source);
+        add(codes, p.commandLineCode);
+        add(settingValues, p.settingValue);
+        add(hosts, p.hostVariable);
+        add(placeholders, p.keyPlaceholder);
+        add(buttons, p.optionButton);
+        add(names, p.displayName);
+        for (const auto key : keys) EXPECT_NE(key, p.apiKey) << p.displayName;
+        keys.push_back(p.apiKey);
+    }
+    for (const ServiceProfile& p : KnownNotOfferedProfiles()) {
+        EXPECT_FALSE(p.offered);
+        add(sources, p.source);
+        add(codes, p.commandLineCode);
+        add(buttons, p.optionButton);
+        EXPECT_EQ(OfferedProfileOf(p.source), nullptr);
+        EXPECT_EQ(ConvertersOf(p.source), nullptr);
+    }
+    // A key placeholder inside another's would fill the wrong key.
+    for (const auto a : placeholders) {
+        for (const auto b : placeholders) {
+            if (a != b) {
+                EXPECT_FALSE(Holds(a, b)) << a << " holds " << b;
+            }
+        }
+    }
+}
+
+// A service that offers a ticker search brings its request and a way to read
+// its answers; the list editor's buttons run from 0 without gaps or doubles.
+TEST(ServiceRegistry, SearchPartsAreCompleteAndTheirButtonsDistinct) {
+    std::set<int> buttons;
+    for (const Service* service : RegisteredServices()) {
+        if (service->search == nullptr) continue;
+        const TickerSearchParts& search = *service->search;
+        SCOPED_TRACE(std::string(service->profile.displayName));
+        ASSERT_NE(search.makeUrl, nullptr);
+        EXPECT_TRUE(Holds(search.makeUrl("TEXT", "KEY", false), "TEXT"));
+        EXPECT_TRUE(Holds(search.makeUrl("TEXT", "KEY", false), "KEY"));
+        EXPECT_TRUE(!search.csvCodeTitle.empty() || search.readJsonMatches != nullptr);
+        EXPECT_TRUE(buttons.insert(search.editorButton).second);
+    }
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(*buttons.begin(), 0);
+    EXPECT_EQ(*buttons.rbegin(), static_cast<int>(buttons.size()) - 1);
+}
+
+// The rows the download layer reads are the registry's: registered services
+// first, in their order, then the known ones that are not offered.
+TEST(ServiceRegistry, ProfileRowsComeFromTheRegistry) {
+    const auto rows = ServiceProfiles();
+    const auto services = RegisteredServices();
+    const auto known = KnownNotOfferedProfiles();
+    ASSERT_EQ(rows.size(), services.size() + known.size());
+    for (std::size_t i = 0; i < services.size(); ++i) EXPECT_EQ(rows[i].source, services[i]->profile.source);
+    for (std::size_t i = 0; i < known.size(); ++i) EXPECT_EQ(rows[services.size() + i].source, known[i].source);
+    EXPECT_EQ(ConvertersOf(DownloadSource::None), nullptr);
+}
+
+// Every converter reads an empty download and a download of service notices
+// without failing: what the frame gives them is enough for any text.
+TEST(ServiceRegistry, EveryConverterReadsEmptyAndNoticeDownloads) {
+    for (const Service* service : RegisteredServices()) {
+        SCOPED_TRACE(std::string(service->profile.displayName));
+        for (const bool latest : {true, false}) {
+            for (const std::string& raw : {std::string(), std::string("Fund,CODE,{\"Note\":\"Thank you\"}\r\n")}) {
+                Settings settings;
+                DownloadRequest request;
+                request.source = service->profile.source;
+                request.bVandaag = latest;
+                test::RecordingErrorSink errors;
+                std::string text = raw;
+                (latest ? service->converters.latest : service->converters.historical)(text, settings, request, errors,
+                                                                                       nullptr);
+                EXPECT_TRUE(errors.reports.empty());
+                EXPECT_FALSE(Holds(text, "Thank you"));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,2 @@
+// Sample: a service folder may name its service.
+inline constexpr const char* kName = "EODHD";

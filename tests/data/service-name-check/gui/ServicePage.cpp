@@ -1,0 +1,2 @@
+// Sample: a window that names a service in a text.
+const char* kTitle = "Market Stack account";
