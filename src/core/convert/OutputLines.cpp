@@ -175,6 +175,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                         if (!d.shownKnown) {
                             if (d.date) {
                                 d.shown = ShownDate(*d.date, layout);
+                                d.sortKey = static_cast<std::int32_t>(SortKeyOfDate(*d.date, layout));
                             } else {
                                 d.shown.assign(date);
                                 if (!isoOutput)
@@ -212,7 +213,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                                 if (piece.keysUsable && d.date &&
                                     DateColumnFound(std::string_view(text).substr(lineStart), layout.delimiter[0],
                                                     dateColumn))
-                                    piece.sortKeys.push_back(static_cast<std::int32_t>(SortKeyOfDate(*d.date, layout)));
+                                    piece.sortKeys.push_back(d.sortKey);
                                 else
                                     piece.keysUsable = false;
                             }

@@ -57,6 +57,7 @@ struct OutputText {
 struct DateSeen {
     std::optional<long> day;
     std::optional<CivilDate> date;  // the date read once; nothing for a text the typed dates do not cover
+    std::int32_t sortKey = 0;       // of the typed date in the output date format, once shownKnown
     std::string shown;
     bool shownKnown = false;
     std::size_t kept = static_cast<std::size_t>(-1);  // index in the conversion's kept dates; -1: not kept
