@@ -94,10 +94,13 @@ ConversionPipeline::ConversionPipeline(const Settings& settings, const DownloadR
       bStop_(bStop),
       unattended_(ui.IsUnattended()),
       perStock_(settings.bOneFilePerStock),
+      layout_(ReadQuoteFileLayout(settings).layout),
       noQuotesText_(LanguageTable(settings.strTaal).Line(TextId::DownloadHasNoQuotes)) {
     int workers = options.workers > 0 ? options.workers : static_cast<int>(std::thread::hardware_concurrency());
     workers = std::clamp(workers, 1, 64);
     maxInFlight_ = options.maxInFlight > 0 ? options.maxInFlight : static_cast<std::size_t>(workers) * 4;
+    // A layout that cannot be used is told once for the run, not once per fund.
+    if (!layout_) errors_.HandleError({ReadQuoteFileLayout(settings_).fault, "ConvertBas.ConvertHist", 5, ""});
     threads_.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
 }
@@ -145,9 +148,11 @@ void ConversionPipeline::Convert(std::string text, Prepared& prepared, DatesSeen
             prepared.standardText = std::move(text);
             return;
         }
+        if (!layout_) return;
         trap.checkpoint = 10;
         OutputText output;
-        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &datesSeen}, output))
+        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &datesSeen, &*layout_},
+                         output))
             return;
         prepared.quotesLeft = true;
         text = std::string();
@@ -156,12 +161,14 @@ void ConversionPipeline::Convert(std::string text, Prepared& prepared, DatesSeen
         SplitFields(output.strNameList, ',', names);
         SplitFields(output.strCodeList, ',', codes);
         std::string scratch;
+        const bool datesKnown = output.pieceDates.size() >= views.size();
         trap.checkpoint = 15;
         for (std::size_t i = 0; i < views.size(); ++i) {
             Prepared::Piece piece{std::string(FieldAt(names, i)), std::string(FieldAt(codes, i)),
                                   std::string(views[i])};
             // Each fund's text is converted on its own, so every piece is the last of its text.
-            PrepareStockPiece(piece.text, true, settings_, recorder, recorder, &scratch);
+            PrepareStockPiece(piece.text, true, *layout_, recorder, recorder, &scratch,
+                              datesKnown ? &output.pieceDates[i] : nullptr);
             prepared.pieces.push_back(std::move(piece));
         }
     });
@@ -313,7 +320,7 @@ bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view k
     createdFolder_.clear();  // the run is saved: its folder stays
 
     if (!perStock_) {
-        if (gathered_.empty() || stopPressed()) return false;
+        if (gathered_.empty() || stopPressed() || !layout_) return false;
         TrimBlankLines(gathered_, true, false);
         const bool wrote = WriteFromStandardText(std::move(gathered_), rawFileName, kind, Context(&report));
         // The files of these layouts hold many funds: when one could not be

@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "base/UserInterface.h"
 #include "convert/ConversionNotes.h"
 #include "convert/FileNames.h"
+#include "convert/OutputLayout.h"
 #include "convert/OutputLines.h"
 #include "convert/StagedFiles.h"
 #include "model/DownloadRequest.h"
@@ -100,6 +102,8 @@ private:
     const std::atomic<bool>* bStop_;
     const bool unattended_;
     const bool perStock_;
+    // The output layout, read once; nothing when it cannot be used (told once).
+    const std::optional<QuoteFileLayout> layout_;
     const std::string noQuotesText_;
     std::size_t maxInFlight_ = 0;
 

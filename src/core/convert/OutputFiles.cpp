@@ -8,6 +8,7 @@
 #include "base/TextLines.h"
 #include "convert/Dates.h"
 #include "convert/Normalise.h"
+#include "convert/OutputLayout.h"
 #include "convert/OutputLines.h"
 #include "convert/Sorting.h"
 #include "convert/TextScan.h"
@@ -83,19 +84,21 @@ void AddHeaderWhenWanted(std::string& text, const Settings& settings) {
         text.insert(0, settings.strHeaderText + "\r\n");
 }
 
-// The column that follows a field name in the output format, or -1.
-long ColumnOfField(std::string_view outputFormat, std::string_view field) {
-    std::vector<std::string_view> items;
-    SplitFields(outputFormat, ',', items);
-    for (std::size_t k = 0; k + 1 < items.size(); k += 2)
-        if (items[k] == field && IsDigits(TrimBlanks(items[k + 1])))
-            return static_cast<long>(LeadingNumber(TrimBlanks(items[k + 1])));
-    return -1;
+// The column of a field (standard index) in the settings' output layout, or
+// -1 (also when the layout cannot be read).
+long ColumnOfField(const Settings& settings, int standardIndex) {
+    const LayoutReading reading = ReadQuoteFileLayout(settings);
+    return reading.layout ? reading.layout->ColumnOf(standardIndex) : -1;
 }
 
-// The date part of a per-date file name: year, month and day with "-". A
-// month name of the output date format stays the month name, as written in
-// the file ("07 Mar 2024" gives 2024-Mar-07); other dates give YYYY-MM-DD.
+// The typed dates of the pieces when they are piece for piece those of the
+// text split into pieces; nullptr otherwise.
+const std::vector<PieceDates>* MatchingDates(const std::vector<PieceDates>* dates, std::size_t pieces) {
+    return dates != nullptr && dates->size() == pieces ? dates : nullptr;
+}
+
+}  // namespace
+
 std::string FileDateOfShownDate(const std::string& shownDate, const Settings& settings, ErrorSink& errors) {
     const auto layout = ParseDateLayout(settings.strOutputDateFormat);
     const bool monthName =
@@ -125,8 +128,6 @@ std::string FileDateOfShownDate(const std::string& shownDate, const Settings& se
                  MonthNamesForLanguage(settings.strTaal));
     return fileDate;
 }
-
-}  // namespace
 
 std::vector<std::string_view> SplitOutputPieceViews(std::string& text, const Settings& settings) {
     RemoveLeadingCrLf(text);
@@ -193,7 +194,7 @@ bool WriteFromStandardText(std::string text, std::string_view rawFileName, std::
             const std::vector<std::string_view> views = SplitOutputPieceViews(output.text, settings);
             if (views.empty()) return false;
             trap.checkpoint = 15;
-            return WriteOneFilePerStock(views, output.strNameList, output.strCodeList, context);
+            return WriteOneFilePerStock(views, output.strNameList, output.strCodeList, context, &output.pieceDates);
         }
         std::vector<std::string> pieces = SplitOutputPieces(std::move(output.text), settings);
         if (pieces.empty()) return false;
@@ -203,7 +204,7 @@ bool WriteFromStandardText(std::string text, std::string_view rawFileName, std::
             for (std::size_t i = 1; i < pieces.size(); ++i) whole += pieces[i];
             return WriteAllInOneFile(std::move(whole), context);
         }
-        return WriteGroupedPerDate(pieces, rawFileName, kind, context);
+        return WriteGroupedPerDate(pieces, rawFileName, kind, context, &output.pieceDates);
     });
 }
 
@@ -212,6 +213,14 @@ void PrepareStockPiece(std::string& piece, bool lastPiece, const Settings& setti
     if (lastPiece) TrimBlankLines(piece, true, true);
     SortQuotedata(piece, settings, ui, errors, scratch);
     ChangeDotsAndCommas(piece, settings, errors);
+}
+
+void PrepareStockPiece(std::string& piece, bool lastPiece, const QuoteFileLayout& layout, UserInterface& ui,
+                       ErrorSink& errors, std::string* scratch, const PieceDates* dates) {
+    if (lastPiece) TrimBlankLines(piece, true, true);
+    const bool keys = dates != nullptr && dates->keysUsable;
+    SortQuotedata(piece, layout, ui, errors, scratch, keys ? &dates->sortKeys : nullptr);
+    ChangeDotsAndCommas(piece, layout, errors);
 }
 
 bool FinishStockFile(std::string& piece, const std::string& fileName, const std::string& existingFile,
@@ -237,10 +246,14 @@ std::string StockFileName(std::string_view code, std::string_view name, const st
 bool OutputFolderFor(const OutputFilesContext& context, std::string& folder) { return OutputFolder(context, folder); }
 
 bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names, std::string_view codes,
-                          const OutputFilesContext& context) {
+                          const OutputFilesContext& context, const std::vector<PieceDates>* pieceDates) {
     Trap trap{"ConvertBas.WriteOneFilePerStock"};
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
+        const LayoutReading layout = ReadQuoteFileLayout(settings);
+        // A fund without lines has a piece of its own; the last pieces may
+        // have been left out of the text, never one in between.
+        if (pieceDates != nullptr && pieceDates->size() < pieces.size()) pieceDates = nullptr;
         std::vector<std::string_view> nameList, codeList;
         SplitFields(names, ',', nameList);
         SplitFields(codes, ',', codeList);
@@ -260,7 +273,11 @@ bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::stri
             trap.details = "i=" + std::to_string(i);
             piece.assign(pieces[i]);
             const std::string fileName = StockFileName(FieldAt(codeList, i), FieldAt(nameList, i), folder, context);
-            PrepareStockPiece(piece, i + 1 == pieces.size(), settings, context.ui, context.errors, &scratch);
+            if (layout.layout)
+                PrepareStockPiece(piece, i + 1 == pieces.size(), *layout.layout, context.ui, context.errors, &scratch,
+                                  pieceDates != nullptr ? &(*pieceDates)[i] : nullptr);
+            else
+                PrepareStockPiece(piece, i + 1 == pieces.size(), settings, context.ui, context.errors, &scratch);
             if (FinishStockFile(piece, fileName, fileName, context) && Write(fileName, piece, context)) written = true;
             context.ui.SetProgress(static_cast<long>(i) + 1, funds);
             if (WritingStopped(context)) {
@@ -305,7 +322,7 @@ bool WriteAllInOneFile(std::string text, const OutputFilesContext& context) {
 }
 
 bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawFileName, std::string_view,
-                         const OutputFilesContext& context) {
+                         const OutputFilesContext& context, const std::vector<PieceDates>* pieceDates) {
     Trap trap{"ConvertBas.WriteGroupedPerDate"};
     const bool result = Guarded(context.errors, trap, false, [&] {
         std::string folder;
@@ -319,7 +336,7 @@ bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawF
             return false;
         }
         context.ui.SetProgress(0, static_cast<long>(pieces.size()));
-        if (context.request.bList) return SaveFilesFromDownloadList(pieces, folder, context);
+        if (context.request.bList) return SaveFilesFromDownloadList(pieces, folder, context, pieceDates);
         return SaveFileOneFund(pieces, CreateFileNameOneFund(pieces, rawFileName, folder, context), context);
     });
     // A full or read-only folder is told by the run, with the number of files.
@@ -343,16 +360,20 @@ std::string PrepareQuotesOfOneDate(std::string& piece, const Settings& settings)
 }
 
 bool SaveFilesFromDownloadList(std::vector<std::string>& pieces, const std::string& folder,
-                               const OutputFilesContext& context) {
+                               const OutputFilesContext& context, const std::vector<PieceDates>* pieceDates) {
     Trap trap{"ConvertBas.SaveFilesFromDownloadList"};
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
+        const LayoutReading layout = ReadQuoteFileLayout(settings);
+        const std::vector<PieceDates>* dates = layout.layout ? MatchingDates(pieceDates, pieces.size()) : nullptr;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             trap.details = "i=" + std::to_string(i);
             std::string& piece = pieces[i];
             if (piece.size() > 5) {
                 const std::string shownDate = PrepareQuotesOfOneDate(piece, settings);
-                const std::string fileDate = FileDateOfShownDate(shownDate, settings, context.errors);
+                const std::optional<CivilDate>& typed = dates != nullptr ? (*dates)[i].date : std::nullopt;
+                const std::string fileDate = typed ? FileDateOfDate(*typed, *layout.layout)
+                                                   : FileDateOfShownDate(shownDate, settings, context.errors);
                 const std::string fileName = CreateFileNameDlListPerDate(context, fileDate, folder);
                 const std::string content = CleanUpContent(std::move(piece), settings, context.errors);
                 if (content.size() > 10) Write(fileName, content, context);
@@ -402,8 +423,8 @@ std::string CreateFileNameOneFund(const std::vector<std::string>& pieces, std::s
             first = first.substr(0, first.find("\r\n"));
             std::vector<std::string_view> fields;
             SplitFields(first, settings.strDelimiter, fields);
-            const long nameColumn = ColumnOfField(settings.strOutputFormat, "Name");
-            const long codeColumn = ColumnOfField(settings.strOutputFormat, "Code");
+            const long nameColumn = ColumnOfField(settings, kNameIndex);
+            const long codeColumn = ColumnOfField(settings, kCodeIndex);
             if (nameColumn >= 0) name = std::string(FieldAt(fields, static_cast<std::size_t>(nameColumn)));
             if (codeColumn >= 0) code = ReplaceAll(FieldAt(fields, static_cast<std::size_t>(codeColumn)), "'.'", ".");
         }
@@ -479,7 +500,7 @@ std::string AppendedString(const std::string& fileName, std::string newText, con
         merged += newText;
         Unix2DOS(merged, context.errors);  // files written by other tools may end lines otherwise
         TrimBlankLines(merged, true, true);
-        const long dateColumn = ColumnOfField(settings.strOutputFormat, "Date");
+        const long dateColumn = ColumnOfField(settings, kDateIndex);
         if (dateColumn >= 0 &&
             !RemoveDoubles(merged, static_cast<std::size_t>(dateColumn), settings.strDelimiter, context))
             return std::string{};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/FileNames.h"
+#include "convert/OutputLines.h"
 
 namespace tv {
 
@@ -32,6 +33,9 @@ std::vector<std::string_view> SplitOutputPieceViews(std::string& outputText, con
 // file of this run) and adds the header; false when nothing is to be written.
 void PrepareStockPiece(std::string& piece, bool lastPiece, const Settings& settings, UserInterface& ui,
                        ErrorSink& errors, std::string* scratch = nullptr);
+// The same with the layout read once and, when known, the typed dates of the piece.
+void PrepareStockPiece(std::string& piece, bool lastPiece, const QuoteFileLayout& layout, UserInterface& ui,
+                       ErrorSink& errors, std::string* scratch = nullptr, const PieceDates* dates = nullptr);
 bool FinishStockFile(std::string& piece, const std::string& fileName, const std::string& existingFile,
                      const OutputFilesContext& context);
 // The file of one fund, with extension, numbered or changed as the settings say.
@@ -41,19 +45,24 @@ std::string StockFileName(std::string_view code, std::string_view name, const st
 // when no file can be made in it.
 bool OutputFolderFor(const OutputFilesContext& context, std::string& folder);
 
-// The three writers.
+// The three writers. pieceDates, when given, are the typed dates of the
+// pieces (OutputText::pieceDates); without them the written dates are read.
 bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::string_view names, std::string_view codes,
-                          const OutputFilesContext& context);
+                          const OutputFilesContext& context, const std::vector<PieceDates>* pieceDates = nullptr);
 bool WriteAllInOneFile(std::string text, const OutputFilesContext& context);
 bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawFileName, std::string_view kind,
-                         const OutputFilesContext& context);
+                         const OutputFilesContext& context, const std::vector<PieceDates>* pieceDates = nullptr);
 
 // Parts of the per-date writer.
 bool SaveFilesFromDownloadList(std::vector<std::string>& pieces, const std::string& folder,
-                               const OutputFilesContext& context);
+                               const OutputFilesContext& context, const std::vector<PieceDates>* pieceDates = nullptr);
 bool SaveFileOneFund(const std::vector<std::string>& pieces, std::string fileName, const OutputFilesContext& context);
 // Takes the last line (the shown date) off the piece and returns it.
 std::string PrepareQuotesOfOneDate(std::string& piece, const Settings& settings);
+// The date part of a per-date file name read from the shown date (for a
+// piece whose typed date is not known): year, month and day with "-"; a
+// month name of the date format stays the month name ("2024-Mar-07").
+std::string FileDateOfShownDate(const std::string& shownDate, const Settings& settings, ErrorSink& errors);
 std::string CreateFileNameOneFund(const std::vector<std::string>& pieces, std::string_view rawFileName,
                                   const std::string& folder, const OutputFilesContext& context);
 

@@ -10,6 +10,7 @@
 #include "convert/CalendarDays.h"
 #include "convert/Dates.h"
 #include "convert/OutputFormat.h"
+#include "convert/OutputLayout.h"
 #include "convert/ServiceConverters.h"
 #include "convert/TextScan.h"
 #include "convert/TextSteps.h"
@@ -30,6 +31,29 @@ constexpr std::size_t kNotKept = static_cast<std::size_t>(-1);
 std::string_view FundHeaderMark(DownloadSource source) {
     const ServiceConverters* converters = ConvertersOf(source);
     return converters != nullptr && !converters->fundHeaderMark.empty() ? converters->fundHeaderMark : ",date,";
+}
+
+// True when the sort, splitting the written line at the delimiter, finds
+// the date in the date column: no field up to it holds the delimiter. The
+// line is the output line before the delimiter replaces its commas.
+std::size_t CountOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+bool DateColumnFound(std::string_view line, char delimiter, int dateColumn) {
+    if (delimiter == ',') return true;
+    int column = 0;
+    for (const char c : line) {
+        if (c == ',') {
+            if (++column > dateColumn) return true;
+        } else if (c == delimiter) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -71,15 +95,17 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
     const DownloadRequest& request = context.request;
     return Guarded(context.errors, trap, false, [&] {
         trap.checkpoint = 5;
-        std::string mapText;
-        if (!CreateOutputLine(settings.strOutputFormat, mapText, context.errors)) return false;
-        ColumnMap map = BuildColumnMap(mapText);
-        map.wholeVolumes = WholeNumberVolumes(settings);
-        const bool perStock = settings.bOneFilePerStock;
-        const bool allInOne = settings.bAllInOne && !perStock;
-        const bool perDate = !perStock && !allInOne;
+        std::optional<QuoteFileLayout> ownLayout;
+        if (context.layout == nullptr) ownLayout = QuoteFileLayoutOf(settings);
+        const QuoteFileLayout& layout = context.layout != nullptr ? *context.layout : *ownLayout;
+        const ColumnMap& map = layout.columns;
+        const bool perStock = layout.files == FileLayout::OnePerStock;
+        const bool perDate = layout.files == FileLayout::OnePerDate;
         const bool isoOutput = settings.strOutputDateFormat == "YYYY-MM-DD";
-        const MonthNames names = MonthNamesForLanguage(settings.strTaal);
+        // The sort finds the date of a line in the first "Date" column at a
+        // delimiter of one character; lines of other layouts carry no keys.
+        const int dateColumn = layout.ColumnOf(kDateIndex);
+        const bool sortKeys = perStock && dateColumn >= 0 && layout.delimiter.size() == 1;
 
         const long lineCount = static_cast<long>(std::count(standardText.begin(), standardText.end(), '\n')) + 1;
         context.ui.SetProgress(0, lineCount);
@@ -95,6 +121,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
         long fund = 1;
         std::vector<std::string> keptDates;  // every kept date once, first seen first
         std::vector<std::string> shownDates;
+        std::vector<std::optional<CivilDate>> keptTyped;  // the typed date of each kept date
         // One file per stock and all in one file: the output lines go
         // straight into the output text. One file per date: they are kept
         // in lineText first and grouped by date at the end.
@@ -130,14 +157,18 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                 ++fund;
                 headerSeen = true;
                 // Every fund opens a piece, also one without lines.
-                if (perStock) text.append(kPieceMarker);
+                if (perStock) {
+                    text.append(kPieceMarker);
+                    output.pieceDates.emplace_back().keysUsable = sortKeys;
+                }
             } else if (line.find("null") == std::string_view::npos) {
                 SplitFields(line, ',', fields);
                 const std::string_view date = fields[0];
                 auto seen = datesSeen.find(date);
                 if (seen == datesSeen.end()) {
                     DateSeen fresh;
-                    fresh.day = QuoteDay(date);
+                    fresh.date = TypedQuoteDate(date);
+                    fresh.day = fresh.date ? std::optional<long>(DayNumberFromCivil(*fresh.date)) : QuoteDay(date);
                     seen = datesSeen.emplace(std::string(date), std::move(fresh)).first;
                 }
                 DateSeen& d = seen->second;
@@ -145,11 +176,17 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                     if (d.kept == kNotKept) {
                         d.kept = keptDates.size();
                         keptDates.emplace_back(date);
+                        keptTyped.push_back(d.date);
                         if (!d.shownKnown) {
-                            d.shown.assign(date);
-                            if (!isoOutput)
-                                ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, d.shown, context.errors,
-                                             names);
+                            if (d.date) {
+                                d.shown = ShownDate(*d.date, layout);
+                                d.sortKey = static_cast<std::int32_t>(SortKeyOfDate(*d.date, layout));
+                            } else {
+                                d.shown.assign(date);
+                                if (!isoOutput)
+                                    ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, d.shown,
+                                                 context.errors, layout.monthNames);
+                            }
                             d.shownKnown = true;
                         }
                         std::string shown = d.shown;
@@ -171,8 +208,20 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                                 text.append(kPieceMarker);
                                 output.strNameList.insert(0, ",");
                                 output.strCodeList.insert(0, ",");
+                                output.pieceDates.insert(output.pieceDates.begin(), PieceDates{});
+                                output.pieceDates.front().keysUsable = sortKeys;
                             }
+                            const std::size_t lineStart = text.size();
                             AppendOutputLine(text, fields, map, shown, name, code);
+                            if (perStock) {
+                                PieceDates& piece = output.pieceDates.back();
+                                if (piece.keysUsable && d.date &&
+                                    DateColumnFound(std::string_view(text).substr(lineStart), layout.delimiter[0],
+                                                    dateColumn))
+                                    piece.sortKeys.push_back(d.sortKey);
+                                else
+                                    piece.keysUsable = false;
+                            }
                             text.append("\r\n");
                         }
                     }
@@ -202,54 +251,75 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
             }
             // The marker closes a piece; the next piece follows it directly.
             for (std::size_t d = 0; d < keptDates.size(); ++d) {
+                // A date with lines opens a piece; its typed date names the file.
+                if (!byDate[d].empty()) output.pieceDates.emplace_back().date = keptTyped[d];
                 GatherDataSameDate(byDate[d], shownDates[d], request.bList, text, context.errors);
                 if (d % kEventEvery == 0 && StopPressed(context)) return false;
             }
         }
         TrimBlankLines(text, true, false);
+        // A name or text that holds the marker splits the text elsewhere:
+        // then the typed dates no longer match the pieces and are dropped.
+        if (CountOf(text, kPieceMarker) != output.pieceDates.size()) output.pieceDates.clear();
         return true;
     });
 }
+
+namespace {
+
+// With a decimal comma the dots of the number columns become commas.
+void ChangeDecimalSign(std::string& text, const QuoteFileLayout& layout) {
+    if (layout.decimalDot) return;
+    const std::array<bool, kOutputColumns>& numeric = layout.numberColumn;
+    const std::string_view delimiter = layout.delimiter;
+    if (delimiter.empty()) return;
+    // One pass: count columns per line, turn dots of number columns into commas.
+    std::size_t column = 0;
+    for (std::size_t k = 0; k < text.size();) {
+        if (text[k] == '\n') {
+            column = 0;
+            ++k;
+            continue;
+        }
+        if (text.compare(k, delimiter.size(), delimiter) == 0) {
+            ++column;
+            k += delimiter.size();
+            continue;
+        }
+        if (text[k] == '.' && column < kOutputColumns && numeric[column]) text[k] = ',';
+        ++k;
+    }
+}
+
+// Codes written with a marked dot get their plain dot back.
+void RestoreMarkedDots(std::string& text) {
+    if (text.find("','") != std::string::npos)
+        text = ReplaceAll(text, "','", ".");
+    else if (text.find("'.'") != std::string::npos)
+        text = ReplaceAll(text, "'.'", ".");
+}
+
+}  // namespace
 
 void ChangeDotsAndCommas(std::string& text, const Settings& settings, ErrorSink& errors) {
     Trap trap{"ConvertBas.ChangeDotsAndCommas"};
     GuardedVoid(errors, trap, [&] {
         if (!settings.bDecimalDot) {
             trap.checkpoint = 5;
-            const ColumnMap map = ColumnMapOfOutputFormat(settings.strOutputFormat);
-            std::array<bool, kOutputColumns> numeric{};
-            for (const auto& [index, column] : map.pairs) {
-                if (column < 0 || column >= kOutputColumns) continue;
-                const bool number = index == kOpenIndex || index == kHighIndex || index == kLowIndex ||
-                                    index == kCloseIndex || index == kVolumeIndex;
-                numeric[static_cast<std::size_t>(column)] = number;
-            }
-            const std::string_view delimiter = settings.strDelimiter;
-            if (!delimiter.empty()) {
-                // One pass: count columns per line, turn dots of number columns into commas.
-                std::size_t column = 0;
-                for (std::size_t k = 0; k < text.size();) {
-                    if (text[k] == '\n') {
-                        column = 0;
-                        ++k;
-                        continue;
-                    }
-                    if (text.compare(k, delimiter.size(), delimiter) == 0) {
-                        ++column;
-                        k += delimiter.size();
-                        continue;
-                    }
-                    if (text[k] == '.' && column < kOutputColumns && numeric[column]) text[k] = ',';
-                    ++k;
-                }
-            }
+            ChangeDecimalSign(text, QuoteFileLayoutOf(settings));
         }
         trap.checkpoint = 10;
-        // Codes written with a marked dot get their plain dot back.
-        if (text.find("','") != std::string::npos)
-            text = ReplaceAll(text, "','", ".");
-        else if (text.find("'.'") != std::string::npos)
-            text = ReplaceAll(text, "'.'", ".");
+        RestoreMarkedDots(text);
+    });
+}
+
+void ChangeDotsAndCommas(std::string& text, const QuoteFileLayout& layout, ErrorSink& errors) {
+    Trap trap{"ConvertBas.ChangeDotsAndCommas"};
+    GuardedVoid(errors, trap, [&] {
+        trap.checkpoint = 5;
+        ChangeDecimalSign(text, layout);
+        trap.checkpoint = 10;
+        RestoreMarkedDots(text);
     });
 }
 

@@ -5,12 +5,14 @@
 // step the file writers apply just before writing.
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/DayNumber.h"
 #include "model/DownloadRequest.h"
 #include "model/Settings.h"
 #include "base/UserInterface.h"
@@ -20,6 +22,19 @@ namespace tv {
 
 // Separates the pieces of the output text (one per fund, or per date).
 inline constexpr std::string_view kPieceMarker = "Scheiding";
+
+struct QuoteFileLayout;
+
+// The typed dates of one piece of the output text, so that no later step
+// reads a written date back.
+struct PieceDates {
+    // One file per stock: the sort key (YYYYMMDD) of every line of the
+    // piece, in order; empty when a line's date column cannot be found the
+    // way the sort finds it (a field holding the delimiter).
+    std::vector<std::int32_t> sortKeys;
+    bool keysUsable = true;
+    std::optional<CivilDate> date;  // one file per date: the date of the piece
+};
 
 // What ConvertHist hands to the file writers.
 struct OutputText {
@@ -31,6 +46,9 @@ struct OutputText {
     std::string text;
     std::string strNameList;  // name of every fund header, each followed by ","
     std::string strCodeList;  // code of every fund header (extension kept), each followed by ","
+    // The typed dates of the pieces, piece for piece as the text holds
+    // them: one file per stock and one file per date of a whole list.
+    std::vector<PieceDates> pieceDates;
 };
 
 // What ConvertHist knows of one quote date: its day, its text in the output
@@ -38,6 +56,8 @@ struct OutputText {
 // was kept.
 struct DateSeen {
     std::optional<long> day;
+    std::optional<CivilDate> date;  // the date read once; nothing for a text the typed dates do not cover
+    std::int32_t sortKey = 0;       // of the typed date in the output date format, once shownKnown
     std::string shown;
     bool shownKnown = false;
     std::size_t kept = static_cast<std::size_t>(-1);  // index in the conversion's kept dates; -1: not kept
@@ -62,6 +82,9 @@ struct ConvertContext {
     // per thread), so that a run converting fund after fund reads and
     // formats each date once.
     DatesSeen* datesSeen = nullptr;
+    // The output layout read once for a whole run; nullptr: read from the
+    // settings for this conversion.
+    const QuoteFileLayout* layout = nullptr;
 };
 
 // Converts the standard quote text into output lines. False when Stop was
@@ -89,6 +112,7 @@ bool GatherDataSameDate(const std::vector<std::string_view>& linesOfDate, std::s
 // become commas; dates, codes, names and fixed texts keep their dots. Lines
 // are split at the settings' delimiter; the columns come from the output format.
 void ChangeDotsAndCommas(std::string& text, const Settings& settings, ErrorSink& errors);
+void ChangeDotsAndCommas(std::string& text, const QuoteFileLayout& layout, ErrorSink& errors);
 // The same after removing blank lines and line breaks at both ends.
 std::string CleanUpContent(std::string text, const Settings& settings, ErrorSink& errors);
 

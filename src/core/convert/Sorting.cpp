@@ -6,6 +6,7 @@
 #include "base/LargeText.h"
 #include "base/TextLines.h"
 #include "convert/Dates.h"
+#include "convert/OutputLayout.h"
 #include "convert/TextScan.h"
 #include "convert/TextSteps.h"
 #include "i18n/Language.h"
@@ -86,6 +87,8 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
         std::vector<SortSlot> slots;
         slots.reserve(lines.size() - options.headerLines);
         const DateKeyReader keys(options.dateFormat);
+        const std::vector<std::int32_t>* known =
+            options.lineKeys != nullptr && options.lineKeys->size() == lines.size() ? options.lineKeys : nullptr;
         bool droppedSome = false;
         for (std::size_t i = options.headerLines; i < lines.size(); ++i) {
             const std::string_view line = lines[i];
@@ -103,7 +106,9 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
                 droppedSome = true;
                 continue;
             }
-            std::string key = keys.Key(TrimBlanks(NthField(line, options.delimiter, options.dateColumn)), errors);
+            std::string key = known != nullptr
+                                  ? std::to_string((*known)[i])
+                                  : keys.Key(TrimBlanks(NthField(line, options.delimiter, options.dateColumn)), errors);
             if (key.empty()) {
                 droppedSome = true;
                 continue;
@@ -162,22 +167,35 @@ long DateColumnOfOutputFormat(std::string_view outputFormat) {
 
 bool SortQuotedata(std::string& text, const Settings& settings, UserInterface& ui, ErrorSink& errors,
                    std::string* scratch) {
+    // A layout that cannot be read has been reported by the conversion; its
+    // lines are left as they are.
+    const LayoutReading reading = ReadQuoteFileLayout(settings);
+    if (!reading.layout) {
+        if (text.size() >= 2 && text[0] == '\r' && text[1] == '\n') text.erase(0, 2);
+        return !text.empty();
+    }
+    return SortQuotedata(text, *reading.layout, ui, errors, scratch);
+}
+
+bool SortQuotedata(std::string& text, const QuoteFileLayout& layout, UserInterface& ui, ErrorSink& errors,
+                   std::string* scratch, const std::vector<std::int32_t>* lineKeys) {
     Trap trap{"ConvertBas.SortQuotedata"};
     return Guarded(errors, trap, !text.empty(), [&] {
         trap.checkpoint = 5;
-        const long dateColumn = DateColumnOfOutputFormat(settings.strOutputFormat);
+        const int dateColumn = layout.ColumnOf(kDateIndex);
         if (dateColumn >= 0) {
             DateSortOptions options;
-            options.dateFormat = settings.strOutputDateFormat;
+            options.dateFormat = layout.dateFormat;
             options.dateColumn = static_cast<std::size_t>(dateColumn);
-            options.ascending = settings.bAscendingDates;
-            options.delimiter = settings.strDelimiter;
-            options.strTaal = settings.strTaal;
-            if (settings.bAddHeader && !settings.strHeaderText.empty()) {
-                options.headerText = settings.strHeaderText;
+            options.ascending = layout.ascendingDates;
+            options.delimiter = layout.delimiter;
+            options.strTaal = layout.language;
+            options.lineKeys = lineKeys;
+            if (layout.addHeader && !layout.headerText.empty()) {
+                options.headerText = layout.headerText;
                 const std::size_t end = text.find("\r\n");
                 const std::string_view first = std::string_view(text).substr(0, end);
-                if (TrimBlanks(first) == TrimBlanks(settings.strHeaderText)) options.headerLines = 1;
+                if (TrimBlanks(first) == TrimBlanks(layout.headerText)) options.headerLines = 1;
             }
             trap.checkpoint = 10;
             SortDates(text, options, ui, errors, scratch);

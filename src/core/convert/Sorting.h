@@ -4,6 +4,7 @@
 // text, so dates come out exactly as they were written.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "base/Guarded.h"
 
 namespace tv {
+
+struct QuoteFileLayout;
 
 // One line of the sort with the key of its date; the line is a view into
 // the text being sorted.
@@ -37,6 +40,9 @@ struct DateSortOptions {
     std::string_view delimiter = ",";
     std::string_view headerText;           // further lines equal to it are dropped
     std::string_view strTaal = "English";  // language of the message
+    // The sort key of every line of the text, in order, when the dates are
+    // known already; used only when the text has exactly that many lines.
+    const std::vector<std::int32_t>* lineKeys = nullptr;
 };
 
 // Sorts the CR LF separated lines of text by the date in dateColumn. A text
@@ -54,7 +60,12 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
 bool SortQuotedata(std::string& text, const Settings& settings, UserInterface& ui, ErrorSink& errors,
                    std::string* scratch = nullptr);
 
-// The column of the "Date" field in an output format string, or -1.
+// The same with the layout read once; lineKeys as in DateSortOptions.
+bool SortQuotedata(std::string& text, const QuoteFileLayout& layout, UserInterface& ui, ErrorSink& errors,
+                   std::string* scratch = nullptr, const std::vector<std::int32_t>* lineKeys = nullptr);
+
+// The column of the "Date" field in an output format string, or -1. Reads
+// the name in any letter case; the output layout itself reads it exactly.
 long DateColumnOfOutputFormat(std::string_view outputFormat);
 
 }  // namespace tv

@@ -57,6 +57,8 @@ bool StandardNumber(std::string_view text, bool decimalDot, std::string& out) {
 
 ReadBackDates::ReadBackDates(const Settings& settings) : converter_(settings.strOutputDateFormat, "YYYY-MM-DD") {}
 
+ReadBackDates::ReadBackDates(const QuoteFileLayout& layout) : converter_(layout.dateFormat, "YYYY-MM-DD") {}
+
 bool ReadBackDates::Iso(std::string_view date, std::string& iso) {
     if (const auto found = known_.find(date); found != known_.end()) {
         iso = found->second;
@@ -74,24 +76,25 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings) {
 }
 
 ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, ReadBackDates& dates) {
-    ReadBackResult result;
-    ColumnMap map;
-    try {
-        map = ColumnMapOfOutputFormat(settings.strOutputFormat);
-    } catch (const std::exception&) {
+    const LayoutReading reading = ReadQuoteFileLayout(settings);
+    if (!reading.layout) {
+        ReadBackResult result;
         result.layoutReadable = false;
         return result;
     }
-    int column[kOutputColumns + 1];
-    std::fill(std::begin(column), std::end(column), -1);
-    for (const auto& [index, col] : map.pairs)
-        if (index >= 0 && index <= kOutputColumns) column[index] = col;
+    return ReadOutputFile(text, *reading.layout, dates);
+}
+
+ReadBackResult ReadOutputFile(std::string_view text, const QuoteFileLayout& layout, ReadBackDates& dates) {
+    ReadBackResult result;
+    int column[kTextIndex + 1];
+    for (int index = 0; index <= kTextIndex; ++index) column[index] = layout.ColumnOf(index);
     if (column[kDateIndex] < 0 || column[kCloseIndex] < 0) {
         result.layoutReadable = false;
         return result;
     }
 
-    const std::string_view header = Trimmed(settings.strHeaderText);
+    const std::string_view header = Trimmed(layout.headerText);
     std::map<std::string, std::size_t, std::less<>> fundOf;
     std::string number[5];
     std::string isoDate;
@@ -105,9 +108,9 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, R
         start = end + 1;
         if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
         if (Trimmed(line).empty()) continue;
-        if (settings.bAddHeader && Trimmed(line) == header) continue;
+        if (layout.addHeader && Trimmed(line) == header) continue;
 
-        Split(line, settings.strDelimiter, fields);
+        Split(line, layout.delimiter, fields);
         auto field = [&](int index) -> std::string_view {
             const int col = column[index];
             return col >= 0 && static_cast<std::size_t>(col) < fields.size() ? fields[static_cast<std::size_t>(col)]
@@ -117,19 +120,19 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, R
             ++result.unreadable;
             continue;
         }
-        bool readable = StandardNumber(field(kCloseIndex), settings.bDecimalDot, number[3]);
+        bool readable = StandardNumber(field(kCloseIndex), layout.decimalDot, number[3]);
         const int priceIndex[3] = {kOpenIndex, kHighIndex, kLowIndex};
         for (int k = 0; k < 3 && readable; ++k) {
             if (column[priceIndex[k]] < 0)
                 number[k] = number[3];
             else
-                readable = StandardNumber(field(priceIndex[k]), settings.bDecimalDot, number[k]);
+                readable = StandardNumber(field(priceIndex[k]), layout.decimalDot, number[k]);
         }
         if (readable) {
             if (column[kVolumeIndex] < 0)
                 number[4] = "0";
             else
-                readable = StandardNumber(field(kVolumeIndex), settings.bDecimalDot, number[4]);
+                readable = StandardNumber(field(kVolumeIndex), layout.decimalDot, number[4]);
         }
         if (!readable) {
             ++result.unreadable;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/Dates.h"
+#include "convert/OutputLayout.h"
 #include "model/Settings.h"
 
 namespace tv {
@@ -33,6 +34,7 @@ struct ReadBackResult {
 class ReadBackDates {
 public:
     explicit ReadBackDates(const Settings& settings);
+    explicit ReadBackDates(const QuoteFileLayout& layout);
     // The date as "YYYY-MM-DD"; false when it is not a date of the format.
     bool Iso(std::string_view date, std::string& iso);
 
@@ -47,5 +49,7 @@ private:
 
 ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings);
 ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, ReadBackDates& dates);
+// The same with the layout read once (the dates must be of the same layout).
+ReadBackResult ReadOutputFile(std::string_view text, const QuoteFileLayout& layout, ReadBackDates& dates);
 
 }  // namespace tv

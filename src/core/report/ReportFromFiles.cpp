@@ -23,6 +23,9 @@ std::vector<FundInFile> FundsInOutputFiles(const std::vector<std::string>& folde
                                            std::optional<fs::file_time_type> since) {
     std::vector<FundInFile> found;
     NullErrorSink errors;
+    const LayoutReading layout = ReadQuoteFileLayout(settings);  // read once for every file
+    if (!layout.layout) return found;
+    ReadBackDates dates(*layout.layout);
     for (const auto& folder : folders) {
         std::error_code error;
         if (folder.empty() || !fs::is_directory(folder, error)) continue;
@@ -36,7 +39,7 @@ std::vector<FundInFile> FundsInOutputFiles(const std::vector<std::string>& folde
         for (const auto& path : files) {
             std::string text;
             if (!ReadFileFromDisk(path.string(), text, errors)) continue;
-            const ReadBackResult read = ReadOutputFile(text, settings);
+            const ReadBackResult read = ReadOutputFile(text, *layout.layout, dates);
             if (!read.layoutReadable) continue;
             for (const auto& fund : read.funds) {
                 if (fund.lines.empty()) continue;

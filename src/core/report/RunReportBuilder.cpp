@@ -88,12 +88,17 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
                                        bool converted) {
     // Every file is read and parsed on its own, a few at once.
     std::vector<ReadBackResult> reads(files.size());
+    const LayoutReading layout = ReadQuoteFileLayout(settings);  // read once for every file
     std::vector<std::optional<ReadBackDates>> dates(ParallelThreads());
     ParallelFor(files.size(), [&](std::size_t i, std::size_t worker) {
         NullErrorSink quiet;
         std::string text;
-        if (!dates[worker]) dates[worker].emplace(settings);
-        if (ReadFileFromDisk(files[i], text, quiet)) reads[i] = ReadOutputFile(text, settings, *dates[worker]);
+        if (!layout.layout) {
+            reads[i].layoutReadable = false;
+            return;
+        }
+        if (!dates[worker]) dates[worker].emplace(*layout.layout);
+        if (ReadFileFromDisk(files[i], text, quiet)) reads[i] = ReadOutputFile(text, *layout.layout, *dates[worker]);
     });
 
     // Quotes per code (and per name, for layouts without a code column).

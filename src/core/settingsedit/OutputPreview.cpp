@@ -6,6 +6,7 @@
 
 #include "convert/Dates.h"
 #include "convert/OutputFormat.h"
+#include "convert/OutputLayout.h"
 #include "convert/OutputLines.h"
 #include "convert/TextScan.h"
 #include "base/Guarded.h"
@@ -30,7 +31,8 @@ std::vector<std::string> PreviewLines(const Settings& settings) {
     NullErrorSink errors;
     Trap trap{"OutputPreview.PreviewLines"};
     return Guarded(errors, trap, std::vector<std::string>{}, [&] {
-        const ColumnMap map = ColumnMapOfOutputFormat(settings.strOutputFormat);
+        const QuoteFileLayout layout = QuoteFileLayoutOf(settings);
+        if (!layout.dateLayout) return std::vector<std::string>{};  // a date format without a rule shows nothing
         std::string_view code = kSampleCode;
         if (settings.strLandCode == "1") code = code.substr(0, code.find('.'));
 
@@ -38,13 +40,11 @@ std::vector<std::string> PreviewLines(const Settings& settings) {
         std::vector<std::string_view> fields;
         for (std::string_view quote : kSampleQuotes) {
             SplitFields(quote, ',', fields);
-            std::string shownDate;
-            if (!ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, fields[0], shownDate, errors,
-                              MonthNamesForLanguage(settings.strTaal)))
-                return std::vector<std::string>{};
-            std::string line = MakeOutputLine(fields, map, shownDate, kSampleName, code);
+            const std::optional<CivilDate> date = TypedQuoteDate(fields[0]);
+            if (!date) return std::vector<std::string>{};
+            std::string line = MakeOutputLine(fields, layout.columns, ShownDate(*date, layout), kSampleName, code);
             if (settings.strDelimiter != ",") line = ReplaceAll(line, ",", settings.strDelimiter);
-            ChangeDotsAndCommas(line, settings, errors);
+            ChangeDotsAndCommas(line, layout, errors);
             quotes.push_back(std::move(line));
         }
         if (!settings.bAscendingDates) std::reverse(quotes.begin(), quotes.end());
