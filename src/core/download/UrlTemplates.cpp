@@ -6,30 +6,36 @@
 namespace tv {
 namespace {
 
-void FillKey(std::string& url, const ServiceProfile& profile, const Settings& settings) {
-    ReplaceAllText(url, profile.keyPlaceholder, EncodeUrlValue(ApiKeyOf(profile, settings)));
+void MarkKey(std::string& url, const ServiceProfile& profile) {
+    ReplaceAllText(url, profile.keyPlaceholder, kApiKeyMarker);
 }
 
 void ChooseByRange(bool fullSeries, const Settings& settings, DownloadRequest& request) {
     const ServiceProfile* profile = OfferedProfileOf(request.source);
     if (profile == nullptr || profile->historicalTemplateByRange == nullptr) return;
     request.sUrlTemplate = profile->historicalTemplateByRange(fullSeries, settings.bAlphaVpaid);
-    FillKey(request.sUrlTemplate, *profile, settings);
+    MarkKey(request.sUrlTemplate, *profile);
 }
 
 }  // namespace
+
+std::string WithApiKey(std::string_view url, std::string_view key) {
+    std::string keyed(url);
+    ReplaceAllText(keyed, kApiKeyMarker, EncodeUrlValue(key));
+    return keyed;
+}
 
 std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid) {
     if (full) return bAlphaVpaid ? kUrlAvAdjustedFull : kUrlAvDailyFull;
     return bAlphaVpaid ? kUrlAvAdjustedCompact : kUrlAvDailyCompact;
 }
 
-void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request) {
+void ChooseUrlTemplates(const Settings& /*settings: the key is filled in at the transfer*/, DownloadRequest& request) {
     request.sUrlTemplate.clear();
     const ServiceProfile* profile = OfferedProfileOf(request.source);
     if (profile == nullptr) return;
     request.sUrlTemplate = request.bVandaag ? profile->latestTemplate : profile->historicalTemplate;
-    FillKey(request.sUrlTemplate, *profile, settings);
+    MarkKey(request.sUrlTemplate, *profile);
 }
 
 bool AlphaVantageNeedsFullSeries(long firstDate, long today) {

@@ -1,9 +1,11 @@
 #pragma once
 // The request URL templates of the five services (path and query, appended
 // to the service's base address; the service profiles say which is whose)
-// and how a run fills in its source's template: first the template choice
-// and the API key, then the dates (historical quotes), then, per fund, the
-// code (see UrlList.h).
+// and how a run fills in its source's template: first the template choice,
+// then the dates (historical quotes), then, per fund, the code (see
+// UrlList.h). The API key is not filled in here: the chosen template holds
+// the key marker, and the transfer that sends a request puts the key in its
+// place (ApiKeyFetcher.h), so no request, plan or logged URL holds the key.
 
 #include <string>
 #include <string_view>
@@ -22,6 +24,13 @@ inline constexpr std::string_view kTiingoKeyPlaceholder = "yourTiingoKey";
 inline constexpr std::string_view kMktDataKeyPlaceholder = "yourMktDataKey";
 inline constexpr std::string_view kMktStackKeyPlaceholder = "yourMktStackKey";
 inline constexpr std::string_view kEodHdKeyPlaceholder = "yourEodHdKey";
+
+// Stands for the API key in a chosen template and in the URLs made from it.
+// Fund codes and dates are percent-encoded, so they can never make it.
+inline constexpr std::string_view kApiKeyMarker = "{apikey}";
+
+// The URL with the key marker replaced by the key, percent-encoded.
+std::string WithApiKey(std::string_view url, std::string_view key);
 
 // Latest quotes.
 inline constexpr std::string_view kUrlAvLatest =
@@ -58,7 +67,7 @@ inline constexpr std::string_view kUrlAvAdjustedFull =
 std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid);
 
 // Sets the selected source's template for latest or historical quotes with
-// its API key filled in. A historical template that depends on the range
+// the key marker in place of its key placeholder. A historical template that depends on the range
 // (Alpha Vantage) is left empty until ChooseTemplateByRange; no source
 // selected leaves it empty.
 void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request);
@@ -69,12 +78,12 @@ void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request);
 bool AlphaVantageNeedsFullSeries(long firstDate, long today);
 
 // For a source whose historical template depends on the range: sets it by
-// the range from firstDate to today and the account, with the API key.
+// the range from firstDate to today and the account, with the key marker.
 // Other sources keep their template.
 void ChooseTemplateByRange(long firstDate, long today, const Settings& settings, DownloadRequest& request);
 
 // For a source whose historical template depends on the range: the short
-// one (adjusted for a premium account) with the API key, as for the last
+// one (adjusted for a premium account) with the key marker, as for the last
 // trading day before today. Other sources keep their template.
 void ChooseShortRangeTemplate(const Settings& settings, DownloadRequest& request);
 
