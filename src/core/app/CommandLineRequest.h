@@ -33,7 +33,7 @@ struct CommandLineOutcome {
 // with blanks, splits at "/", validates, refuses unavailable sources and
 // dates that are not real yyyy-mm-dd dates, and for an unattended run
 // applies the remembered window choices and then the pieces (MakeDatums), so
-// that the request is ready for MakeUrlsForSource and GetSourceBase. The
+// that the request is ready for the run (RunDownload). The
 // clock gives "today" (LocalClock() in the program).
 CommandLineOutcome ParseCommandLineRequest(const std::vector<std::string>& args, const Settings& settings,
                                            const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,

@@ -32,7 +32,7 @@ inline constexpr std::chrono::milliseconds kStorageFolderWait = std::chrono::min
 struct RunEnvironment {
     ProgramFolders& folders;
     Settings& settings;
-    DownloadRequest& request;
+    const DownloadRequest& request;  // the run takes its snapshot (RunRequest) and never changes it
     UserInterface& ui;
     ErrorSink& errors;
     StopToken& stop;         // this run's Stop button, Exit, or a signal in an unattended run
@@ -90,7 +90,8 @@ struct RunResult {
     RunChanges changes;      // counters and choices as they stand after the run
 };
 
-// The whole run. The request must be complete (MakeDatums has run).
+// The whole run. The request must be complete (MakeDatums has run): its
+// template holds the key marker, and the key is filled in as each request is sent.
 RunResult RunDownload(RunEnvironment& run);
 
 // The changes as they stand in a run's copies of the settings and choices

@@ -1,7 +1,8 @@
 #pragma once
-// The request of one run: which dates, and the URL templates with the API
-// keys and dates filled in. Built at the start of every run, from the
-// command line of an unattended start or from the remembered window choices.
+// The request of one run: which dates, and the URL template with the dates
+// filled in (the API key stays a marker until a request is sent). Built at
+// the start of every run, from the command line of an unattended start or
+// from the remembered window choices.
 
 #include "app/CommandLine.h"
 #include "model/DownloadRequest.h"
@@ -28,9 +29,9 @@ void ApplyRememberedChoices(const Settings& settings, DownloadRequest& request);
 bool calcNormalParms(const Settings& settings, DownloadRequest& request, ErrorSink& errors);
 
 // Builds the request at the start of a run: command-line pieces (while
-// bCmdLine) or window dates, the last trading day, the URL templates with
-// keys, and for historical quotes the dates in the templates and the day
-// numbers lStartDate and lEndDate. False when the run must stop (bad dates,
+// bCmdLine) or window dates, the last trading day, the URL template with
+// the key marker, and for historical quotes the dates in the template and
+// the day numbers lStartDate and lEndDate. False when the run must stop (bad dates,
 // an error); errors go to errors.
 bool MakeDatums(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
                 ErrorSink& errors, long today, CommandLineEffects& effects);

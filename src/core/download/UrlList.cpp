@@ -7,6 +7,14 @@
 
 namespace tv {
 
+std::string FundRequestPath(std::string_view urlTemplate, std::string_view fundLine) {
+    const std::string code = EncodeUrlValue(FundCode(fundLine));
+    if (code.empty()) return {};
+    std::string path(urlTemplate);
+    ReplaceAllText(path, kSymbolPlaceholder, code);
+    return path;
+}
+
 bool FillArrayWithCodes(DownloadRequest& request, ErrorSink& errors) {
     Trap trap{"frmTallyvane.FillArrayWithCodes"};
     return Guarded(errors, trap, false, [&] {
@@ -29,12 +37,7 @@ bool MaakUrls(const std::string& urlTemplate, std::vector<std::string>& urls, Do
         urls.assign(request.aFundLines.size(), std::string());
         for (std::size_t i = 0; i < request.aFundLines.size(); ++i) {
             trap.details = "i=" + std::to_string(i);
-            const std::string& line = request.aFundLines[i];
-            if (line.empty()) continue;
-            const std::string code = EncodeUrlValue(FundCode(line));
-            if (code.empty()) continue;
-            urls[i] = urlTemplate;
-            ReplaceAllText(urls[i], kSymbolPlaceholder, code);
+            urls[i] = FundRequestPath(urlTemplate, request.aFundLines[i]);
         }
         return true;
     });

@@ -4,6 +4,7 @@
 // source's base followed by URL list entry i.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/DownloadRequest.h"
@@ -11,6 +12,11 @@
 #include "download/SourceHosts.h"
 
 namespace tv {
+
+// The request path of one fund line: empty for a line whose code (the text
+// before its first comma) is empty, else the template with every "SYMBOL"
+// replaced by the code with its blanks removed and percent-encoded.
+std::string FundRequestPath(std::string_view urlTemplate, std::string_view fundLine);
 
 // Copies the fund selector's lines into aFundLines; when strAlleCodes or the
 // selector is empty, aFundLines is one empty line.

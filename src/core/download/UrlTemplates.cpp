@@ -6,8 +6,8 @@
 namespace tv {
 namespace {
 
-void FillKey(std::string& url, const ServiceProfile& profile, const Settings& settings) {
-    ReplaceAllText(url, profile.keyPlaceholder, EncodeUrlValue(ApiKeyOf(profile, settings)));
+void MarkKey(std::string& url, const ServiceProfile& profile) {
+    ReplaceAllText(url, profile.keyPlaceholder, kApiKeyMarker);
 }
 
 // The profile of the selected source when its historical template depends
@@ -21,17 +21,23 @@ const ServiceProfile* ProfileChoosingByRange(const DownloadRequest& request) {
 void ChooseByRange(const ServiceProfile& profile, bool fullSeries, const Settings& settings, DownloadRequest& request) {
     const bool paidPlan = profile.paidPlan != nullptr && settings.*profile.paidPlan;
     request.sUrlTemplate = profile.historicalTemplateByRange(fullSeries, paidPlan);
-    FillKey(request.sUrlTemplate, profile, settings);
+    MarkKey(request.sUrlTemplate, profile);
 }
 
 }  // namespace
 
-void ChooseUrlTemplates(const Settings& settings, DownloadRequest& request) {
+std::string WithApiKey(std::string_view url, std::string_view key) {
+    std::string keyed(url);
+    ReplaceAllText(keyed, kApiKeyMarker, EncodeUrlValue(key));
+    return keyed;
+}
+
+void ChooseUrlTemplates(const Settings& /*settings: the key is filled in at the transfer*/, DownloadRequest& request) {
     request.sUrlTemplate.clear();
     const ServiceProfile* profile = OfferedProfileOf(request.source);
     if (profile == nullptr) return;
     request.sUrlTemplate = request.bVandaag ? profile->latestTemplate : profile->historicalTemplate;
-    FillKey(request.sUrlTemplate, *profile, settings);
+    MarkKey(request.sUrlTemplate, *profile);
 }
 
 void ChooseTemplateByRange(long firstDate, long today, const Settings& settings, DownloadRequest& request) {

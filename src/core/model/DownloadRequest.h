@@ -1,7 +1,8 @@
 #pragma once
 // The download request: which source, latest or historical quotes, the dates,
 // and whether a whole list or one fund is fetched. Filled from the window's
-// choices or from the command line before every run.
+// choices or from the command line before every run; the run itself works
+// on its fixed snapshot of it (RunRequest.h).
 
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ struct DownloadRequest {
     std::vector<std::string> fundSelectorItems;
     long fundSelectorIndex = -1;
 
-    // The request URL template of the selected source, chosen afresh at every run.
+    // The request URL template of the selected source, chosen afresh at every
+    // run: dates filled in, the API key still a marker (the key is added as
+    // each request is sent).
     std::string sUrlTemplate;
     // Fund lines the URL list is built from, and one URL (path and query,
     // empty for a line without a code) per fund line, index for index.

@@ -13,6 +13,7 @@
 #include "download/SourceHosts.h"
 #include "download/ServiceProfiles.h"
 #include "download/UrlList.h"
+#include "download/UrlTemplates.h"
 #include "support/RecordingErrorSink.h"
 #include "support/ScratchDir.h"
 
@@ -42,14 +43,16 @@ protected:
     CommandLineOutcome Parse(std::vector<std::string> args) {
         return ParseCommandLineRequest(args, settings, folders, request, ui, errors, [this] { return today; });
     }
-    // The request URL of fund i as the run would send it.
+    // The request URL of fund i as the run would send it, the key filled in.
     std::string Url(std::size_t i) {
         EXPECT_TRUE(MakeUrlsForSource(request, errors));
         long last = -1;
         std::string base;
         std::vector<std::string> urls;
         EXPECT_TRUE(GetSourceBase(request, ServiceBases{}, last, base, urls));
-        return i < urls.size() ? base + urls[i] : std::string();
+        const ServiceProfile* profile = OfferedProfileOf(request.source);
+        return i < urls.size() && profile != nullptr ? WithApiKey(base + urls[i], ApiKeyOf(*profile, settings))
+                                                     : std::string();
     }
 
     long today = DayNumberFromCivil(2024, 3, 4);
@@ -307,7 +310,7 @@ TEST_F(CommandLineRequestTest, AlphaVantageTemplateByTheRangeOfTheDates) {
         ASSERT_EQ(Parse({c.first, "/date2,2024-03-01", "/src,av", "/lst,NASDAQ-100"}).kind, Kind::UnattendedRun);
         EXPECT_NE(request.sUrlTemplate.find(c.size), std::string::npos) << request.sUrlTemplate;
         EXPECT_NE(request.sUrlTemplate.find("function=TIME_SERIES_DAILY&"), std::string::npos);
-        EXPECT_NE(request.sUrlTemplate.find("apikey=AVKEY"), std::string::npos);
+        EXPECT_NE(request.sUrlTemplate.find("apikey={apikey}"), std::string::npos);
     }
     request = DownloadRequest{};
     settings.bAlphaVpaid = true;

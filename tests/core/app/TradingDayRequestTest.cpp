@@ -88,9 +88,9 @@ TEST_F(WindowDatesTest, MakeDatumsBuildsAHistoricalRequestFromTheWindow) {
     };
     const Case cases[] = {
         {DownloadSource::Tiingo,
-         "/tiingo/daily/SYMBOL/prices?startDate=2024-01-21&endDate=2024-02-29&format=csv&token=TIKEY"},
+         "/tiingo/daily/SYMBOL/prices?startDate=2024-01-21&endDate=2024-02-29&format=csv&token={apikey}"},
         {DownloadSource::AlphaVantage,
-         "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey=AVKEY&datatype=csv"},
+         "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey={apikey}&datatype=csv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -114,7 +114,7 @@ TEST_F(WindowDatesTest, MakeDatumsForLatestQuotesOnASaturday) {
     EXPECT_EQ(request.lStartDate, request.dLastTradingDay);
     EXPECT_EQ(request.lEndDate, request.dLastTradingDay);
     EXPECT_EQ(request.sComboDay, "07");
-    EXPECT_EQ(request.sUrlTemplate, "/iex/?tickers=SYMBOL&format=csv&token=TIKEY");
+    EXPECT_EQ(request.sUrlTemplate, "/iex/?tickers=SYMBOL&format=csv&token={apikey}");
 }
 
 }  // namespace

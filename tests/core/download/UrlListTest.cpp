@@ -63,7 +63,7 @@ TEST_F(UrlListTest, HistoricalTiingoRequestForOneFund) {
     EXPECT_EQ(last, 0);
     EXPECT_EQ(base + urls[0],
               "http://127.0.0.1:8081/tiingo/daily/AAPL/prices?startDate=2019-01-21&endDate=2019-01-29&format=csv"
-              "&token=TIKEY");
+              "&token={apikey}");
 }
 
 TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
@@ -79,7 +79,7 @@ TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
         const auto parts = Split(url);
         EXPECT_EQ(parts.size(), 4u) << url;  // path, tickers, format, token: nothing added
         EXPECT_EQ(parts.find("format")->second, "csv") << url;
-        EXPECT_EQ(parts.find("token")->second, "TIKEY") << url;
+        EXPECT_EQ(parts.find("token")->second, "{apikey}") << url;
         tickers[parts.find("tickers")->second] = url;
     }
     EXPECT_TRUE(tickers.count("AT%26T"));
@@ -94,9 +94,9 @@ TEST_F(UrlListTest, CodesInAPathStayOneSegment) {
     UseList("A/B,Slash Co\r\n..,Dots\r\nBRK B,Berkshire Hathaway");
     Historical("2019-01-21", "2019-01-29");
     ASSERT_TRUE(MakeUrlsForSource(request, errors));
-    EXPECT_EQ(request.aUrls[0], "/api/eod/%2E%2E?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
-    EXPECT_EQ(request.aUrls[1], "/api/eod/A%2FB?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
-    EXPECT_EQ(request.aUrls[2], "/api/eod/BRKB?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv");
+    EXPECT_EQ(request.aUrls[0], "/api/eod/%2E%2E?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
+    EXPECT_EQ(request.aUrls[1], "/api/eod/A%2FB?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
+    EXPECT_EQ(request.aUrls[2], "/api/eod/BRKB?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
 }
 
 TEST_F(UrlListTest, LinesWithoutACodeGiveEmptyUrls) {

@@ -15,9 +15,10 @@ Settings KeyedSettings() {
     return settings;
 }
 
-// The template of the selected source, with its key and, for historical
-// quotes, the dates; Alpha Vantage's historical template waits for the range.
-TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyAndDates) {
+// The template of the selected source, with the key marker and, for
+// historical quotes, the dates; Alpha Vantage's historical template waits
+// for the range.
+TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyMarkerAndDates) {
     struct Case {
         DownloadSource source;
         bool latest;
@@ -25,23 +26,23 @@ TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyAndDates) {
     };
     const Case cases[] = {
         {DownloadSource::AlphaVantage, true,
-         "/query?function=TIME_SERIES_INTRADAY&symbol=SYMBOL&interval=15min&apikey=AVKEY&datatype=csv"},
-        {DownloadSource::Tiingo, true, "/iex/?tickers=SYMBOL&format=csv&token=TIKEY"},
+         "/query?function=TIME_SERIES_INTRADAY&symbol=SYMBOL&interval=15min&apikey={apikey}&datatype=csv"},
+        {DownloadSource::Tiingo, true, "/iex/?tickers=SYMBOL&format=csv&token={apikey}"},
         {DownloadSource::MarketData, true,
          "/v1/stocks/candles/D/SYMBOL/?format=csv&adjustsplits=true&adjustdividends=true&dateformat=timestamp"
-         "&human=true&token=MDKEY"},
-        {DownloadSource::MarketStack, true, "/v2/intraday?access_key=MSKEY&symbols=SYMBOL&limit=16&interval=30min"},
-        {DownloadSource::EodHd, true, "/api/real-time/SYMBOL?api_token=EODKEY&format=csv"},
+         "&human=true&token={apikey}"},
+        {DownloadSource::MarketStack, true, "/v2/intraday?access_key={apikey}&symbols=SYMBOL&limit=16&interval=30min"},
+        {DownloadSource::EodHd, true, "/api/real-time/SYMBOL?api_token={apikey}&format=csv"},
         {DownloadSource::AlphaVantage, false, ""},
         {DownloadSource::Tiingo, false,
-         "/tiingo/daily/SYMBOL/prices?startDate=2019-01-21&endDate=2019-01-29&format=csv&token=TIKEY"},
+         "/tiingo/daily/SYMBOL/prices?startDate=2019-01-21&endDate=2019-01-29&format=csv&token={apikey}"},
         {DownloadSource::MarketData, false,
          "/v1/stocks/candles/D/SYMBOL/?format=csv&from=2019-01-21&to=2019-01-29&adjustsplits=true"
-         "&adjustdividends=true&dateformat=timestamp&human=true&token=MDKEY"},
+         "&adjustdividends=true&dateformat=timestamp&human=true&token={apikey}"},
         {DownloadSource::MarketStack, false,
-         "/v2/eod?access_key=MSKEY&limit=1000&symbols=SYMBOL&date_from=2019-01-21&date_to=2019-01-29"},
+         "/v2/eod?access_key={apikey}&limit=1000&symbols=SYMBOL&date_from=2019-01-21&date_to=2019-01-29"},
         {DownloadSource::EodHd, false,
-         "/api/eod/SYMBOL?from=2019-01-21&to=2019-01-29&period=d&api_token=EODKEY&fmt=csv"},
+         "/api/eod/SYMBOL?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv"},
         {DownloadSource::MarketWatch, true, ""},
         {DownloadSource::None, false, ""},
     };
@@ -65,14 +66,14 @@ TEST(UrlTemplatesTest, AlphaVantageTemplateByRangeAndAccount) {
         const char* url;
     };
     const Case cases[] = {
-        {139, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey=AVKEY&datatype=csv"},
-        {140, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=full&apikey=AVKEY&datatype=csv"},
+        {139, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey={apikey}&datatype=csv"},
+        {140, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=full&apikey={apikey}&datatype=csv"},
         {139, true,
-         "/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=SYMBOL&outputsize=compact&apikey=AVKEY&datatype=csv"},
+         "/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=SYMBOL&outputsize=compact&apikey={apikey}&datatype=csv"},
         {140, true,
-         "/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=SYMBOL&outputsize=full&apikey=AVKEY&datatype=csv"},
-        {0, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey=AVKEY&datatype=csv"},
-        {5000, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=full&apikey=AVKEY&datatype=csv"},
+         "/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=SYMBOL&outputsize=full&apikey={apikey}&datatype=csv"},
+        {0, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey={apikey}&datatype=csv"},
+        {5000, false, "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=full&apikey={apikey}&datatype=csv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.daysBack << (c.paid ? " paid" : " free"));
@@ -114,10 +115,11 @@ TEST(UrlTemplatesTest, TemplatesAreChosenAfreshAtEveryRun) {
     request.bVandaag = false;
     ChooseUrlTemplates(settings, request);
     FillDatesIntoUrls("2020-03-02", "2020-03-06", request);
-    EXPECT_EQ(request.sUrlTemplate, "/api/eod/SYMBOL?from=2020-03-02&to=2020-03-06&period=d&api_token=EODKEY&fmt=csv");
+    EXPECT_EQ(request.sUrlTemplate,
+              "/api/eod/SYMBOL?from=2020-03-02&to=2020-03-06&period=d&api_token={apikey}&fmt=csv");
     request.bVandaag = true;
     ChooseUrlTemplates(settings, request);
-    EXPECT_EQ(request.sUrlTemplate, "/api/real-time/SYMBOL?api_token=EODKEY&format=csv");
+    EXPECT_EQ(request.sUrlTemplate, "/api/real-time/SYMBOL?api_token={apikey}&format=csv");
 }
 
 TEST(UrlTemplatesTest, KeysAreEncodedAndAnEmptyKeyLeavesNothing) {
@@ -127,10 +129,11 @@ TEST(UrlTemplatesTest, KeysAreEncodedAndAnEmptyKeyLeavesNothing) {
     request.bVandaag = true;
     request.source = DownloadSource::Tiingo;
     ChooseUrlTemplates(settings, request);
-    EXPECT_EQ(request.sUrlTemplate, "/iex/?tickers=SYMBOL&format=csv&token=ab%26c%3Dd%23e");
+    EXPECT_EQ(WithApiKey(request.sUrlTemplate, settings.sTiingoAPIkey),
+              "/iex/?tickers=SYMBOL&format=csv&token=ab%26c%3Dd%23e");
     request.source = DownloadSource::EodHd;
     ChooseUrlTemplates(settings, request);
-    EXPECT_EQ(request.sUrlTemplate, "/api/real-time/SYMBOL?api_token=&format=csv");
+    EXPECT_EQ(WithApiKey(request.sUrlTemplate, settings.sEodHdAPIkey), "/api/real-time/SYMBOL?api_token=&format=csv");
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The fetch phase: every planned fund fetched, a few at once, with the API
+// key filled in only at the transfer.
+
+#include <algorithm>
+
+#include "app/RunPhases.h"
+#include "download/ApiKeyFetcher.h"
+#include "download/ServiceErrors.h"
+
+namespace tv {
+namespace {
+
+PacingLimits LimitsFor(const ServiceProfile& profile, const Settings& s) {
+    PacingLimits limits;
+    if (profile.perHourLimit != nullptr) limits.perHour = static_cast<int>(s.*profile.perHourLimit);
+    if (profile.perMinuteLimit != nullptr) limits.perMinute = static_cast<int>(s.*profile.perMinuteLimit);
+    limits.perHour = std::max(0, limits.perHour);
+    limits.perMinute = std::max(0, limits.perMinute);
+    return limits;
+}
+
+RunOptions OptionsFor(const RunEnvironment& run, const ServiceProfile& profile) {
+    RunOptions options;
+    options.workers = static_cast<int>(run.settings.iParallelDownloads);
+    options.limits = LimitsFor(profile, run.settings);
+    options.firstBackoff = run.firstBackoff;
+    return options;
+}
+
+// The run's fetchers: the test's, or the curl client; either way the key
+// joins the URL as the request is sent.
+FetcherFactory FetchersFor(const RunEnvironment& run, const ServiceProfile& profile) {
+    // A service that trickles its answer still ends at the request's deadline.
+    HttpOptions http = run.http;
+    if (run.settings.lRequestTimeOut > 0) http.totalTimeoutMs = run.settings.lRequestTimeOut * 1000;
+    SetProxyAccount(http, run.settings);
+    FetcherFactory makeFetcher = run.makeFetcher ? run.makeFetcher : CurlFetcherFactory(http, run.sUserAgent);
+    return WithApiKeyAtSend(std::move(makeFetcher), ApiKeyOf(profile, run.settings));
+}
+
+std::vector<std::string> FundTextsOf(const std::vector<FundJob>& jobs) {
+    std::vector<std::string> texts;
+    texts.reserve(jobs.size());
+    for (const auto& job : jobs) texts.push_back(job.fundText);
+    return texts;
+}
+
+void NoteStart(FetchedFunds& fetched, const RunEnvironment& run, const ServiceProfile& profile) {
+    const LocalDateTime started = ToLocal(run.now());
+    fetched.report.report().started = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", started.year, started.month,
+                                                  started.day, started.hour, started.minute, started.second);
+    fetched.report.report().source = std::string(profile.displayName);
+}
+
+std::string UsedUpMessage(const std::string& language, std::size_t notRequested) {
+    std::string text = OwnText("AllowanceUsedUp", language);
+    if (notRequested == 1) text += " " + OwnText("OneFundNotRequested", language);
+    if (notRequested > 1) text += " " + Own("FundsNotRequested", language, notRequested);
+    return text;
+}
+
+}  // namespace
+
+FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared, const LanguageTable& texts,
+                               RawDownloadFile& raw, ConversionPipeline& pipeline) {
+    const std::vector<FundJob>& jobs = prepared.jobs;
+    FetchedFunds fetched(FundTextsOf(jobs));
+    fetched.funds = jobs.size();
+    NoteStart(fetched, run, *prepared.profile);
+    // A Stop that came while the run was being prepared ends it here, before the first request.
+    std::atomic<bool>& stopFetching = run.stop.FetchingFlag();
+    run.ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
+    const FetcherFactory makeFetcher = FetchersFor(run, *prepared.profile);
+    const AnswerFormat expected = prepared.plan.expected;
+    const DownloadSource source = prepared.plan.source;
+    FundOutcomeHandler handler(run, prepared, texts, raw, pipeline, fetched);
+
+    Trap loopTrap{"frmTallyvane.GetHistKoersen"};
+    GuardedVoid(run.errors, loopTrap, [&] {
+        fetched.summary = FetchFunds(
+            jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); },
+            OptionsFor(run, *prepared.profile), stopFetching,
+            [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
+                loopTrap.checkpoint = 10;
+                loopTrap.details = fmt::format("i={}", index);
+                handler.Handle(index, job, outcome);
+            },
+            [&](const LimitWait& wait) { handler.AnnounceLimitWait(wait); });
+    });
+    raw.Close();
+    fetched.summary.good -= fetched.unsaved;
+    fetched.summary.failed += fetched.unsaved;
+    run.ui.SetActivity("");
+    return fetched;
+}
+
+void DecideAfterFetching(RunEnvironment& run, const LanguageTable& texts, const FetchedFunds& fetched,
+                         RunResult& result) {
+    result.fetched = fetched.summary;
+    result.usage = fetched.usage;
+    if (result.fetched.allowanceExhausted)
+        run.ui.ShowMessage(UsedUpMessage(run.settings.strTaal, result.fetched.notRequested));
+    // Stop, a full temporary folder or a used-up allowance: the run did not get everything.
+    const bool stopped = run.stop.FetchingFlag().load();
+    result.endedEarly = stopped || result.fetched.allowanceExhausted;
+    // A stopped run converts what was fetched only when the user says so.
+    if (stopped) {
+        if (AskSaveDownloaded(run.ui, texts))
+            run.stop.KeepWriting();
+        else
+            result.stopped = true;
+    }
+}
+
+}  // namespace tv

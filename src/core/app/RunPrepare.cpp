@@ -1,0 +1,123 @@
+// The prepare phase: the checks that spend none of the allowance, the
+// request snapshot, the plan and the jobs.
+
+#include "app/RunPhases.h"
+#include "convert/FileNames.h"
+#include "download/ApiKeySources.h"
+#include "download/ServiceErrors.h"
+
+namespace tv {
+namespace {
+
+// Without any API key nothing can be asked: the user is sent to the accounts.
+bool HasAccount(RunEnvironment& run, const LanguageTable& texts, RunResult& result) {
+    if (AnyApiKey(run.settings)) return true;
+    UserInterface& ui = run.ui;
+    Question question;
+    question.prompt = texts.Line(TextId::NoAccountMessage) + "\r\n" + texts.Line(TextId::NoAccountMessageEnd);
+    question.title = texts.Line(TextId::NoAccountTitle);
+    question.icon = MsgIcon::Information;
+    question.buttons = {"OK"};
+    // Unattended, nobody opens the Accounts page: say where the keys were sought.
+    if (ui.IsUnattended())
+        ui.ShowMessage(texts.Line(TextId::NoAccountMessage) + " " + texts.Line(TextId::NoAccountMessageEnd) + "\n" +
+                       NoKeyExplanation(OfferedProfileOf(run.request.source), run.settings, run.folders.sSettingsPath,
+                                        run.keyringTrouble, ProcessEnvironment()));
+    else
+        ui.MsgCstm(question);
+    result.settingsToCorrect = SettingsToCorrect::Accounts;
+    result.cancelled = true;
+    return false;
+}
+
+// Quotes that cannot be saved only cost the allowance: the folder is checked first.
+bool StorageFolderUsable(RunEnvironment& run, RunResult& result) {
+    const Settings& settings = run.settings;
+    if (!CheckStorageFolder(settings, run.ui)) result.settingsToCorrect = SettingsToCorrect::StorageFolder;
+    if (FolderIsWritable(settings.strOpslagPad)) return true;
+    run.ui.ShowMessage(Own("StorageFolderNotWritable", settings.strTaal, settings.strOpslagPad));
+    result.cancelled = true;
+    return false;
+}
+
+std::vector<FundJob> JobsOf(const RunPlan& plan) {
+    std::vector<FundJob> jobs;
+    jobs.reserve(plan.funds.size());
+    for (const auto& fund : plan.funds) jobs.push_back({fund.FundText(), fund.url});
+    return jobs;
+}
+
+}  // namespace
+
+std::optional<PreparedRun> PrepareRun(RunEnvironment& run, const LanguageTable& texts, RunResult& result) {
+    if (!HasAccount(run, texts, result)) return std::nullopt;
+    if (!StorageFolderUsable(run, result)) return std::nullopt;
+
+    RunRequest request = RunRequestOf(run.request);
+    std::optional<RunPlan> plan = MakeRunPlan(request, run.settings, run.bases);
+    if (!plan) {
+        run.ui.ShowMessage(OwnText("NoSourceSelected", run.settings.strTaal));
+        result.cancelled = true;
+        return std::nullopt;
+    }
+    // A request without its key only costs a refusal from the service.
+    if (const ServiceProfile* profile = OfferedProfileOf(request.source);
+        profile != nullptr && ApiKeyOf(*profile, run.settings).empty()) {
+        run.ui.ShowMessage(NoKeyExplanation(profile, run.settings, run.folders.sSettingsPath, run.keyringTrouble,
+                                            ProcessEnvironment()));
+        result.settingsToCorrect = SettingsToCorrect::Accounts;
+        result.cancelled = true;
+        return std::nullopt;
+    }
+    if (plan->funds.empty()) {
+        ReportNothingDownloaded(true, request.quotes == QuoteKind::Historical, run.settings, run.missing, run.folders,
+                                run.ui, texts, run.errors);
+        result.cancelled = true;
+        return std::nullopt;
+    }
+    std::vector<FundJob> jobs = JobsOf(*plan);
+    const ServiceProfile* profile = OfferedProfileOf(request.source);
+    return PreparedRun{std::move(request), std::move(*plan), profile, std::move(jobs)};
+}
+
+// One run at a time writes to the storage folder: files appended to are read
+// during the download and replaced at its end, so the folder is held from
+// before the first request until the files are in place. Waiting first also
+// spends none of the allowance on quotes that could not be saved. False
+// (result filled in) when the run cannot go on: Stop, or still busy after
+// the unattended wait. A file system without locks leaves the run as it was.
+bool TakeStorageFolder(RunEnvironment& run, StorageFolderLock& lock, RunResult& result) {
+    const std::string& folder = run.settings.strOpslagPad;
+    const std::string& language = run.settings.strTaal;
+    const bool unattended = run.ui.IsUnattended();
+    const auto maxWait = unattended ? run.storageFolderWait : std::chrono::milliseconds(-1);
+    const auto outcome = lock.Take(folder, maxWait, &run.stop.FetchingFlag(),
+                                   [&] { run.ui.SetActivity(Own("StorageFolderBusy", language, folder)); });
+    switch (outcome) {
+        case StorageFolderLock::Outcome::Taken:
+        case StorageFolderLock::Outcome::Unavailable:
+            return true;
+        case StorageFolderLock::Outcome::Stopped:
+            result.cancelled = true;
+            result.stopped = true;
+            result.endedEarly = true;
+            break;
+        case StorageFolderLock::Outcome::Busy:
+            run.ui.ShowMessage(Own("StorageFolderStillBusy", language, folder,
+                                   std::chrono::duration_cast<std::chrono::seconds>(maxWait).count()));
+            result.cancelled = true;
+            result.storageFolderBusy = true;
+            break;
+    }
+    run.ui.SetActivity("");
+    return false;
+}
+
+bool CreateRawFile(RunEnvironment& run, const LanguageTable& texts, RawDownloadFile& raw, RunResult& result) {
+    if (raw.Create(run.settings.strTempPad, run.now(), run.now, run.errors)) return true;
+    run.ui.ShowMessage(texts.Line(TextId::FilesNotCreated));
+    result.cancelled = true;
+    return false;
+}
+
+}  // namespace tv

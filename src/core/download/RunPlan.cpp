@@ -1,0 +1,95 @@
+#include "download/RunPlan.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "download/UrlList.h"
+
+namespace tv {
+namespace {
+
+// The limits of the service's account with what one request costs against each.
+std::vector<LimitCost> LimitsOf(const ServiceProfile& profile, const Settings& settings, long requests) {
+    std::vector<LimitCost> limits;
+    const auto add = [&](long Settings::*field, LimitCost::Window window) {
+        if (field == nullptr) return;
+        limits.push_back({window, std::string(profile.limitSettingName), std::max(0L, settings.*field), requests});
+    };
+    add(profile.perMinuteLimit, LimitCost::Window::Minute);
+    add(profile.perHourLimit, LimitCost::Window::Hour);
+    return limits;
+}
+
+std::optional<PlannedFund> PlanFund(std::string_view line, const RunRequest& request, const ServiceProfile& profile,
+                                    const Settings& settings, const std::string& base) {
+    const auto comma = line.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;  // a line without a comma is skipped
+    std::string_view name = line.substr(comma + 1);
+    name = name.substr(0, name.find(','));
+    PlannedFund fund;
+    fund.code = std::string(line.substr(0, comma));
+    fund.name = std::string(name);
+    fund.service = std::string(profile.displayName);
+    const std::string path = FundRequestPath(request.urlTemplate, line);
+    if (!path.empty()) fund.url = base + path;
+    fund.dates = request.dates;
+    fund.cost = LimitsOf(profile, settings, fund.url.empty() ? 0 : 1);
+    return fund;
+}
+
+std::string IsoText(const CivilDate& date) { return FormatIsoDate(DayNumberFromCivil(date)); }
+
+nlohmann::ordered_json CostJson(const std::vector<LimitCost>& cost) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& limit : cost)
+        list.push_back({{"limit", limit.setting},
+                        {"per", limit.window == LimitCost::Window::Minute ? "minute" : "hour"},
+                        {"allowed", limit.allowed},
+                        {"requests", limit.requests}});
+    return list;
+}
+
+}  // namespace
+
+std::optional<RunPlan> MakeRunPlan(const RunRequest& request, const Settings& settings, const ServiceBases& bases) {
+    const ServiceProfile* profile = OfferedProfileOf(request.source);
+    if (profile == nullptr) return std::nullopt;
+    RunPlan plan;
+    plan.source = request.source;
+    plan.service = std::string(profile->displayName);
+    plan.quotes = request.quotes;
+    plan.expected = AnswerFormatOf(*profile, request.latest());
+    const std::string base = bases.BaseFor(request.source);
+    long requests = 0;
+    for (const auto& line : request.fundLines) {
+        if (auto fund = PlanFund(line, request, *profile, settings, base)) {
+            if (!fund->url.empty()) ++requests;
+            plan.funds.push_back(std::move(*fund));
+        }
+    }
+    plan.cost = LimitsOf(*profile, settings, requests);
+    return plan;
+}
+
+std::string RunPlanJson(const RunPlan& plan) {
+    nlohmann::ordered_json json;
+    json["service"] = plan.service;
+    json["quotes"] = plan.quotes == QuoteKind::Latest ? "latest" : "historical";
+    auto funds = nlohmann::ordered_json::array();
+    for (const auto& fund : plan.funds) {
+        funds.push_back({{"code", fund.code},
+                         {"name", fund.name},
+                         {"service", fund.service},
+                         {"url", fund.url},
+                         {"first", IsoText(fund.dates.first)},
+                         {"last", IsoText(fund.dates.last)},
+                         {"cost", CostJson(fund.cost)}});
+    }
+    json["funds"] = std::move(funds);
+    json["cost"] = CostJson(plan.cost);
+    // Names and codes come from list files: invalid UTF-8 is replaced, not thrown.
+    return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace tv

@@ -1,0 +1,60 @@
+#pragma once
+// What a run will ask for, worked out once before the first request: per
+// fund the code, the name, the service, the request URL and the days, and
+// what the run costs against each limit of the service's account. The URLs
+// hold the API key marker, never the key: the key is filled in by the
+// transfer that sends the request (ApiKeyFetcher.h), so the plan can be
+// shown, logged and printed as it is.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/DayNumber.h"
+#include "download/ServiceProfiles.h"
+#include "download/SourceHosts.h"
+#include "model/RunRequest.h"
+#include "model/Settings.h"
+
+namespace tv {
+
+// The requests a run makes against one limit of the account.
+struct LimitCost {
+    enum class Window { Minute, Hour };
+    Window window = Window::Minute;
+    std::string setting;  // the limit's name as the settings show it
+    long allowed = 0;     // requests allowed per window; 0: no limit set
+    long requests = 0;    // requests the run makes
+};
+
+struct PlannedFund {
+    std::string code;
+    std::string name;
+    std::string service;  // display name
+    // The full request URL with the key marker; empty when the fund is
+    // skipped without a request (a line without a code).
+    std::string url;
+    DateRange dates;
+    std::vector<LimitCost> cost;  // this fund's requests against each limit
+
+    // "name,code", as the raw download file, the logs and the report name the fund.
+    std::string FundText() const { return name + "," + code; }
+};
+
+struct RunPlan {
+    DownloadSource source = DownloadSource::None;
+    std::string service;
+    QuoteKind quotes = QuoteKind::Historical;
+    AnswerFormat expected = AnswerFormat::Csv;
+    std::vector<PlannedFund> funds;  // in list order; lines without a comma are left out
+    std::vector<LimitCost> cost;     // the whole run against each limit
+};
+
+// The plan of a request, or nothing when no offered source is chosen.
+std::optional<RunPlan> MakeRunPlan(const RunRequest& request, const Settings& settings, const ServiceBases& bases);
+
+// The plan as JSON (two-space indent): service, quotes, funds with their
+// URLs, days and costs, and the run's cost per limit.
+std::string RunPlanJson(const RunPlan& plan);
+
+}  // namespace tv
