@@ -29,10 +29,9 @@
 #include "app/ErrorContextFromState.h"
 #include "base/ErrorHandler.h"
 #include "base/ErrorLogFiles.h"
-#include "base/Keyring.h"
-#include "download/ApiKeySources.h"
 #include "download/HttpTransfer.h"
 #include "app/RunDownload.h"
+#include "app/Session.h"
 #include "download/ServiceProfiles.h"
 #include "download/SourceHosts.h"
 #include "i18n/Language.h"
@@ -55,13 +54,6 @@ void InstallStopSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-}
-
-ErrorHandlerTexts HandlerTexts(const std::string& language) {
-    const LanguageTable table(language);
-    return {
-        table.Line(TextId::ErrorLogWritten), table.Line(TextId::OpenLogFolder), table.Line(TextId::MailErrorQuestion),
-        table.Line(TextId::MailErrorTitle),  table.Line(TextId::Yes),           table.Line(TextId::No)};
 }
 
 // The list a run without /lst uses: the remembered one.
@@ -179,31 +171,16 @@ int RunUnattended(RunEnvironment& run, const std::string& reportPath) {
 
 int RunProgram(int argc, char** argv) {
     TerminalUserInterface ui;
-    ProgramFolders folders;
-    Settings settings;
-    DownloadRequest request;
     DesktopPlatformServices platform;
-    ErrorHandler errors(ui, platform, [&] { return MakeErrorContext(settings, request, folders); });
-
-    FolderEnvironment where;
-    where.programFolder = ExecutableFolder();
-    folders = SetProgramPaths(where, errors);
-
-    SettingsContext context{folders, settings, request, ui, errors};
-    const SettingsReadOutcome outcome = ReadAndCorrectSettings(context);
-    SelectSourceBySettingValue(settings.sDlSource, request);
-    // Keys from the environment, systemd credentials or the desktop keyring.
-    std::string keyringTrouble;
-    {
-        const std::unique_ptr<Keyring> keyring = settings.bKeysInKeyring ? DesktopKeyring() : nullptr;
-        KeySources sources;
-        sources.keyring = keyring.get();
-        TakeApiKeys(settings, sources, keyringTrouble);
-    }
+    Session session(ui);
+    const SettingsReadOutcome outcome = session.StartUp(ExecutableFolder(), platform);
+    ProgramFolders& folders = session.folders();
+    Settings& settings = session.settings();
+    DownloadRequest& request = session.request();
+    ErrorHandler& errors = session.errors();
     // Leftovers of runs that were killed; the instance mark lives as long as the program.
     const LeftoverOutcome leftovers = RemoveLeftoversAtStart(settings);
-    errors.SetTexts(HandlerTexts(settings.strTaal));
-    const std::vector<std::string> lists = FillDownloadListNames(settings, folders, ui, errors);
+    const std::vector<std::string> lists = session.ListNames();
 
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string reportPath;
@@ -235,15 +212,9 @@ int RunProgram(int argc, char** argv) {
 
     CleanUpErrorLog(folders.sDocumentsFolder, errors);
     std::vector<std::string> notices;
-    MissingQuotes missing;
-    RunEnvironment environment{folders, settings, request, ui, errors, gStop, missing};
-    environment.bases = ServiceBasesFromEnvironment(ProcessEnvironment(), notices);
+    RunSetup& setup = session.SetUpOwnRun(SelectedListName(request, settings, lists), notices);
     for (const auto& notice : notices) fmt::print(stderr, "{}\n", notice);
-    environment.sUserAgent = MakeUserAgent(ProgramVersion{});
-    environment.http.connectTimeoutMs = settings.lConnectTimeOut * 1000;
-    environment.http.lowSpeedTimeSeconds = settings.lLowSpeedTimeOut;
-    environment.listName = SelectedListName(request, settings, lists);
-    environment.keyringTrouble = keyringTrouble;
+    RunEnvironment environment = RunEnvironmentOf(setup, ui, errors, gStop);
     environment.storageFolderWait = StorageFolderWait(ProcessEnvironment());
     return RunUnattended(environment, reportPath);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The six date selectors of the main window (day, month, year of the start
-// and of the end) with their rules: nineteen years up to the latest
-// selectable year, the days of the shown month, no date after the latest
-// selectable date, and the end never before the start (the part the person
-// just changed stays, the other two follow the other date). The weekday of
-// each date is the tool tip of its selectors.
+// and of the end). They show a DateRangeChoice, which holds the rules
+// (nineteen years up to the latest selectable year, the days of the shown
+// month, no date after the latest selectable date, the end never before the
+// start); a pick is handed to it and the selectors show what it made of it.
+// The weekday of each date is the tool tip of its selectors.
 
 #include <QWidget>
 
+#include "app/DateRangeChoice.h"
 #include "model/Settings.h"
 
 class QComboBox;
@@ -15,59 +16,54 @@ class QLabel;
 
 namespace tv::gui {
 
-// Which selector the person changed; decides what EqualizeDates keeps.
-enum class DateChange { StartDag, StartMaand, StartJaar, EindDag, EindMaand, EindJaar };
-
-struct SelectedDate {
-    int year = 0, month = 0, day = 0;
-};
+using tv::DateChange;
+using tv::SelectedDate;
 
 class DateSelection final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kYears = 19;  // the latest selectable year has index 18
+    static constexpr int kYears = DateRangeChoice::kYears;  // the latest selectable year has index 18
 
+    // Shows a date range of its own, or the given one (which must outlive it).
     explicit DateSelection(QWidget* parent = nullptr);
+    explicit DateSelection(DateRangeChoice& range, QWidget* parent = nullptr);
 
     // The latest date the selectors offer (the day numbers of the last
     // trading day rule); the year list ends at its year.
-    void SetLatestSelectable(int year, int month, int day);
+    void SetLatestSelectable(int year, int month, int day) { range_.SetLatestSelectable(year, month, day); }
     void SetDutchWeekdays(bool dutch) { dutchWeekdays_ = dutch; }
 
     // Fills all six selectors for the latest selectable date (FillHistoCboBox).
     void Fill();
-    bool IsEmpty() const;
+    bool IsEmpty() const { return range_.IsEmpty(); }
 
     // Start-up selection: the remembered indexes (negative ones meaning the
     // last entry), or both dates at the latest selectable date.
     void Restore(const DownloadChoices& remembered, bool remember);
 
     // Selector indexes, for the exit save and the run's snapshot.
-    void StoreIndexes(DownloadChoices& choices) const;
+    void StoreIndexes(DownloadChoices& choices) const { range_.StoreIndexes(choices); }
 
-    SelectedDate Start() const;
-    SelectedDate End() const;
+    SelectedDate Start() const { return range_.Start(); }
+    SelectedDate End() const { return range_.End(); }
 
     // Window texts (labels, tool tips) of the interface language.
     void Relabel();
 
     // While set, changes by code run no date checks (the window is filled).
-    void SetLoading(bool loading) { loading_ = loading; }
+    void SetLoading(bool loading) { range_.SetLoading(loading); }
+
+    // Shows the range as it stands (after the range was changed elsewhere).
+    void ShowRange();
 
 private:
-    void OnDayChanged(bool endSide);
-    void OnMonthChanged(bool endSide);
-    void OnYearChanged(bool endSide);
-    void FillDays(QComboBox* days, int month, int year);
-    void CheckDatum(DateChange change);
-    void LimitSelectedDate(bool endSide);
-    void EqualizeDates(DateChange change);
+    void Build();
+    void ShowSide(bool endSide);
     void ShowWeekdays();
-    void SelectDate(bool endSide, int dayIndex, int monthIndex, int yearIndex);
-    SelectedDate Read(bool endSide) const;
-    long DayNumberOf(const SelectedDate& date) const;
     QString WeekdayName(const SelectedDate& date) const;
 
+    DateRangeChoice ownRange_;
+    DateRangeChoice& range_;
     QComboBox* dayStart_;
     QComboBox* monthStart_;
     QComboBox* yearStart_;
@@ -77,10 +73,7 @@ private:
     QLabel* lblDag_;
     QLabel* lblMaand_;
     QLabel* lblJaar_;
-    int latestYear_ = 2000, latestMonth_ = 1, latestDay_ = 1;
-    int previousMonthStart_ = -1, previousMonthEnd_ = -1;
-    bool busy_ = false;     // bDateBusy: the selectors are changed by code
-    bool loading_ = false;  // bFormLoad
+    bool showing_ = false;  // bDateBusy: the selectors are changed by code
     bool dutchWeekdays_ = false;
 };
 

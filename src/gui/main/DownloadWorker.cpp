@@ -59,12 +59,7 @@ void DownloadWorker::Run() {
         ui_, platform_, [&s] { return MakeErrorContext(s.settings, s.request, s.folders); }, errorOptions_);
     CommandLineEffects effects;
     if (MakeDatums(s.settings, s.folders, s.request, ui_, errors, s.today, effects)) {
-        RunEnvironment run{s.folders, s.settings, s.request, ui_, errors, *stop, s.missing};
-        run.bases = s.bases;
-        run.sUserAgent = s.userAgent;
-        run.listName = s.listName;
-        run.http.connectTimeoutMs = s.settings.lConnectTimeOut * 1000;
-        run.http.lowSpeedTimeSeconds = s.settings.lLowSpeedTimeOut;
+        RunEnvironment run = RunEnvironmentOf(s, ui_, errors, *stop);
         result_ = RunDownload(run);
     } else {
         result_.cancelled = true;

@@ -17,6 +17,7 @@
 #include "model/Settings.h"
 #include "base/ErrorHandler.h"
 #include "app/RunDownload.h"
+#include "app/Session.h"
 #include "download/ServiceErrors.h"
 #include "download/SourceHosts.h"
 #include "gui/main/GuiUserInterface.h"
@@ -24,17 +25,8 @@
 
 namespace tv::gui {
 
-// Everything one run works on: copies, owned by the run.
-struct RunSnapshot {
-    ProgramFolders folders;
-    Settings settings;
-    DownloadRequest request;
-    MissingQuotes missing;
-    ServiceBases bases{};
-    std::string listName;
-    std::string userAgent;
-    long today = 0;
-};
+// Everything one run works on: copies, owned by the run (set up by the session).
+using RunSnapshot = RunSetup;
 
 class DownloadWorker final : public QObject {
     Q_OBJECT

@@ -24,20 +24,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <fmt/format.h>
-
-#include "base/DayNumber.h"
-#include "model/SettingsFile.h"
-#include "model/TradingDay.h"
-#include "app/TradingDayRequest.h"
 #include "convert/OutputFormat.h"
-#include "app/ErrorContextFromState.h"
 #include "base/ErrorLogFiles.h"
-#include "base/Keyring.h"
-#include "download/ApiKeySources.h"
 #include "download/ConnectedState.h"
-#include "download/HttpTransfer.h"
-#include "download/SourceHosts.h"
 #include "download/UsageCounters.h"
 #include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
@@ -52,10 +41,8 @@
 #include "gui/main/DownloadWorker.h"
 #include "gui/main/WindowPosition.h"
 #include "i18n/Language.h"
-#include "model/DownloadListCheck.h"
 #include "model/FundSelector.h"
 #include "model/ListFiles.h"
-#include "search/TickerSearch.h"
 
 #ifndef TALLYVANE_WEBSITE
 #define TALLYVANE_WEBSITE "https://tallyvane.invalid"
@@ -88,15 +75,6 @@ void SetCaption(QAbstractButton* button, const QString& caption) {
     button->setAccessibleName(WithoutMnemonic(caption));
 }
 
-ErrorHandlerTexts HandlerTexts() {
-    return {LangLine(TextId::ErrorLogWritten).toStdString(),
-            LangLine(TextId::OpenLogFolder).toStdString(),
-            LangLine(TextId::MailErrorQuestion).toStdString(),
-            LangLine(TextId::MailErrorTitle).toStdString(),
-            LangLine(TextId::Yes).toStdString(),
-            LangLine(TextId::No).toStdString()};
-}
-
 bool HasApiKey(const Settings& s, DownloadSource source) {
     const ServiceProfile* profile = OfferedProfileOf(source);
     return profile != nullptr && !ApiKeyOf(*profile, s).empty();
@@ -112,11 +90,10 @@ MainWindow::MainWindow(QWidget* parent)
       desktop_(std::make_unique<DesktopPlatformServices>()),
       platform_(desktop_.get()),
       ui_(this),
+      session_(ui_, Session::ReportedDates::FromDateRange),
       links_(BuiltInMakerLinks()) {
     setObjectName(QStringLiteral("frmTallyvane"));
     AnnounceAsWindow(this);
-    errorOptions_.contact.email = links_.mail;
-    errorOptions_.contact.website = links_.website;
     BuildControls();
     Relabel();
     connect(&LanguageNotifier::Instance(), &LanguageNotifier::languageChanged, this, [this] {
@@ -128,8 +105,7 @@ MainWindow::MainWindow(QWidget* parent)
             if (!lastReport_.funds.empty())
                 lblActivity_->setText(QString::fromStdString(RunReportSummary(lastReport_, InterfaceLanguage())));
         }
-        if (errors_) errors_->SetTexts(HandlerTexts());
-        errorOptions_.texts = HandlerTexts();
+        session_.SetMessageLanguage(InterfaceLanguage());
     });
     connect(&ui_, &GuiUserInterface::progressChanged, this, [this](long value, long maximum) {
         progBar_->setMaximum(static_cast<int>(std::max(1L, maximum)));
@@ -158,7 +134,7 @@ MainWindow::MainWindow(QWidget* parent)
         // Start-up's settings check goes to the general page, or, while no
         // service has a key yet, to the keys. A run says what it needs
         // corrected in its result instead.
-        const int page = tv::AnyApiKey(settings_) ? kGeneralPage : kAccountsPage;
+        const int page = tv::AnyApiKey(settings()) ? kGeneralPage : kAccountsPage;
         if (IsRunning())
             pendingSettingsPage_ = page;
         else
@@ -175,7 +151,7 @@ MainWindow::~MainWindow() {
     }
 }
 
-ErrorSink& MainWindow::errors() { return *errors_; }
+ErrorSink& MainWindow::errors() { return session_.errors(); }
 
 void MainWindow::SetPlatformServices(PlatformServices* platform) {
     platform_ = platform != nullptr ? platform : desktop_.get();
@@ -200,7 +176,7 @@ void MainWindow::BuildControls() {
     optVandaag_->setObjectName(QStringLiteral("optVandaag"));
     left->addWidget(optVandaag_);
     left->addWidget(optHist_);
-    dates_ = new DateSelection(framDatum_);
+    dates_ = new DateSelection(session_.dates(), framDatum_);
     left->addWidget(dates_);
     lblDownload_ = new QLabel(framDatum_);
     lblDownload_->setObjectName(QStringLiteral("lblDownload"));
@@ -345,7 +321,7 @@ void MainWindow::BuildControls() {
     connect(optFonds_, &QCheckBox::toggled, this, [this](bool one) { OnCompleteToggled(!one); });
     connect(cboDownloadList_, &QComboBox::currentIndexChanged, this, &MainWindow::OnListSelected);
     connect(cboFonds_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        request_.fundSelectorIndex = index;
+        request().fundSelectorIndex = index;
         cboFonds_->setToolTip(cboFonds_->currentText());
     });
     connect(cmdGO_, &QToolButton::clicked, this, &MainWindow::cmdGo_Click);
@@ -409,7 +385,7 @@ void MainWindow::Relabel() {
     cmdChart_->setToolTip(OwnTextQ("MainWindow.ChartTip"));
     cmdChart_->setAccessibleName(OwnTextQ("MainWindow.Chart"));
     cboFonds_->actions().front()->setText(OwnTextQ("MainWindow.Chart"));
-    for (auto& [button, source] : sourceButtons_) ShowSourceTip(button, HasApiKey(settings_, source));
+    for (auto& [button, source] : sourceButtons_) ShowSourceTip(button, HasApiKey(settings(), source));
     dates_->SetDutchWeekdays(IsDutch(InterfaceLanguage()));
     dates_->Relabel();
     if (started_) UpdateSourceChoice();
@@ -420,58 +396,34 @@ void MainWindow::Relabel() {
 void MainWindow::StartUp(const std::string& programFolder) {
     bFormLoad_ = true;
     dates_->SetLoading(true);
-    FolderEnvironment where;
-    where.programFolder = programFolder;
-    errors_ = std::make_unique<ErrorHandler>(
-        ui_, *platform_,
-        [this] {
-            // The report shows the dates as the selectors show them now.
-            DownloadRequest shown = request_;
-            const SelectedDate start = dates_->Start(), end = dates_->End();
-            shown.sStartYear = fmt::format("{:04}", start.year);
-            shown.sStartMonth = fmt::format("{:02}", start.month);
-            shown.sStartDay = fmt::format("{:02}", start.day);
-            shown.sEndYear = fmt::format("{:04}", end.year);
-            shown.sEndMonth = fmt::format("{:02}", end.month);
-            shown.sEndDay = fmt::format("{:02}", end.day);
-            return MakeErrorContext(settings_, shown, folders_);
-        },
-        errorOptions_);
-    folders_ = SetProgramPaths(where, *errors_);
-    SetHelpFolders(HelpFoldersBeside(QString::fromStdString(folders_.programFolder)));
+    ErrorHandlerOptions errorOptions;
+    errorOptions.contact.email = links_.mail;
+    errorOptions.contact.website = links_.website;
+    session_.OpenFolders(programFolder, *platform_, errorOptions);
+    SetHelpFolders(HelpFoldersBeside(QString::fromStdString(folders().programFolder)));
     SetMessageLinkActions({[this](const QString& url) { OpenOrSaySo(url.toStdString(), false); },
-                           [this] { OpenOrSaySo(folders_.sDocumentsFolder, true); }});
+                           [this] { OpenOrSaySo(folders().sDocumentsFolder, true); }});
 
     // Settings, and with them the interface language.
-    SettingsContext context{folders_, settings_, request_, ui_, *errors_};
+    WindowPlacement placement;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        context.window.screenWidth = screen->availableGeometry().width() * kTwipsPerPixel;
-        context.window.screenHeight = screen->availableGeometry().height() * kTwipsPerPixel;
+        placement.screenWidth = screen->availableGeometry().width() * kTwipsPerPixel;
+        placement.screenHeight = screen->availableGeometry().height() * kTwipsPerPixel;
     }
-    context.window.windowWidth = sizeHint().width() * kTwipsPerPixel;
-    context.window.windowHeight = sizeHint().height() * kTwipsPerPixel;
-    ReadAndCorrectSettings(context);
-    {
-        // Keys from the environment, systemd credentials or the desktop
-        // keyring; every keyring call is time-limited.
-        const std::unique_ptr<Keyring> keyring = settings_.bKeysInKeyring ? DesktopKeyring() : nullptr;
-        KeySources sources;
-        sources.keyring = keyring.get();
-        TakeApiKeys(settings_, sources, keyringTrouble_);
-    }
-    SetInterfaceLanguage(settings_.strTaal);
-    errorOptions_.texts = HandlerTexts();
-    errors_->SetTexts(errorOptions_.texts);
+    placement.windowWidth = sizeHint().width() * kTwipsPerPixel;
+    placement.windowHeight = sizeHint().height() * kTwipsPerPixel;
+    session_.ReadSettings(placement);
+    SetInterfaceLanguage(settings().strTaal);
     Relabel();
 
     // The remembered choices: source, latest or historical, list or fund.
-    ApplyRememberedChoices(settings_, request_);
+    session_.ApplyRememberedChoices();
     {
         const QSignalBlocker a(optHist_), b(optVandaag_), c(optCompleet_), d(optFonds_);
-        optVandaag_->setChecked(request_.bVandaag);
-        optHist_->setChecked(!request_.bVandaag);
-        optCompleet_->setChecked(request_.bList);
-        optFonds_->setChecked(!request_.bList);
+        optVandaag_->setChecked(request().bVandaag);
+        optHist_->setChecked(!request().bVandaag);
+        optCompleet_->setChecked(request().bList);
+        optFonds_->setChecked(!request().bList);
     }
     ApplySourceToButtons();
 
@@ -484,45 +436,40 @@ void MainWindow::StartUp(const std::string& programFolder) {
     // Lists, the selected list, the dates and the funds.
     FillCboBoxen(false, true, false);
     ReadSelectedList();
-    DetermineLastTradingDay();
+    session_.DetermineLastTradingDay();
     FillCboBoxen(true, false, true);
-    dates_->setEnabled(request_.bHist);
-    cboDownloadList_->setEnabled(request_.bList);
-    cboFonds_->setEnabled(!request_.bList);
+    dates_->setEnabled(request().bHist);
+    cboDownloadList_->setEnabled(request().bList);
+    cboFonds_->setEnabled(!request().bList);
 
     if (!OutputFormatReadable()) {
         ui_.ShowMessage(LangLine(TextId::OutputFormatError).toStdString(), {});
         OpenSettingsDialog(kOutputFormatPage);
     }
-    CleanUpErrorLog(folders_.sDocumentsFolder, *errors_);
+    CleanUpErrorLog(folders().sDocumentsFolder, session_.errors());
 
     // Show the window where it was, on a screen.
     adjustSize();
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-    PlaceWindow(*this, KeptOnScreen(RememberedPosition(settings_.sWindowX, settings_.sWindowY), size(), screens));
+    PlaceWindow(*this, KeptOnScreen(RememberedPosition(settings().sWindowX, settings().sWindowY), size(), screens));
     show();
 
     bFormLoad_ = false;
     dates_->SetLoading(false);
     started_ = true;
-    dates_->Restore(settings_.choices, settings_.bRememberDownloadSettings);
-    if (!request_.bList && cboFonds_->count() > 0) {
-        const long fund = settings_.choices.fund;
+    dates_->Restore(settings().choices, settings().bRememberDownloadSettings);
+    if (!request().bList && cboFonds_->count() > 0) {
+        const long fund = settings().choices.fund;
         const QSignalBlocker quiet(cboFonds_);
-        cboFonds_->setCurrentIndex(
-            settings_.bRememberDownloadSettings && fund >= 0 && fund < cboFonds_->count() ? static_cast<int>(fund) : 0);
+        cboFonds_->setCurrentIndex(settings().bRememberDownloadSettings && fund >= 0 && fund < cboFonds_->count()
+                                       ? static_cast<int>(fund)
+                                       : 0);
     }
-    request_.fundSelectorIndex = cboFonds_->currentIndex();
+    request().fundSelectorIndex = cboFonds_->currentIndex();
     cboFonds_->setToolTip(cboFonds_->currentText());
     UpdateSourceChoice();
     BeginAutoStart();
-}
-
-void MainWindow::DetermineLastTradingDay() {
-    BepaalLaatsteHandelsDag(request_, LocalToday());
-    dates_->SetLatestSelectable(std::stoi("0" + request_.sComboYear), std::stoi("0" + request_.sComboMonth),
-                                std::stoi("0" + request_.sComboDay));
 }
 
 // ---------------------------------------------------------------- lists and funds
@@ -543,18 +490,18 @@ void MainWindow::FillCboBoxen(bool dates, bool lists, bool funds) {
         }
     }
     if (funds) {
-        FillFundSelector(request_);
+        FillFundSelector(request());
         const QSignalBlocker quiet(cboFonds_);
         cboFonds_->clear();
-        for (const auto& line : request_.fundSelectorItems) cboFonds_->addItem(QString::fromStdString(line));
+        for (const auto& line : request().fundSelectorItems) cboFonds_->addItem(QString::fromStdString(line));
         cboFonds_->setCurrentIndex(cboFonds_->count() > 0 ? 0 : -1);
-        request_.fundSelectorIndex = cboFonds_->currentIndex();
+        request().fundSelectorIndex = cboFonds_->currentIndex();
         cboFonds_->setToolTip(cboFonds_->count() > 0 ? cboFonds_->currentText() : OwnTextQ("MainWindow.FundSelector"));
     }
 }
 
 void MainWindow::RefillListNames(const QString& select) {
-    const std::vector<std::string> names = FillDownloadListNames(settings_, folders_, ui_, *errors_);
+    const std::vector<std::string> names = session_.ListNames();
     {
         const QSignalBlocker quiet(cboDownloadList_);
         cboDownloadList_->clear();
@@ -575,22 +522,11 @@ void MainWindow::SelectDownloadList(const QString& name) {
         cboDownloadList_->setCurrentIndex(found >= 0 ? found : count - 1);
         return;
     }
-    const long remembered = std::atol(settings_.choices.lastUsedList.c_str());
+    const long remembered = std::atol(settings().choices.lastUsedList.c_str());
     cboDownloadList_->setCurrentIndex(remembered >= 0 && remembered < count ? static_cast<int>(remembered) : 0);
 }
 
-void MainWindow::ReadSelectedList() {
-    request_.strAlleCodes.clear();
-    const std::string file = SelectedListFile().toStdString();
-    if (file.empty()) return;
-    std::string text;
-    if (!ReadDownloadListText(folders_, file, text, *errors_)) {
-        ui_.ShowMessage(ListNotReadableMessage(folders_, file, settings_.strTaal), {});
-        return;
-    }
-    CheckDownloadList(text, file, settings_, folders_, ui_, *errors_);
-    request_.strAlleCodes = text;
-}
+void MainWindow::ReadSelectedList() { session_.ReadList(SelectedListFile().toStdString()); }
 
 void MainWindow::OnListSelected(int index) {
     progBar_->setValue(0);
@@ -610,9 +546,7 @@ void MainWindow::OnHistToggled(bool historical) {
         optHist_->setChecked(historical);
         optVandaag_->setChecked(!historical);
     }
-    request_.bHist = historical;
-    request_.bVandaag = !historical;
-    DetermineLastTradingDay();
+    session_.ChooseHistorical(historical);
     dates_->setEnabled(historical);
 }
 
@@ -622,7 +556,7 @@ void MainWindow::OnCompleteToggled(bool complete) {
         optCompleet_->setChecked(complete);
         optFonds_->setChecked(!complete);
     }
-    request_.bList = complete;
+    request().bList = complete;
     cboDownloadList_->setEnabled(complete);
     cboFonds_->setEnabled(!complete);
 }
@@ -636,9 +570,9 @@ DownloadSource MainWindow::ButtonSource() const {
 }
 
 void MainWindow::ApplySourceToButtons() {
-    const DownloadSource selected = request_.source;
+    const DownloadSource selected = request().source;
     for (auto& [button, source] : sourceButtons_) {
-        const bool hasKey = HasApiKey(settings_, source);
+        const bool hasKey = HasApiKey(settings(), source);
         button->setEnabled(hasKey);
         button->setChecked(hasKey && source == selected);
     }
@@ -655,12 +589,12 @@ void MainWindow::ShowSourceTip(QRadioButton* button, bool hasKey) {
 void MainWindow::UpdateSourceChoice() {
     // A source without an API key cannot stay selected.
     for (auto& [button, source] : sourceButtons_) {
-        const bool hasKey = HasApiKey(settings_, source);
+        const bool hasKey = HasApiKey(settings(), source);
         ShowSourceTip(button, hasKey);
         if (!hasKey) button->setChecked(false);
         button->setEnabled(hasKey && !IsRunning());
     }
-    request_.source = ButtonSource();
+    request().source = ButtonSource();
     progBar_->setValue(0);
     ShowUsageLabel();
     EnableDisableCmdGo();
@@ -668,68 +602,52 @@ void MainWindow::UpdateSourceChoice() {
 
 void MainWindow::ShowUsageLabel() {
     if (ButtonSource() == DownloadSource::None) return;
-    Settings counters = settings_;  // the label reads the counters; it must not change them
-    const std::string label = ShowUsage(request_, counters, LanguageTable(InterfaceLanguage()));
+    Settings counters = settings();  // the label reads the counters; it must not change them
+    const std::string label = ShowUsage(request(), counters, LanguageTable(InterfaceLanguage()));
     lblMsgRemaining_->setText(QString::fromStdString(label));
 }
 
-void MainWindow::EnableDisableCmdGo() { bAnyApiKey_ = tv::AnyApiKey(settings_); }
+void MainWindow::EnableDisableCmdGo() { bAnyApiKey_ = tv::AnyApiKey(settings()); }
 
 // ---------------------------------------------------------------- the run
 
 bool MainWindow::IsRunning() const { return worker_ && worker_->IsRunning(); }
 
-void MainWindow::CollectChoices(Settings& into) const {
-    dates_->StoreIndexes(into.choices);
-    into.choices.today = optVandaag_->isChecked();
-    into.choices.completeList = optCompleet_->isChecked();
-    into.choices.fund = cboFonds_->currentIndex();
-    into.choices.lastUsedList = std::to_string(std::max(0, cboDownloadList_->currentIndex()));
-    if (const ServiceProfile* profile = OfferedProfileOf(ButtonSource()))
-        into.sDlSource = std::string(profile->settingValue);
+WindowChoices MainWindow::Choices() const {
+    WindowChoices choices;
+    choices.source = ButtonSource();
+    choices.historical = !optVandaag_->isChecked();
+    choices.completeList = optCompleet_->isChecked();
+    choices.fund = cboFonds_->currentIndex();
+    choices.list = cboDownloadList_->currentIndex();
+    return choices;
 }
 
 void MainWindow::cmdGo_Click() {
     if (IsRunning() || closeRequested_) return;
-    request_.source = ButtonSource();
-    request_.bHist = optHist_->isChecked();
-    request_.bVandaag = !request_.bHist;
-    request_.bList = optCompleet_->isChecked();
-    request_.fundSelectorIndex = cboFonds_->currentIndex();
-    request_.bCmdLine = false;
+    WindowChoices choices = Choices();
+    choices.historical = optHist_->isChecked();
+    session_.TakeChoices(choices);
 
     // With keys, but the chosen (or remembered) source has none: say so
     // instead of running. Without any key the run itself asks for an account.
-    if (bAnyApiKey_) {
-        if (!HasApiKey(settings_, request_.source)) {
-            ui_.ShowMessage(OwnTextQ("MainWindow.SourceWithoutKey").toStdString(), {});
-            return;
-        }
+    if (bAnyApiKey_ && !session_.ChosenSourceHasKey()) {
+        ui_.ShowMessage(OwnTextQ("MainWindow.SourceWithoutKey").toStdString(), {});
+        return;
     }
     // After the run: close or shut down as asked ("Shut down" counts only
     // with a fixed download time); the schedule window may choose otherwise.
     bExitTallyvane_ = false;
-    shutDownAfterRun_ = settings_.bShutSystemDown && settings_.bFixedDLtime;
+    shutDownAfterRun_ = settings().bShutSystemDown && settings().bFixedDLtime;
     stoppedByUser_ = false;
-    if (chkSchedule_->isChecked() && !settings_.bAutoStart && !RunScheduleWindow()) return;
+    if (chkSchedule_->isChecked() && !settings().bAutoStart && !RunScheduleWindow()) return;
 
     // The run works on copies taken now.
-    RunSnapshot snapshot;
-    snapshot.folders = folders_;
-    snapshot.settings = settings_;
-    CollectChoices(snapshot.settings);
-    // The run takes its dates from the date selectors' indexes.
-    snapshot.settings.bRememberDownloadSettings = true;
-    snapshot.request = request_;
-    snapshot.missing = missing_;
     std::vector<std::string> notices;
-    snapshot.bases = ServiceBasesFromEnvironment(ProcessEnvironment(), notices);
-    snapshot.listName = ListNameOf(SelectedListFile().toStdString());
-    snapshot.userAgent = MakeUserAgent(ProgramVersion{});
-    snapshot.today = LocalToday();
+    RunSnapshot snapshot = session_.SetUpRun(Choices(), ListNameOf(SelectedListFile().toStdString()), notices);
 
     if (!worker_) {
-        worker_ = std::make_unique<DownloadWorker>(ui_, *platform_, errorOptions_);
+        worker_ = std::make_unique<DownloadWorker>(ui_, *platform_, session_.errorOptions());
         connect(worker_.get(), &DownloadWorker::finished, this, &MainWindow::OnRunFinished);
     }
     // A run that closes the program or the computer afterwards waits for nobody.
@@ -743,14 +661,13 @@ void MainWindow::cmdGo_Click() {
     // The computer must not fall asleep in the middle of a run.
     if (!runInhibitor_) runInhibitor_ = std::make_unique<SleepInhibitor>();
     runInhibitor_->Acquire(OwnTextQ("MainWindow.Downloading"));
-    std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
     fundsFetched_ = 0;
     fundsInRun_ = 0;
     worker_->Start(std::move(snapshot));
 }
 
 void MainWindow::cmdStop_Click() {
-    settings_.bAutoStart = false;
+    settings().bAutoStart = false;
     if (AutoStartWaiting()) {
         autoStart_->Stop();  // its stopped signal restores the window
         return;
@@ -781,7 +698,7 @@ void MainWindow::SetRunDisplay(bool running) {
     dates_->setEnabled(!running && optHist_->isChecked());
     cboDownloadList_->setEnabled(!running && optCompleet_->isChecked());
     cboFonds_->setEnabled(!running && optFonds_->isChecked());
-    for (auto& [button, source] : sourceButtons_) button->setEnabled(!running && HasApiKey(settings_, source));
+    for (auto& [button, source] : sourceButtons_) button->setEnabled(!running && HasApiKey(settings(), source));
     // The keyboard stays on the button in GO's place: Stop during a run, GO
     // after it; never on a neighbour that Space would then press (Help).
     if (running)
@@ -797,14 +714,7 @@ void MainWindow::OnRunFinished() {
     const QString endMessage = ui_.TakeEndMessage();
     // Only what the run changed comes back: the usage counters and the
     // "don't ask again" choices of its questions.
-    // Ticker searches made in the list editor while the run went count too.
-    const RunChanges& changed = result.changes;
-    changed.ApplyTo(settings_);
-    for (const auto service : {SearchService::Tiingo, SearchService::AlphaVantage, SearchService::EodHd})
-        settings_.*ProfileOf(SourceOfSearch(service))->usage.counter += searchesDuringRun_[static_cast<int>(service)];
-    std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
-    missing_.bDontShowFailures = changed.bDontShowFailures;
-    missing_.bDontShowNoQuotes = changed.bDontShowNoQuotes;
+    session_.ApplyRunChanges(result.changes);
 
     if (runInhibitor_) runInhibitor_->Release();
     SetRunDisplay(false);
@@ -889,14 +799,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::SaveDownloadChoicesNow() {
     if (!started_) return;
-    // The source is the one whose button is selected (CollectChoices).
-    CollectChoices(settings_);
+    // The source is the one whose button is selected.
     const QPoint place = PositionToKeep(*this);
-    settings_.sWindowX = NumberText(static_cast<long>(place.x()) * kTwipsPerPixel);
-    settings_.sWindowY = NumberText(static_cast<long>(place.y()) * kTwipsPerPixel);
-    SettingsContext context{folders_, settings_, request_, ui_, *errors_};
-    context.window.minimised = isMinimized();
-    SaveDownloadChoices(context);
+    session_.SaveChoices(Choices(), static_cast<long>(place.x()) * kTwipsPerPixel,
+                         static_cast<long>(place.y()) * kTwipsPerPixel, isMinimized());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

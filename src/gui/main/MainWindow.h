@@ -1,8 +1,9 @@
 #pragma once
 // The main window frmTallyvane: the download source, latest or historical
-// quotes with their dates, a whole download list or one fund, and GO. It
-// owns the program's state (folders, settings, the download request) and
-// runs downloads on a worker thread (DownloadWorker) while it stays usable.
+// quotes with their dates, a whole download list or one fund, and GO. It is
+// a view of the session (folders, settings, the download request, the date
+// range), hands it the person's choices, and runs downloads on a worker
+// thread (DownloadWorker) while it stays usable.
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/Session.h"
 #include "model/DownloadRequest.h"
 #include "model/Folders.h"
 #include "model/Settings.h"
@@ -117,9 +119,11 @@ public:
     // the end of the desktop session).
     void SaveDownloadChoicesNow();
 
-    ProgramFolders& folders() { return folders_; }
-    Settings& settings() { return settings_; }
-    DownloadRequest& request() { return request_; }
+    ProgramFolders& folders() { return session_.folders(); }
+    Settings& settings() { return session_.settings(); }
+    const Settings& settings() const { return session_.settings(); }
+    DownloadRequest& request() { return session_.request(); }
+    Session& session() { return session_; }
     ErrorSink& errors();
     GuiUserInterface& ui() { return ui_; }
     bool AnyApiKey() const { return bAnyApiKey_; }
@@ -141,7 +145,6 @@ private:
     void OnListSelected(int index);
     void OnHistToggled(bool historical);
     void OnCompleteToggled(bool complete);
-    void DetermineLastTradingDay();
     void ApplySourceToButtons();
     void ShowSourceTip(QRadioButton* button, bool hasKey);
     void ShowUsageLabel();
@@ -160,22 +163,16 @@ private:
     void OpenOrSaySo(const std::string& target, bool folder);
     QString SelectedListFile() const;
     DownloadSource ButtonSource() const;
-    void CollectChoices(Settings& into) const;
+    WindowChoices Choices() const;
 
-    ProgramFolders folders_;
-    Settings settings_;
-    DownloadRequest request_;
-    MissingQuotes missing_;
     std::unique_ptr<PlatformServices> desktop_;
     PlatformServices* platform_ = nullptr;
     GuiUserInterface ui_;
-    ErrorHandlerOptions errorOptions_;
-    std::unique_ptr<ErrorHandler> errors_;
+    Session session_;
     std::unique_ptr<DownloadWorker> worker_;
     MakerLinks links_;
     bool bFormLoad_ = true;
     bool bAnyApiKey_ = false;
-    std::string keyringTrouble_;  // why the desktop keyring could not be asked at start
     bool closeRequested_ = false;
     bool started_ = false;
     int previousListIndex_ = -1;
@@ -194,7 +191,6 @@ private:
     std::size_t fundsInRun_ = 0;
     std::filesystem::file_time_type runStartedAt_{};  // files older than this are not the run's
     std::string runStartedText_;
-    int searchesDuringRun_[3] = {0, 0, 0};  // ticker searches while a run goes, by service
 
     QGroupBox* framDatum_ = nullptr;
     QCheckBox* optVandaag_ = nullptr;

@@ -49,8 +49,8 @@ bool MainWindow::OutputFormatReadable() const {
     // columns as the dialog would save them (0 to n-1, each once): unknown
     // names are skipped when writing, so they cannot hold a column.
     std::string columnMap;
-    return CreateOutputLine(settings_.strOutputFormat, columnMap, *errors_) &&
-           CheckColumns(BuildOutputFormat(ParseOutputFormat(settings_.strOutputFormat))).ok();
+    return CreateOutputLine(settings().strOutputFormat, columnMap, session_.errors()) &&
+           CheckColumns(BuildOutputFormat(ParseOutputFormat(settings().strOutputFormat))).ok();
 }
 
 void MainWindow::OpenSettingsDialog(int page) {
@@ -62,12 +62,12 @@ void MainWindow::OpenSettingsDialog(int page) {
         pendingSettingsPage_ = page;
         return;
     }
-    const std::string path = folders_.sSettingsPath;
+    const std::string path = folders().sSettingsPath;
     SettingsDialog dialog(
-        settings_, folders_,
+        settings(), folders(),
         [this, path](const Settings& edited) {
             std::string notice;  // a file that could not be read was kept aside, or kept in place
-            const bool saved = SaveAllSettings(path, edited, *errors_, &notice);
+            const bool saved = SaveAllSettings(path, edited, session_.errors(), &notice);
             if (!notice.empty()) ui_.ShowMessage(notice, {});
             return saved;
         },
@@ -76,25 +76,17 @@ void MainWindow::OpenSettingsDialog(int page) {
     dialog.OpenPage(page);
     if (dialog.exec() == QDialog::Accepted) ApplySettings(dialog.EditedSettings());
     // Cancel: the language shown in the dialog goes back to the program's.
-    else if (InterfaceLanguage() != settings_.strTaal)
-        SetInterfaceLanguage(settings_.strTaal);
+    else if (InterfaceLanguage() != settings().strTaal)
+        SetInterfaceLanguage(settings().strTaal);
 }
 
 void MainWindow::ApplySettings(const Settings& saved) {
-    // The choices and counters are the window's own; the dialog had a copy.
-    const DownloadChoices choices = settings_.choices;
-    const Settings counters = settings_;
-    settings_ = saved;
-    settings_.choices = choices;
-    for (const auto& profile : ServiceProfiles()) {
-        if (profile.usage.counter != nullptr) settings_.*profile.usage.counter = counters.*profile.usage.counter;
-        if (profile.usage.remaining != nullptr) settings_.*profile.usage.remaining = counters.*profile.usage.remaining;
-    }
-    settings_.sTiingoTimeCounter = counters.sTiingoTimeCounter;
-    if (InterfaceLanguage() != settings_.strTaal) SetInterfaceLanguage(settings_.strTaal);  // relabels every window
+    // The choices and counters are the session's own; the dialog had a copy.
+    session_.TakeSavedSettings(saved);
+    if (InterfaceLanguage() != settings().strTaal) SetInterfaceLanguage(settings().strTaal);  // relabels every window
     UpdateSourceChoice();                  // sources follow their keys, the usage label its source
     FollowListEditor(SelectedListFile());  // the list check depends on the settings
-    if (editor_) editor_->setSettings(settings_);
+    if (editor_) editor_->setSettings(settings());
 }
 
 // ---------------------------------------------------------------- list editor
@@ -109,13 +101,12 @@ void MainWindow::OpenListEditor() {
         editor_->activateWindow();
         return;
     }
-    auto* editor = new ListEditor(folders_, settings_, *errors_, SelectedListFile(), this);
+    auto* editor = new ListEditor(folders(), settings(), session_.errors(), SelectedListFile(), this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setModal(false);
     connect(editor, &ListEditor::listsChanged, this, &MainWindow::FollowListEditor);
     connect(editor, &ListEditor::searchRequestCounted, this, [this](int service) {
-        CountSearchRequest(static_cast<SearchService>(service), settings_);
-        if (IsRunning()) ++searchesDuringRun_[service];
+        session_.CountSearch(static_cast<SearchService>(service), IsRunning());
         ShowUsageLabel();
     });
     connect(editor, &ListEditor::chartRequested, this,
@@ -136,15 +127,15 @@ void MainWindow::FollowListEditor(const QString& listFile) {
 
 bool MainWindow::RunScheduleWindow() {
     ScheduleSetup setup;
-    setup.sDLtime = settings_.sDLtime;
-    setup.bFixedDLtime = settings_.bFixedDLtime;
-    setup.bShutSystemDown = settings_.bShutSystemDown && settings_.bFixedDLtime;
+    setup.sDLtime = settings().sDLtime;
+    setup.bFixedDLtime = settings().bFixedDLtime;
+    setup.bShutSystemDown = settings().bShutSystemDown && settings().bFixedDLtime;
     setup.listName = ListNameOf(SelectedListFile().toStdString());
-    if (const ServiceProfile* source = ProfileOf(request_.source); source != nullptr) {
+    if (const ServiceProfile* source = ProfileOf(request().source); source != nullptr) {
         setup.sourceCode = std::string(source->commandLineCode);
-        setup.apiKey = ApiKeyOf(*source, settings_);
+        setup.apiKey = ApiKeyOf(*source, settings());
     }
-    setup.latestQuotes = request_.bVandaag;
+    setup.latestQuotes = request().bVandaag;
     const ScheduleResult result = scheduleWindowHook ? scheduleWindowHook(*this, setup) : RunSchedule(this, setup);
     if (result.outcome == ScheduleOutcome::DontRun) {
         chkSchedule_->setChecked(false);
@@ -159,7 +150,7 @@ bool MainWindow::RunScheduleWindow() {
 bool MainWindow::AutoStartWaiting() const { return autoStart_ != nullptr && autoStart_->Waiting(); }
 
 void MainWindow::BeginAutoStart() {
-    if (!settings_.bAutoStart || autoStart_ != nullptr) return;
+    if (!settings().bAutoStart || autoStart_ != nullptr) return;
     autoStart_ = new AutoStartWait(this);
     connect(autoStart_, &AutoStartWait::waitStarted, this, [this] {
         SetRunDisplay(true);
@@ -183,7 +174,7 @@ void MainWindow::BeginAutoStart() {
         SetRunDisplay(false);
         cmdGo_Click();
     });
-    autoStart_->Begin(settings_.sDLtime, settings_.bAutoStart, settings_.bFixedDLtime, request_.bCmdLine);
+    autoStart_->Begin(settings().sDLtime, settings().bAutoStart, settings().bFixedDLtime, request().bCmdLine);
 }
 
 // ---------------------------------------------------------------- after a run
@@ -200,7 +191,7 @@ void MainWindow::ShowRunReport(const RunReport& report, const Settings& writtenW
 void MainWindow::ShowEndOfRun(const QString& endMessage, std::size_t fundsWithWarnings) {
     // One message at the end: how the run went, and the funds to look at.
     QString text = endMessage;
-    if (fundsWithWarnings > 0 && settings_.bShowNotif) {
+    if (fundsWithWarnings > 0 && settings().bShowNotif) {
         if (!text.isEmpty()) text += QStringLiteral("\n\n");
         text += OwnTextQ("MainWindow.FundsWithWarnings").arg(static_cast<qulonglong>(fundsWithWarnings));
     }
@@ -237,8 +228,8 @@ void MainWindow::AfterRun(bool stoppedByUser) {
 
 QWidget* MainWindow::OpenChart(const QString& code, const QString& name) {
     const std::string wantedCode = code.toStdString(), wantedName = name.toStdString();
-    std::vector<std::string> folders = RunOutputFolders(settings_, ListNameOf(SelectedListFile().toStdString()));
-    auto found = FundsInOutputFiles(folders, settings_);
+    std::vector<std::string> folders = RunOutputFolders(settings(), ListNameOf(SelectedListFile().toStdString()));
+    auto found = FundsInOutputFiles(folders, settings());
     // The file the last run wrote for this fund goes first.
     for (const auto& fund : lastReport_.funds) {
         if (fund.code != wantedCode || fund.file.empty()) continue;
@@ -249,7 +240,7 @@ QWidget* MainWindow::OpenChart(const QString& code, const QString& name) {
         ShowMessage(this, OwnTextQ("MainWindow.NoChartFile").arg(code));
         return nullptr;
     }
-    ChartWindow* chart = ChartWindow::OpenForFile(QString::fromStdString(fund->file), settings_,
+    ChartWindow* chart = ChartWindow::OpenForFile(QString::fromStdString(fund->file), settings(),
                                                   QString::fromStdString(fund->code), this);
     if (chart != nullptr && !name.isEmpty()) chart->SetFundName(name);
     return chart;

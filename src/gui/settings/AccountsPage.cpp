@@ -1,7 +1,7 @@
 #include "gui/settings/AccountsPage.h"
 
 #include <memory>
-#include <tuple>
+#include <utility>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -28,6 +28,7 @@
 #include "gui/settings/SettingsModel.h"
 #include "gui/settings/WidgetMaking.h"
 #include "download/ServiceProfiles.h"
+#include "model/RateLimits.h"
 #include "settingsedit/ServicePages.h"
 #include "settingsedit/SettingsCheck.h"
 
@@ -47,13 +48,6 @@ QLineEdit* LimitBox(QWidget* parent, const char* name) {
     box->setValidator(new QIntValidator(0, 999999999, box));
     box->setMaximumWidth(90);
     return box;
-}
-
-// A limit box that is empty counts as the default of its setting.
-long LimitOf(const QString& text, long fallback) {
-    bool ok = false;
-    const long value = text.toLong(&ok);
-    return ok ? value : fallback;
 }
 
 // Web buttons keep the program's numbering: 0 Alpha Vantage, 1 Tiingo,
@@ -196,14 +190,15 @@ void AccountsPage::Connect() {
         connect(KeyBox(f), &QLineEdit::textEdited, this,
                 [key = &(s.*FrameProfile(f).apiKey)](const QString& text) { *key = TrimKey(text.toStdString()); });
 
-    const std::tuple<QLineEdit*, long*, long> limits[] = {{txtRateLimitAV_, &s.lAlphaVantageRateLimit, 25},
-                                                          {txtRateLimitEodHd_, &s.lEodHdRateLimit, 20},
-                                                          {txtRateLimitMarketData_, &s.lMarketDataRateLimit, 0},
-                                                          {txtRateLimitTiingo0_, &s.lTiingoHourLimit, 50},
-                                                          {txtRateLimitTiingo1_, &s.lTiingoDayLimit, 1000}};
-    for (const auto& [box, limit, fallback] : limits)
-        connect(box, &QLineEdit::textEdited, this,
-                [limit = limit, fallback = fallback](const QString& text) { *limit = LimitOf(text, fallback); });
+    const std::pair<QLineEdit*, const RateLimitKey*> limits[] = {{txtRateLimitAV_, &kAlphaVantageRateLimit},
+                                                                 {txtRateLimitEodHd_, &kEodHdRateLimit},
+                                                                 {txtRateLimitMarketData_, &kMarketDataRateLimit},
+                                                                 {txtRateLimitTiingo0_, &kTiingoHourLimit},
+                                                                 {txtRateLimitTiingo1_, &kTiingoDayLimit}};
+    for (const auto& [box, key] : limits)
+        connect(box, &QLineEdit::textEdited, this, [settings = &s, key = key](const QString& text) {
+            settings->*key->field = RateLimitFromBox(*key, text.toStdString());
+        });
 
     connect(chkKeysInKeyring_, &QCheckBox::toggled, this,
             [this](bool checked) { model_.settings().bKeysInKeyring = checked; });

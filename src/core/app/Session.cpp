@@ -1,0 +1,214 @@
+#include "app/Session.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "app/TradingDayRequest.h"
+#include "base/Environment.h"
+#include "base/Keyring.h"
+#include "download/ApiKeySources.h"
+#include "download/HttpTransfer.h"
+#include "download/ServiceProfiles.h"
+#include "i18n/Language.h"
+#include "model/DownloadListCheck.h"
+#include "app/ErrorContextFromState.h"
+#include "model/ListFiles.h"
+#include "model/TradingDay.h"
+
+namespace tv {
+
+ErrorHandlerTexts ErrorHandlerTextsIn(const std::string& language) {
+    const LanguageTable table(language);
+    return {
+        table.Line(TextId::ErrorLogWritten), table.Line(TextId::OpenLogFolder), table.Line(TextId::MailErrorQuestion),
+        table.Line(TextId::MailErrorTitle),  table.Line(TextId::Yes),           table.Line(TextId::No)};
+}
+
+RunEnvironment RunEnvironmentOf(RunSetup& setup, UserInterface& ui, ErrorSink& errors, StopToken& stop) {
+    RunEnvironment run{setup.folders, setup.settings, setup.request, ui, errors, stop, setup.missing};
+    run.bases = setup.bases;
+    run.sUserAgent = setup.userAgent;
+    run.listName = setup.listName;
+    run.keyringTrouble = setup.keyringTrouble;
+    run.http.connectTimeoutMs = setup.settings.lConnectTimeOut * 1000;
+    run.http.lowSpeedTimeSeconds = setup.settings.lLowSpeedTimeOut;
+    return run;
+}
+
+Session::Session(UserInterface& ui, ReportedDates reported) : ui_(ui), reported_(reported) {}
+
+ErrorContext Session::ContextNow() {
+    if (reported_ == ReportedDates::FromRequest)
+        return MakeErrorContext(state_.settings, state_.request, state_.folders);
+    // The report shows the dates as they are chosen now.
+    DownloadRequest shown = state_.request;
+    const SelectedDate start = dates_.Start(), end = dates_.End();
+    shown.sStartYear = fmt::format("{:04}", start.year);
+    shown.sStartMonth = fmt::format("{:02}", start.month);
+    shown.sStartDay = fmt::format("{:02}", start.day);
+    shown.sEndYear = fmt::format("{:04}", end.year);
+    shown.sEndMonth = fmt::format("{:02}", end.month);
+    shown.sEndDay = fmt::format("{:02}", end.day);
+    return MakeErrorContext(state_.settings, shown, state_.folders);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Session::OpenFolders(const std::string& programFolder, PlatformServices& platform, ErrorHandlerOptions options) {
+    errorOptions_ = std::move(options);
+    errors_ = std::make_unique<ErrorHandler>(
+        ui_, platform, [this] { return ContextNow(); }, errorOptions_);
+    FolderEnvironment where;
+    where.programFolder = programFolder;
+    state_.folders = SetProgramPaths(where, *errors_);
+}
+
+SettingsReadOutcome Session::ReadSettings(const WindowPlacement& window) {
+    SettingsContext context{state_.folders, state_.settings, state_.request, ui_, *errors_};
+    context.window = window;
+    const SettingsReadOutcome outcome = ReadAndCorrectSettings(context);
+    {
+        // Every keyring call is time-limited, so a silent keyring costs one short wait.
+        const std::unique_ptr<Keyring> keyring = state_.settings.bKeysInKeyring ? DesktopKeyring() : nullptr;
+        KeySources sources;
+        sources.keyring = keyring.get();
+        TakeApiKeys(state_.settings, sources, state_.keyringTrouble);
+    }
+    SelectSourceBySettingValue(state_.settings.sDlSource, state_.request);
+    SetMessageLanguage(state_.settings.strTaal);
+    return outcome;
+}
+
+SettingsReadOutcome Session::StartUp(const std::string& programFolder, PlatformServices& platform,
+                                     ErrorHandlerOptions options) {
+    OpenFolders(programFolder, platform, std::move(options));
+    return ReadSettings();
+}
+
+void Session::ApplyRememberedChoices() { tv::ApplyRememberedChoices(state_.settings, state_.request); }
+
+void Session::SetMessageLanguage(const std::string& language) {
+    errorOptions_.texts = ErrorHandlerTextsIn(language);
+    if (errors_) errors_->SetTexts(errorOptions_.texts);
+}
+
+std::vector<std::string> Session::ListNames() {
+    return FillDownloadListNames(state_.settings, state_.folders, ui_, *errors_);
+}
+
+void Session::ReadList(const std::string& fileName) {
+    state_.request.strAlleCodes.clear();
+    if (fileName.empty()) return;
+    std::string text;
+    if (!ReadDownloadListText(state_.folders, fileName, text, *errors_)) {
+        ui_.ShowMessage(ListNotReadableMessage(state_.folders, fileName, state_.settings.strTaal), {});
+        return;
+    }
+    CheckDownloadList(text, fileName, state_.settings, state_.folders, ui_, *errors_);
+    state_.request.strAlleCodes = text;
+}
+
+// ---------------------------------------------------------------- dates
+
+void Session::ChooseHistorical(bool historical) {
+    state_.request.bHist = historical;
+    state_.request.bVandaag = !historical;
+    DetermineLastTradingDay();
+}
+
+void Session::DetermineLastTradingDay() {
+    DownloadRequest& request = state_.request;
+    BepaalLaatsteHandelsDag(request, today_());
+    dates_.SetLatestSelectable(std::stoi("0" + request.sComboYear), std::stoi("0" + request.sComboMonth),
+                               std::stoi("0" + request.sComboDay));
+}
+
+// ---------------------------------------------------------------- counters
+
+void Session::TakeSavedSettings(const Settings& saved) {
+    // The dialog worked on a copy: what changed meanwhile is kept.
+    const RunChanges counters = RunChangesOf(state_.settings, state_.missing);
+    const DownloadChoices choices = state_.settings.choices;
+    state_.settings = saved;
+    state_.settings.choices = choices;
+    counters.ApplyTo(state_.settings);
+}
+
+void Session::CountSearch(SearchService service, bool duringRun) {
+    CountSearchRequest(service, state_.settings);
+    if (duringRun) ++searchesDuringRun_[static_cast<int>(service)];
+}
+
+void Session::ApplyRunChanges(const RunChanges& changes) {
+    changes.ApplyTo(state_.settings);
+    // The run counted from the counters it started with: searches made in
+    // the meantime count on top.
+    for (const auto service : {SearchService::Tiingo, SearchService::AlphaVantage, SearchService::EodHd})
+        state_.settings.*ProfileOf(SourceOfSearch(service))->usage.counter +=
+            searchesDuringRun_[static_cast<int>(service)];
+    std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
+    state_.missing.bDontShowFailures = changes.bDontShowFailures;
+    state_.missing.bDontShowNoQuotes = changes.bDontShowNoQuotes;
+}
+
+// ---------------------------------------------------------------- a run
+
+void Session::TakeChoices(const WindowChoices& choices) {
+    DownloadRequest& request = state_.request;
+    request.source = choices.source;
+    request.bHist = choices.historical;
+    request.bVandaag = !choices.historical;
+    request.bList = choices.completeList;
+    request.fundSelectorIndex = choices.fund;
+    request.bCmdLine = false;
+}
+
+bool Session::ChosenSourceHasKey() const {
+    const ServiceProfile* profile = OfferedProfileOf(state_.request.source);
+    return profile != nullptr && !ApiKeyOf(*profile, state_.settings).empty();
+}
+
+void Session::CollectChoices(const WindowChoices& choices, Settings& into) const {
+    dates_.StoreIndexes(into.choices);
+    into.choices.today = !choices.historical;
+    into.choices.completeList = choices.completeList;
+    into.choices.fund = choices.fund;
+    into.choices.lastUsedList = std::to_string(std::max(0, choices.list));
+    if (const ServiceProfile* profile = OfferedProfileOf(choices.source))
+        into.sDlSource = std::string(profile->settingValue);
+}
+
+RunSetup Session::SetUpRun(const WindowChoices& choices, const std::string& listName,
+                           std::vector<std::string>& hostNotices) const {
+    RunSetup run = state_;
+    CollectChoices(choices, run.settings);
+    // The run takes its dates from the date range's indexes.
+    run.settings.bRememberDownloadSettings = true;
+    run.bases = ServiceBasesFromEnvironment(ProcessEnvironment(), hostNotices);
+    run.listName = listName;
+    run.userAgent = MakeUserAgent(ProgramVersion{});
+    run.today = today_();
+    return run;
+}
+
+RunSetup& Session::SetUpOwnRun(const std::string& listName, std::vector<std::string>& hostNotices) {
+    state_.bases = ServiceBasesFromEnvironment(ProcessEnvironment(), hostNotices);
+    state_.listName = listName;
+    state_.userAgent = MakeUserAgent(ProgramVersion{});
+    state_.today = today_();
+    return state_;
+}
+
+void Session::SaveChoices(const WindowChoices& choices, long windowXTwips, long windowYTwips, bool minimised) {
+    CollectChoices(choices, state_.settings);
+    state_.settings.sWindowX = NumberText(windowXTwips);
+    state_.settings.sWindowY = NumberText(windowYTwips);
+    SettingsContext context{state_.folders, state_.settings, state_.request, ui_, *errors_};
+    context.window.minimised = minimised;
+    SaveDownloadChoices(context);
+}
+
+}  // namespace tv
