@@ -29,6 +29,7 @@ set(allowed
   # "Market Stack Used" ...): settings.ini shows them, so they keep their names.
   core/model/Settings.h
   core/model/SettingsKeys.cpp
+  core/model/RateLimits.h
   core/model/SettingsFile.cpp
   core/model/CounterTime.h
   core/model/CounterTime.cpp

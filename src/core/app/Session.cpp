@@ -146,9 +146,11 @@ void Session::ApplyRunChanges(const RunChanges& changes) {
     changes.ApplyTo(state_.settings);
     // The run counted from the counters it started with: searches made in
     // the meantime count on top.
-    for (const auto service : {SearchService::Tiingo, SearchService::AlphaVantage, SearchService::EodHd})
-        state_.settings.*ProfileOf(SourceOfSearch(service))->usage.counter +=
-            searchesDuringRun_[static_cast<int>(service)];
+    for (int index = 0; index < static_cast<int>(std::size(searchesDuringRun_)); ++index) {
+        if (searchesDuringRun_[index] == 0) continue;
+        state_.settings.*ProfileOf(SourceOfSearch(static_cast<SearchService>(index)))->usage.counter +=
+            searchesDuringRun_[index];
+    }
     std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
     state_.missing.bDontShowFailures = changes.bDontShowFailures;
     state_.missing.bDontShowNoQuotes = changes.bDontShowNoQuotes;

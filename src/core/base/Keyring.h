@@ -24,7 +24,7 @@ public:
 
     // Empty when the keyring can be asked, else one line saying why not.
     virtual std::string Unavailable() = 0;
-    // The secret stored under the name (a credential name such as "tiingo-api-key").
+    // The secret stored under the name (a service's credential name, "<service>-api-key").
     virtual KeyringAnswer Lookup(const std::string& name) = 0;
     // Stores the secret under the name; false with why when it failed.
     virtual bool Store(const std::string& name, const std::string& secret, std::string& why) = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the API key of a service is found, in this order: an environment
-// variable (TALLYVANE_TIINGO_API_KEY ...), a systemd credential
-// ($CREDENTIALS_DIRECTORY/tiingo-api-key ...), the desktop keyring when the
+// variable (TALLYVANE_<SERVICE>_API_KEY), a systemd credential
+// ($CREDENTIALS_DIRECTORY/<service>-api-key), the desktop keyring when the
 // user keeps the keys there, and settings.ini. The names come from the
 // service profiles. A key found outside settings.ini is used for the run and
 // never written to settings.ini.
