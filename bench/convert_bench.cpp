@@ -148,7 +148,7 @@ struct Run {
 
     Run(Layout layout, const fs::path& outputFolder) {
         fs::create_directories(outputFolder);
-        settings.strOpslagPad = outputFolder.string() + "/";
+        settings.storageFolder = outputFolder.string() + "/";
         settings.bOverWriteFiles = true;
         settings.bOneFilePerStock = layout == Layout::PerStock;
         settings.bAllInOne = layout == Layout::AllInOne;

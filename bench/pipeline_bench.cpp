@@ -231,7 +231,7 @@ int RunConvert(int funds, int workers) {
     tv::SilentUserInterface ui;
     tv::NullErrorSink errors;
     fs::create_directories(work / "out");
-    settings.strOpslagPad = (work / "out").string() + "/";
+    settings.storageFolder = (work / "out").string() + "/";
     settings.bOverWriteFiles = true;
     settings.bOneFilePerStock = true;
 #ifdef TALLYVANE_HAS_STOP_TOKEN

@@ -171,7 +171,7 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
     stalls.tickAtSeconds.push_back(static_cast<double>(run.nsecsElapsed()) / 1e9);
     stalls.gapCpuMs.push_back(ThreadCpuMs() - cpuAtTick);
     stalls.runSeconds = static_cast<double>(run.nsecsElapsed()) / 1e9;
-    stalls.files = FilesUnder(window.settings().strOpslagPad);
+    stalls.files = FilesUnder(window.settings().storageFolder);
     stalls.notices = tv::gui::MessageHooks().shown.size();
     for (const QString& text : tv::gui::MessageHooks().shown)
         std::printf("                notice: %s\n", qPrintable(text.left(100).simplified()));

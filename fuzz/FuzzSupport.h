@@ -62,8 +62,8 @@ inline void ConvertRawDownload(Source source, const std::uint8_t* data, std::siz
                                                tv::DownloadSource::MarketData, tv::DownloadSource::MarketStack,
                                                tv::DownloadSource::EodHd};
     request.source = kSources[static_cast<int>(source)];
-    request.bVandaag = (options & 1) != 0;
-    request.bHist = !request.bVandaag;
+    request.latestQuotes = (options & 1) != 0;
+    request.historical = !request.latestQuotes;
     request.bList = (options & 16) == 0;
     request.lStartDate = tv::DateSerial(2024, 1, 1);
     request.lEndDate = tv::DateSerial(2024, 12, 31);
@@ -83,7 +83,7 @@ inline void ConvertRawDownload(Source source, const std::uint8_t* data, std::siz
 
     tv::SilentUserInterface ui;
     tv::OutputText output;
-    if (!tv::ConvertHist(text, tv::ConvertContext{settings, request, ui, errors, nullptr}, output)) return;
+    if (!tv::ConvertToOutput(text, tv::ConvertContext{settings, request, ui, errors, nullptr}, output)) return;
     tv::SplitOutputPieces(std::move(output.text), settings);
 }
 

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     folders.sDocumentsFolder = folder + "docs/";
     folders.sSystemTempFolder = folder;
     tv::Settings settings;
-    settings.strOpslagPad = folder;
-    settings.strTempPad = folder;
+    settings.storageFolder = folder;
+    settings.temporaryFolder = folder;
     settings.sTiingoAPIkey = settings.sAvAPIkey = settings.sMktDataAPIkey = "KEY";
     settings.sMktStackAPIkey = settings.sEodHdAPIkey = "KEY";
     settings.choices.lastUsedList = "Dow List.csv";

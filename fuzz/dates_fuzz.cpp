@@ -33,8 +33,8 @@ void RoundTrip(std::string_view format, std::uint8_t yearByte, std::uint8_t mont
     const std::string key = fmt::format("{:04}{:02}{:02}", year, month, day);
     tv::NullErrorSink errors;
     std::string shown, back;
-    if (!tv::ConvertDatum("YYYY-MM-DD", format, iso, shown, errors)) std::abort();
-    if (!tv::ConvertDatum(format, "YYYY-MM-DD", shown, back, errors) || back != iso) std::abort();
+    if (!tv::ConvertDate("YYYY-MM-DD", format, iso, shown, errors)) std::abort();
+    if (!tv::ConvertDate(format, "YYYY-MM-DD", shown, back, errors) || back != iso) std::abort();
     if (tv::Convert2YYYYMMDD(shown, format, errors) != key) std::abort();
     std::vector<std::string> lines = {"AAPL," + key + ",1.00"};
     tv::ConvertBack2DateFormat(lines, format, 1, ",", errors);
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tv::NullErrorSink errors;
 
     std::string result;
-    tv::ConvertDatum(inFormat, outFormat, date, result, errors,
-                     (data[1] & 0x80) ? tv::MonthNames::Dutch : tv::MonthNames::English);
+    tv::ConvertDate(inFormat, outFormat, date, result, errors,
+                    (data[1] & 0x80) ? tv::MonthNames::Dutch : tv::MonthNames::English);
     const std::string key = tv::Convert2YYYYMMDD(date, inFormat, errors);
     tv::ConvertMonthString2Int(date, errors);
     tv::ParseDateLayout(date);

@@ -77,8 +77,8 @@ void PrintFolders(const ProgramFolders& folders, const Settings& settings, const
     fmt::print("Download lists: {}\n", folders.sDownloadListPath);
     for (const auto& list : lists) fmt::print("  {}\n", list);
     fmt::print("Documents (logs): {}\n", folders.sDocumentsFolder);
-    fmt::print("Storage folder: {}\n", settings.strOpslagPad);
-    fmt::print("Temporary folder: {}\n", settings.strTempPad);
+    fmt::print("Storage folder: {}\n", settings.storageFolder);
+    fmt::print("Temporary folder: {}\n", settings.temporaryFolder);
     fmt::print("For an unattended download see: tallyvane /help\n");
 }
 
@@ -157,13 +157,14 @@ int RunUnattended(RunEnvironment& run, const std::string& reportPath) {
     if (s.stopped) fmt::print(", {} stopped", s.stopped);
     fmt::print(".\n");
     if (!result.usage.empty()) fmt::print("{}\n", result.usage);
-    if (result.converted && result.filesNotWritten == 0) fmt::print("Files written to {}\n", run.settings.strOpslagPad);
+    if (result.converted && result.filesNotWritten == 0)
+        fmt::print("Files written to {}\n", run.settings.storageFolder);
     if (!result.rawCopy.empty()) fmt::print("Raw download kept as {}\n", result.rawCopy);
     if (!result.missingLog.empty()) fmt::print("Funds without quotes are listed in {}\n", result.missingLog);
     if (result.cancelled) return ExitCodeOf(result);
     // A script that asked for the report reads it: one that was not written
     // must not pass for this run's, whatever became of the run.
-    if (!TellReport(result.report, reportPath, run.settings.strTaal, run.errors)) return kExitReportNotWritten;
+    if (!TellReport(result.report, reportPath, run.settings.language, run.errors)) return kExitReportNotWritten;
     return ExitCodeOf(result);
 }
 
@@ -185,7 +186,7 @@ int RunProgram(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string reportPath;
     if (!TakeReportOption(args, reportPath)) {
-        fmt::print(stderr, "{}\n", OwnText("Report.OptionNeedsFile", settings.strTaal));
+        fmt::print(stderr, "{}\n", OwnText("Report.OptionNeedsFile", settings.language));
         return kExitInvalidCommandLine;
     }
     const CommandLineOutcome commandLine =
@@ -208,7 +209,7 @@ int RunProgram(int argc, char** argv) {
         case CommandLineOutcomeKind::UnattendedRun:
             break;
     }
-    if (!ReportTargetUsable(reportPath, settings.strTaal)) return kExitInvalidCommandLine;
+    if (!ReportTargetUsable(reportPath, settings.language)) return kExitInvalidCommandLine;
 
     CleanUpErrorLog(folders.sDocumentsFolder, errors);
     std::vector<std::string> notices;

@@ -86,8 +86,8 @@ TEST_P(StopQuestion, TheAnswerDecidesWhetherFetchedQuotesAreConverted) {
     EXPECT_LT(result.fetched.good, 30u);
 
     int files = 0;
-    if (fs::exists(settings.strOpslagPad))
-        for (const auto& entry : fs::directory_iterator(settings.strOpslagPad)) files += entry.is_regular_file();
+    if (fs::exists(settings.storageFolder))
+        for (const auto& entry : fs::directory_iterator(settings.storageFolder)) files += entry.is_regular_file();
     EXPECT_EQ(result.converted, GetParam().converts);
     EXPECT_EQ(files > 0, GetParam().converts);
     EXPECT_EQ(static_cast<std::size_t>(files), GetParam().converts ? result.fetched.good : 0u);

@@ -70,7 +70,7 @@ TEST_F(ServiceSim, AnswersEveryTemplateInTheServicesLayout) {
         const char* holds;      // a text the answer holds
     };
     const Case cases[] = {
-        {kUrlTiingoHist, "AAPL",
+        {kUrlTiingoHistory, "AAPL",
          "date,close,high,low,open,volume,adjClose,adjHigh,adjLow,adjOpen,adjVolume,divCash,splitFactor",
          "2024-03-08,"},
         {kUrlTiingoLatest, "AAPL",
@@ -81,13 +81,14 @@ TEST_F(ServiceSim, AnswersEveryTemplateInTheServicesLayout) {
         {kUrlAvAdjustedFull, "AAPL",
          "timestamp,open,high,low,close,adjusted_close,volume,dividend_amount,split_coefficient", "2000-01-03,"},
         {kUrlAvLatest, "AAPL", "timestamp,open,high,low,close,volume", "2024-03-08 16:00:00,"},
-        {kUrlMktDataHist, "AAPL", "Date,Open,High,Low,Close,Volume", "2024-03-08 00:00:00 -05:00,"},
+        {kUrlMktDataHistory, "AAPL", "Date,Open,High,Low,Close,Volume", "2024-03-08 00:00:00 -05:00,"},
         {kUrlMktDataLatest, "AAPL", "Date,Open,High,Low,Close,Volume", "2024-03-08 00:00:00 -05:00,"},
-        {kUrlMktStackHist, "AAPL", R"({"pagination":{"limit":1000,"offset":0,"count":10,"total":10},"data":[{"open":)",
+        {kUrlMktStackHistory, "AAPL",
+         R"({"pagination":{"limit":1000,"offset":0,"count":10,"total":10},"data":[{"open":)",
          R"("exchange":"XNAS","date":"2024-03-08T00:00:00+0000"})"},
         {kUrlMktStackLatest, "AAPL", R"({"pagination":{"limit":16,"offset":0,"count":16,"total":16},"data":[{"open":)",
          R"("date":"2024-03-08T20:00:00+0000")"},
-        {kUrlEodHdHist, "AAPL.US", "Date,Open,High,Low,Close,Adjusted_close,Volume", "2024-02-26,"},
+        {kUrlEodHdHistory, "AAPL.US", "Date,Open,High,Low,Close,Adjusted_close,Volume", "2024-02-26,"},
         // The real-time template asks "format=csv"; the service reads only "fmt" and answers JSON.
         {kUrlEodHdLatest, "AAPL.US", R"({"code":"AAPL.US","timestamp":1709928000,"gmtoffset":0,"open":)", "change_p"},
     };
@@ -103,7 +104,7 @@ TEST_F(ServiceSim, AnswersEveryTemplateInTheServicesLayout) {
 
 TEST_F(ServiceSim, QuotesAreTheSameInEveryAnswerAndHonourTheRange) {
     // The close of 2024-03-08 from the Tiingo daily prices and from its latest quote.
-    const auto hist = Get(Fill(kUrlTiingoHist, "MSFT"));
+    const auto hist = Get(Fill(kUrlTiingoHistory, "MSFT"));
     const auto latest = Get(Fill(kUrlTiingoLatest, "MSFT"));
     ASSERT_TRUE(hist && latest);
     const auto histLines = SplitLines(hist->body);
@@ -135,21 +136,21 @@ TEST_F(ServiceSim, RefusalsAsEachServiceSaysThem) {
         const char* holds;
     };
     const Case cases[] = {
-        {kUrlTiingoHist, "AAPL", "wrong", 401, "Invalid token."},
+        {kUrlTiingoHistory, "AAPL", "wrong", 401, "Invalid token."},
         {kUrlAvDailyCompact, "AAPL", "wrong", 200, "the parameter apikey is invalid or missing"},
-        {kUrlMktDataHist, "AAPL", "wrong", 401, R"("s":"error")"},
-        {kUrlMktStackHist, "AAPL", "wrong", 401, "invalid_access_key"},
-        {kUrlMktStackHist, "AAPL", "", 401, "missing_access_key"},
-        {kUrlEodHdHist, "AAPL.US", "wrong", 401, "Unauthenticated"},
-        {kUrlTiingoHist, "UNKNOWNX", "demo", 404, "Error: Ticker 'UNKNOWNX' not found"},
+        {kUrlMktDataHistory, "AAPL", "wrong", 401, R"("s":"error")"},
+        {kUrlMktStackHistory, "AAPL", "wrong", 401, "invalid_access_key"},
+        {kUrlMktStackHistory, "AAPL", "", 401, "missing_access_key"},
+        {kUrlEodHdHistory, "AAPL.US", "wrong", 401, "Unauthenticated"},
+        {kUrlTiingoHistory, "UNKNOWNX", "demo", 404, "Error: Ticker 'UNKNOWNX' not found"},
         {kUrlAvDailyCompact, "UNKNOWNX", "demo", 200, "Invalid API call"},
         {kUrlAvDailyCompact, "FAULT-PLAN", "demo", 200, "premium endpoint"},
-        {kUrlMktDataHist, "NODATA", "demo", 404, R"({"s":"no_data")"},
-        {kUrlMktDataHist, "FAULT-PLAN", "demo", 402, "Free/Trial"},
-        {kUrlMktStackHist, "UNKNOWNX", "demo", 422, "no_valid_symbols_provided"},
-        {kUrlMktStackHist, "NODATA", "demo", 200, R"("data":[]})"},
-        {kUrlMktStackHist, "FAULT-PLAN", "demo", 403, "function_access_restricted"},
-        {kUrlEodHdHist, "UNKNOWNX.US", "demo", 404, "Ticker Not Found."},
+        {kUrlMktDataHistory, "NODATA", "demo", 404, R"({"s":"no_data")"},
+        {kUrlMktDataHistory, "FAULT-PLAN", "demo", 402, "Free/Trial"},
+        {kUrlMktStackHistory, "UNKNOWNX", "demo", 422, "no_valid_symbols_provided"},
+        {kUrlMktStackHistory, "NODATA", "demo", 200, R"("data":[]})"},
+        {kUrlMktStackHistory, "FAULT-PLAN", "demo", 403, "function_access_restricted"},
+        {kUrlEodHdHistory, "UNKNOWNX.US", "demo", 404, "Ticker Not Found."},
         {kUrlEodHdLatest, "UNKNOWNX.US", "demo", 200, R"("timestamp":"NA")"},
     };
     for (const auto& c : cases) {
@@ -203,15 +204,15 @@ TEST_F(ServiceSim, FaultsHappenAsTheSymbolAsks) {
     client.set_read_timeout(1);
 
     // 429 with Retry-After the first time only.
-    auto first = client.Get(Fill(kUrlTiingoHist, "FAULT-429"));
-    auto second = client.Get(Fill(kUrlTiingoHist, "FAULT-429"));
+    auto first = client.Get(Fill(kUrlTiingoHistory, "FAULT-429"));
+    auto second = client.Get(Fill(kUrlTiingoHistory, "FAULT-429"));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->status, 429);
     EXPECT_EQ(first->get_header_value("Retry-After"), "1");
     EXPECT_EQ(second->status, 200);
 
-    const auto error = client.Get(Fill(kUrlTiingoHist, "FAULT-500"));
-    const auto unavailable = client.Get(Fill(kUrlTiingoHist, "FAULT-503"));
+    const auto error = client.Get(Fill(kUrlTiingoHistory, "FAULT-500"));
+    const auto unavailable = client.Get(Fill(kUrlTiingoHistory, "FAULT-503"));
     ASSERT_TRUE(error && unavailable);
     EXPECT_EQ(error->status, 500);
     EXPECT_EQ(unavailable->status, 503);
@@ -222,7 +223,7 @@ TEST_F(ServiceSim, FaultsHappenAsTheSymbolAsks) {
         SCOPED_TRACE(symbol);
         httplib::Client broken("127.0.0.1", sim->port());
         broken.set_read_timeout(1);
-        const auto result = broken.Get(Fill(kUrlTiingoHist, symbol));
+        const auto result = broken.Get(Fill(kUrlTiingoHistory, symbol));
         EXPECT_FALSE(result);
     }
 }
@@ -230,7 +231,7 @@ TEST_F(ServiceSim, FaultsHappenAsTheSymbolAsks) {
 // Answers that are whole but hostile: a page that is no data, an error text
 // far too long to show.
 TEST_F(ServiceSim, HostileAnswersAsTheSymbolAsks) {
-    const auto page = Get(Fill(kUrlTiingoHist, "FAULT-HTML"));
+    const auto page = Get(Fill(kUrlTiingoHistory, "FAULT-HTML"));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
@@ -238,7 +239,7 @@ TEST_F(ServiceSim, HostileAnswersAsTheSymbolAsks) {
 
     httplib::Client client("127.0.0.1", sim->port());
     client.set_read_timeout(30);
-    const auto huge = client.Get(Fill(kUrlEodHdHist, "FAULT-HUGEERROR.US"));
+    const auto huge = client.Get(Fill(kUrlEodHdHistory, "FAULT-HUGEERROR.US"));
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->status, 400);
     EXPECT_GT(huge->body.size(), std::size_t{20} << 20);
@@ -250,8 +251,8 @@ TEST(ServiceSimOptions, TrickledAnswerArrivesWholeInTheEnd) {
     test::ServiceSimProcess sim({"--today", "2024-03-08", "--trickle-seconds", "1"});
     httplib::Client client("127.0.0.1", sim.port());
     client.set_read_timeout(10);
-    const auto normal = client.Get(Fill(kUrlTiingoHist, "AAPL"));
-    const auto trickled = client.Get(Fill(kUrlTiingoHist, "FAULT-TRICKLE"));
+    const auto normal = client.Get(Fill(kUrlTiingoHistory, "AAPL"));
+    const auto trickled = client.Get(Fill(kUrlTiingoHistory, "FAULT-TRICKLE"));
     ASSERT_TRUE(normal && trickled);
     EXPECT_EQ(trickled->status, 200);
     EXPECT_EQ(FirstLine(trickled->body), FirstLine(normal->body));
@@ -261,16 +262,16 @@ TEST(ServiceSimOptions, TrickledAnswerArrivesWholeInTheEnd) {
 TEST_F(ServiceSim, CompressesWhenAskedAndCountsTheQuota) {
     httplib::Client client("127.0.0.1", sim->port());
     client.set_decompress(false);
-    const auto zipped = client.Get(Fill(kUrlTiingoHist, "AAPL"), {{"Accept-Encoding", "gzip, deflate"}});
+    const auto zipped = client.Get(Fill(kUrlTiingoHistory, "AAPL"), {{"Accept-Encoding", "gzip, deflate"}});
     ASSERT_TRUE(zipped);
     EXPECT_EQ(zipped->get_header_value("Content-Encoding"), "gzip");
 
-    const auto one = Get(Fill(kUrlMktStackHist, "AAPL"));
-    const auto two = Get(Fill(kUrlMktStackHist, "AAPL"));
+    const auto one = Get(Fill(kUrlMktStackHistory, "AAPL"));
+    const auto two = Get(Fill(kUrlMktStackHistory, "AAPL"));
     ASSERT_TRUE(one && two);
     EXPECT_EQ(std::stol(one->get_header_value("x-quota-remaining")) - 1,
               std::stol(two->get_header_value("x-quota-remaining")));
-    const auto data = Get(Fill(kUrlMktDataHist, "AAPL"));
+    const auto data = Get(Fill(kUrlMktDataHistory, "AAPL"));
     ASSERT_TRUE(data);
     EXPECT_FALSE(data->get_header_value("x-api-ratelimit-remaining").empty());
 }
@@ -281,7 +282,7 @@ TEST(ServiceSimOptions, LimitThenTheUsedUpAnswerAndTheRequestLog) {
     test::ServiceSimProcess sim({"--limit", "eodhd=2", "--log", log});
     httplib::Client client("127.0.0.1", sim.port());
     std::vector<int> statuses;
-    for (int i = 0; i < 3; ++i) statuses.push_back(client.Get(Fill(kUrlEodHdHist, "AAPL.US"))->status);
+    for (int i = 0; i < 3; ++i) statuses.push_back(client.Get(Fill(kUrlEodHdHistory, "AAPL.US"))->status);
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 402}));
     const auto lines = SplitLines(test::ReadAll(log));
     ASSERT_EQ(lines.size(), 3u);

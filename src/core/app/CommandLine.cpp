@@ -53,7 +53,7 @@ std::string FirstArgument(const CommandPiece& piece) {
 void ApplyList(const CommandPiece& piece, const Settings& settings, const ProgramFolders& folders,
                DownloadRequest& request, UserInterface& ui, ErrorSink& errors, CommandLineEffects& effects) {
     request.bList = true;
-    request.bSkipReadingDlList = true;
+    request.skipReadingList = true;
     if (piece.hasComma) request.sDList = FirstArgument(piece);
     const auto names = FillDownloadListNames(settings, folders, ui, errors);
     for (const auto& fileName : names) {
@@ -62,11 +62,11 @@ void ApplyList(const CommandPiece& piece, const Settings& settings, const Progra
         if (!ReadDownloadListText(folders, fileName, text, errors)) {
             // A pipe, a folder, a device: say so, rather than download nothing.
             request.bCmdLine = false;
-            effects.refusal = ListNotReadableMessage(folders, fileName, settings.strTaal);
+            effects.refusal = ListNotReadableMessage(folders, fileName, settings.language);
             return;
         }
         CheckDownloadList(text, fileName, settings, folders, ui, errors);
-        request.strAlleCodes = text;
+        request.listText = text;
         FillFundSelector(request);
         return;
     }
@@ -79,7 +79,7 @@ void ApplyFund(const CommandPiece& piece, DownloadRequest& request, CommandLineE
     request.bList = false;
     if (piece.commas >= 2 && piece.arguments.size() >= 2) {
         request.sFund = UpperAscii(piece.arguments[0] + "," + piece.arguments[1]);
-        if (request.strAlleCodes.empty()) request.strAlleCodes = request.sFund;
+        if (request.listText.empty()) request.listText = request.sFund;
         // Applied again at every run of the same start: the fund is added once.
         const auto& items = request.fundSelectorItems;
         if (std::find(items.begin(), items.end(), request.sFund) == items.end())
@@ -192,7 +192,7 @@ bool ValidateCommandLine(std::string_view commandLine, ErrorSink& errors) {
     });
 }
 
-void GetSetcommandLineParms(std::string_view commandLine, DownloadRequest& request, ErrorSink& errors) {
+void TakeCommandLine(std::string_view commandLine, DownloadRequest& request, ErrorSink& errors) {
     request.aCmdParts = SplitCommandLine(commandLine);
     request.bCmdLine = ValidateCommandLine(commandLine, errors);
 }
@@ -242,8 +242,8 @@ bool SelectSourceByCode(std::string_view code, DownloadRequest& request) {
     return true;
 }
 
-bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
-                  ErrorSink& errors, CommandLineEffects& effects) {
+bool ApplyCommandLineParts(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
+                           UserInterface& ui, ErrorSink& errors, CommandLineEffects& effects) {
     Trap trap{"frmTallyvane.CalcCmdParms"};
     return Guarded(errors, trap, false, [&] {
         for (std::size_t i = 0; i < request.aCmdParts.size(); ++i) {
@@ -254,12 +254,12 @@ bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, Downl
             if (keyword == "src") {
                 SelectSourceByCode(FirstArgument(piece), request);
             } else if (keyword == "td") {
-                request.bVandaag = true;
-                request.bHist = false;
+                request.latestQuotes = true;
+                request.historical = false;
                 request.bYesterday = false;
             } else if (keyword == "yst") {
-                request.bVandaag = false;
-                request.bHist = true;
+                request.latestQuotes = false;
+                request.historical = true;
                 request.bYesterday = true;
             } else if (keyword == "date1" || keyword == "date2") {
                 const std::string date = FirstArgument(piece);
@@ -282,7 +282,7 @@ bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, Downl
                 request.bCmdLine = false;
             } else if (keyword == "help" || keyword == "?") {
                 trap.checkpoint = 25;
-                effects.helpText = HelpTextForDisplay(settings.strTaal);
+                effects.helpText = HelpTextForDisplay(settings.language);
                 effects.helpShown = true;
                 request.bHelpShown = true;
                 request.bCmdLine = false;

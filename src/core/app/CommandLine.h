@@ -52,7 +52,7 @@ CommandLineFindings ExamineCommandLine(const std::vector<std::string>& aCmdParts
 bool ValidateCommandLine(std::string_view commandLine, ErrorSink& errors);
 
 // Splits the command line into aCmdParts and sets bCmdLine by the validity test.
-void GetSetcommandLineParms(std::string_view commandLine, DownloadRequest& request, ErrorSink& errors);
+void TakeCommandLine(std::string_view commandLine, DownloadRequest& request, ErrorSink& errors);
 
 // A message for the first piece that must not run: a source code that names
 // no source or a known source that is not offered, or a date that
@@ -80,7 +80,7 @@ struct CommandLineEffects {
 // fund, parameter file, help. A /lst name that is no list, or a /fnd code
 // that is in no fund line, ends the unattended run (bCmdLine false) with a
 // refusal. /mkl and /help also end it.
-bool CalcCmdParms(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
-                  ErrorSink& errors, CommandLineEffects& effects);
+bool ApplyCommandLineParts(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
+                           UserInterface& ui, ErrorSink& errors, CommandLineEffects& effects);
 
 }  // namespace tv

@@ -25,7 +25,7 @@ CommandLineOutcome AnswerInformationRequest(const Settings& settings, const Prog
     for (const auto& part : request.aCmdParts)
         if (IsInformationKeyword(ParseCommandPiece(part).keyword)) information.aCmdParts.push_back(part);
     CommandLineEffects effects;
-    CalcCmdParms(settings, folders, information, ui, errors, effects);
+    ApplyCommandLineParts(settings, folders, information, ui, errors, effects);
     request.bCmdLine = false;
     request.bHelpShown = information.bHelpShown;
 
@@ -36,7 +36,7 @@ CommandLineOutcome AnswerInformationRequest(const Settings& settings, const Prog
         outcome.text = effects.helpText;
     } else if (effects.parameterFileWritten) {
         outcome.kind = CommandLineOutcomeKind::ParameterFile;
-        outcome.text = LanguageLine(settings.strTaal, TextId::ParametersWritten);
+        outcome.text = LanguageLine(settings.language, TextId::ParametersWritten);
     } else {
         outcome.kind = CommandLineOutcomeKind::Invalid;
         outcome.text = "The parameter file Parameters.txt could not be written; see the error log.";
@@ -50,7 +50,7 @@ CommandLineOutcome ParseCommandLineRequest(const std::vector<std::string>& args,
                                            const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
                                            ErrorSink& errors, const TodayClock& clock) {
     const std::string commandLine = JoinCommandLine(args);
-    GetSetcommandLineParms(commandLine, request, errors);
+    TakeCommandLine(commandLine, request, errors);
     if (commandLine.size() <= 1 || request.aCmdParts.empty()) {
         request.bCmdLine = false;
         return {};
@@ -68,7 +68,7 @@ CommandLineOutcome ParseCommandLineRequest(const std::vector<std::string>& args,
     ApplyRememberedChoices(settings, request);
     const long today = clock ? clock() : LocalToday();
     CommandLineEffects effects;
-    if (!MakeDatums(settings, folders, request, ui, errors, today, effects))
+    if (!PrepareRequestDates(settings, folders, request, ui, errors, today, effects))
         return Invalid(request, "The download request could not be built; see the error log. Nothing is downloaded.");
     if (!request.bCmdLine) {
         return Invalid(request, effects.refusal.empty() ? ExplainIncompleteCommandLine(findings)

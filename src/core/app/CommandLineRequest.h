@@ -32,7 +32,7 @@ struct CommandLineOutcome {
 // Reads the program's arguments (without the program itself): joins them
 // with blanks, splits at "/", validates, refuses unavailable sources and
 // dates that are not real yyyy-mm-dd dates, and for an unattended run
-// applies the remembered window choices and then the pieces (MakeDatums), so
+// applies the remembered window choices and then the pieces (PrepareRequestDates), so
 // that the request is ready for the run (RunDownload). The
 // clock gives "today" (LocalClock() in the program).
 CommandLineOutcome ParseCommandLineRequest(const std::vector<std::string>& args, const Settings& settings,

@@ -58,7 +58,7 @@ long DateRangeChoice::DayNumberOf(const SelectedDate& date) {
 void DateRangeChoice::ChangeDay(bool endSide, int index) {
     Side(endSide).day = index;
     if (loading_) return;
-    CheckDatum(endSide ? DateChange::EindDag : DateChange::StartDag);
+    CheckDate(endSide ? DateChange::EndDay : DateChange::StartDay);
 }
 
 void DateRangeChoice::ChangeMonth(bool endSide, int index) {
@@ -73,7 +73,7 @@ void DateRangeChoice::ChangeMonth(bool endSide, int index) {
     if (side.month == previous) return;
     const SelectedDate date = Read(endSide);
     FillDays(endSide, date.month, date.year);
-    CheckDatum(endSide ? DateChange::EindMaand : DateChange::StartMaand);
+    CheckDate(endSide ? DateChange::EndMonth : DateChange::StartMonth);
     previous = side.month;
 }
 
@@ -82,7 +82,7 @@ void DateRangeChoice::ChangeYear(bool endSide, int index) {
     if (loading_) return;
     const SelectedDate date = Read(endSide);
     FillDays(endSide, date.month, date.year);
-    CheckDatum(endSide ? DateChange::EindJaar : DateChange::StartJaar);
+    CheckDate(endSide ? DateChange::EndYear : DateChange::StartYear);
 }
 
 void DateRangeChoice::SelectDate(bool endSide, int dayIndex, int monthIndex, int yearIndex) {
@@ -102,26 +102,26 @@ void DateRangeChoice::LimitSelectedDate(bool endSide) {
 void DateRangeChoice::EqualizeDates(DateChange change) {
     // The part the person changed stays; the other two come from the other date.
     const bool endChanged =
-        change == DateChange::EindDag || change == DateChange::EindMaand || change == DateChange::EindJaar;
+        change == DateChange::EndDay || change == DateChange::EndMonth || change == DateChange::EndYear;
     const DateIndexes& other = endChanged ? start_ : end_;
     int day = other.day, month = other.month, year = other.year;
     switch (change) {
-        case DateChange::StartDag:
+        case DateChange::StartDay:
             day = start_.day;
             break;
-        case DateChange::StartMaand:
+        case DateChange::StartMonth:
             month = start_.month;
             break;
-        case DateChange::StartJaar:
+        case DateChange::StartYear:
             year = start_.year;
             break;
-        case DateChange::EindDag:
+        case DateChange::EndDay:
             day = end_.day;
             break;
-        case DateChange::EindMaand:
+        case DateChange::EndMonth:
             month = end_.month;
             break;
-        case DateChange::EindJaar:
+        case DateChange::EndYear:
             year = end_.year;
             break;
     }
@@ -129,7 +129,7 @@ void DateRangeChoice::EqualizeDates(DateChange change) {
     SelectDate(true, day, month, year);
 }
 
-void DateRangeChoice::CheckDatum(DateChange change) {
+void DateRangeChoice::CheckDate(DateChange change) {
     const long latest = DayNumberFromCivil(latestYear_, latestMonth_, latestDay_);
     const long start = DayNumberOf(Start());
     const long end = DayNumberOf(End());
@@ -156,7 +156,7 @@ void DateRangeChoice::Restore(const DownloadChoices& remembered, bool remember) 
     SelectDate(true, fixed(remembered.dayEnd, 30), fixed(remembered.monthEnd, 11), fixed(remembered.yearEnd, lastYear));
     SelectDate(false, fixed(remembered.dayStart, 30), fixed(remembered.monthStart, 11),
                fixed(remembered.yearStart, lastYear));
-    CheckDatum(DateChange::StartDag);
+    CheckDate(DateChange::StartDay);
 }
 
 void DateRangeChoice::StoreIndexes(DownloadChoices& choices) const {

@@ -14,7 +14,7 @@ namespace tv {
 
 // Which part of which date the person changed; decides what stays when the
 // dates are made equal.
-enum class DateChange { StartDag, StartMaand, StartJaar, EindDag, EindMaand, EindJaar };
+enum class DateChange { StartDay, StartMonth, StartYear, EndDay, EndMonth, EndYear };
 
 struct SelectedDate {
     int year = 0, month = 0, day = 0;
@@ -67,7 +67,7 @@ private:
     void SelectDate(bool endSide, int dayIndex, int monthIndex, int yearIndex);
     void LimitSelectedDate(bool endSide);
     void EqualizeDates(DateChange change);
-    void CheckDatum(DateChange change);
+    void CheckDate(DateChange change);
 
     DateIndexes start_, end_;
     int latestYear_ = 2000, latestMonth_ = 1, latestDay_ = 1;

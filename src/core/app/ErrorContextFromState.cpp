@@ -29,10 +29,10 @@ ErrorContext MakeErrorContext(const Settings& settings, const DownloadRequest& r
     context.sDocumentsFolder = folders.sDocumentsFolder;
     context.sSettingsPath = folders.sSettingsPath;
     context.sWindowsVersion = folders.sWindowsVersion;
-    context.strTaal = settings.strTaal;
+    context.language = settings.language;
 
-    context.todayChecked = request.bVandaag;
-    context.historicChecked = request.bHist;
+    context.todayChecked = request.latestQuotes;
+    context.historicChecked = request.historical;
     context.startYear = request.sStartYear;
     context.startMonth = request.sStartMonth;
     context.startDay = request.sStartDay;
@@ -41,7 +41,7 @@ ErrorContext MakeErrorContext(const Settings& settings, const DownloadRequest& r
     context.endDay = request.sEndDay;
 
     context.completeListChecked = request.bList;
-    context.listCount = CountFunds(request.strAlleCodes);
+    context.listCount = CountFunds(request.listText);
     context.selectedFund = request.sFund;
 
     if (const ServiceProfile* profile = OfferedProfileOf(request.source))

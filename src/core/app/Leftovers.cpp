@@ -116,11 +116,11 @@ bool IsRawDownloadFileName(std::string_view name) {
 
 LeftoverOutcome RemoveLeftoversAtStart(const Settings& settings) {
     LeftoverOutcome outcome;
-    RemoveStorageLeftovers(settings.strOpslagPad, outcome.removed);
+    RemoveStorageLeftovers(settings.storageFolder, outcome.removed);
 
     std::string privateFolder;
     try {
-        privateFolder = PrivateTempFolder(settings.strTempPad);
+        privateFolder = PrivateTempFolder(settings.temporaryFolder);
     } catch (...) {
         return outcome;  // not a folder of ours: nothing in it is touched
     }

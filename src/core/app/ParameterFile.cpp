@@ -7,11 +7,11 @@
 
 namespace tv {
 
-std::string ParameterFileText(const std::string& strTaal, const std::vector<std::string>& listFileNames) {
+std::string ParameterFileText(const std::string& language, const std::vector<std::string>& listFileNames) {
     std::vector<std::string> lines;
     lines.reserve(listFileNames.size());
     for (const auto& name : listFileNames) lines.push_back("/lst," + ListNameOf(name));
-    return HelpTextResource(strTaal) + std::string(kCrLf) + JoinCrLf(lines);
+    return HelpTextResource(language) + std::string(kCrLf) + JoinCrLf(lines);
 }
 
 bool WriteParameterFile(const Settings& settings, const ProgramFolders& folders, ErrorSink& errors, std::string& path) {
@@ -23,7 +23,8 @@ bool WriteParameterFile(const Settings& settings, const ProgramFolders& folders,
         const auto names = ListFileNames(folders.sDownloadListPath, kListSuffix, errors);
         trap.checkpoint = 10;
         const std::string target = folders.sDocumentsFolder + kParameterFileName;
-        if (!WriteTextFile(target, WriteMode::Output, ParameterFileText(settings.strTaal, names), errors)) return false;
+        if (!WriteTextFile(target, WriteMode::Output, ParameterFileText(settings.language, names), errors))
+            return false;
         path = target;
         return true;
     });

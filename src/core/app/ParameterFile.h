@@ -15,7 +15,7 @@ namespace tv {
 inline constexpr const char* kParameterFileName = "Parameters.txt";
 
 // The file text for the given list file names ("X List.csv").
-std::string ParameterFileText(const std::string& strTaal, const std::vector<std::string>& listFileNames);
+std::string ParameterFileText(const std::string& language, const std::vector<std::string>& listFileNames);
 
 // Writes the file; path is set to where it went. False on an error (which
 // goes to errors) or when there is no documents folder.

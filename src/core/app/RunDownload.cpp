@@ -139,7 +139,7 @@ void RunChanges::ApplyTo(Settings& settings) const {
 
 RunResult RunDownload(RunEnvironment& run) {
     RunResult result;
-    const LanguageTable texts(run.settings.strTaal);
+    const LanguageTable texts(run.settings.language);
     run.missing.sMissingQuotes.clear();
     RunPhasesInOrder(run, texts, result);
     result.changes = RunChangesOf(run.settings, run.missing);

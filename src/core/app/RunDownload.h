@@ -90,7 +90,7 @@ struct RunResult {
     RunChanges changes;      // counters and choices as they stand after the run
 };
 
-// The whole run. The request must be complete (MakeDatums has run): its
+// The whole run. The request must be complete (PrepareRequestDates has run): its
 // template holds the key marker, and the key is filled in as each request is sent.
 RunResult RunDownload(RunEnvironment& run);
 

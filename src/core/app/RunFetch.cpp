@@ -99,7 +99,7 @@ void DecideAfterFetching(RunEnvironment& run, const LanguageTable& texts, const 
     result.fetched = fetched.summary;
     result.usage = fetched.usage;
     if (result.fetched.allowanceExhausted)
-        run.ui.ShowMessage(UsedUpMessage(run.settings.strTaal, result.fetched.notRequested));
+        run.ui.ShowMessage(UsedUpMessage(run.settings.language, result.fetched.notRequested));
     // Stop, a full temporary folder or a used-up allowance: the run did not get everything.
     const bool stopped = run.stop.FetchingFlag().load();
     result.endedEarly = stopped || result.fetched.allowanceExhausted;

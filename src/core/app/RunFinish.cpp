@@ -46,7 +46,7 @@ std::string KeepRawCopy(const std::string& rawPath, const std::string& rawName, 
     for (auto at = kept.find("csv"); at != std::string::npos;
          at = kept.find("csv", at + settings.strFileExtension.size()))
         kept.replace(at, 3, settings.strFileExtension);
-    std::string folder = settings.strOpslagPad;
+    std::string folder = settings.storageFolder;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
     const std::string target = folder + kept;
     return WriteTextFile(target, WriteMode::Output, text, errors) ? target : std::string();
@@ -80,7 +80,7 @@ void ReportPhase(UserInterface& ui, RunProgress::Phase phase, std::size_t fund, 
 void RecordConversions(const RunEnvironment& run, FetchedFunds& fetched, const ConversionPipeline& pipeline,
                        const OutputFilesReport& written, bool converted) {
     for (std::size_t k = 0; k < fetched.handedOver.size() && k < pipeline.Funds().size(); ++k)
-        fetched.report.SetConversion(fetched.handedOver[k], pipeline.Funds()[k], run.settings.strTaal);
+        fetched.report.SetConversion(fetched.handedOver[k], pipeline.Funds()[k], run.settings.language);
     fetched.report.AddWrittenFiles(written.writtenFiles, run.settings, converted);
 }
 
@@ -103,7 +103,7 @@ void TellOutcome(RunEnvironment& run, const LanguageTable& texts, bool historica
             ReportNothingDownloaded(false, historical, settings, run.missing, run.folders, ui, texts, logErrors);
     }
     if (!run.missing.sMissingQuotes.empty() && result.missingLog.empty())
-        ui.ShowMessage(Own("MissingLogNotWritten", settings.strTaal, MissingQuotesLogPath(historical, run.folders),
+        ui.ShowMessage(Own("MissingLogNotWritten", settings.language, MissingQuotesLogPath(historical, run.folders),
                            logErrors.last));
 }
 
@@ -121,7 +121,7 @@ OutputFilesReport ConvertFetched(RunEnvironment& run, const LanguageTable& texts
         Guarded(run.errors, convertTrap, false, [&] { return pipeline.Finish(raw.sRawFileName(), "Hist", written); });
     result.filesNotWritten = written.notWritten;
     if (written.stoppedBy != OutputFilesReport::Stop::None || run.stop.WritingFlag().load()) result.endedEarly = true;
-    TellFilesNotWritten(written, run.settings.strTaal, run.ui);
+    TellFilesNotWritten(written, run.settings.language, run.ui);
     return written;
 }
 

@@ -75,7 +75,7 @@ void FundOutcomeHandler::Handle(std::size_t index, const FundJob& job, const Fun
 
 // A usable answer goes to the raw file and is converted while the next answers download.
 void FundOutcomeHandler::Good(std::size_t index, const FundJob& job, const FetchResult& fetched) {
-    const std::string& language = run_.settings.strTaal;
+    const std::string& language = run_.settings.language;
     if (raw_.AppendRecord(job.fundText, fetched.body, run_.errors)) {
         pipeline_.Add(job.fundText, fetched.body);
         fetched_.handedOver.push_back(index);
@@ -93,7 +93,7 @@ void FundOutcomeHandler::Good(std::size_t index, const FundJob& job, const Fetch
 }
 
 void FundOutcomeHandler::Failed(std::size_t index, const FundJob& job, const FetchResult& fetched) {
-    const std::string& language = run_.settings.strTaal;
+    const std::string& language = run_.settings.language;
     const std::string answer = MaskKnownSecrets(fetched.error.empty() ? fetched.body : fetched.error, secrets_);
     const std::string failure =
         FailureText(fetched, answer, prepared_.plan.source, prepared_.plan.expected, texts_, language);
@@ -117,7 +117,7 @@ void FundOutcomeHandler::Failed(std::size_t index, const FundJob& job, const Fet
 }
 
 void FundOutcomeHandler::NotRequested(std::size_t index, const FundJob& job) {
-    const std::string reason = OwnText("NotRequestedReason", run_.settings.strTaal);
+    const std::string reason = OwnText("NotRequestedReason", run_.settings.language);
     ReportFailedFund(job.fundText, reason, run_.settings, run_.missing, run_.ui, texts_);
     fetched_.report.SetOutcome(index, FundResult::NotRequested, reason);
 }
@@ -140,7 +140,7 @@ void FundOutcomeHandler::ShowProgress(std::size_t index, const FundJob& job, Fun
 }
 
 void FundOutcomeHandler::AnnounceLimitWait(const LimitWait& wait) {
-    run_.ui.SetActivity(LimitWaitMessage(wait, *prepared_.profile, run_.now, run_.settings.strTaal));
+    run_.ui.SetActivity(LimitWaitMessage(wait, *prepared_.profile, run_.now, run_.settings.language));
     RunProgress event;
     event.phase = RunProgress::Phase::WaitingForLimit;
     event.funds = prepared_.jobs.size();

@@ -34,8 +34,8 @@ bool HasAccount(RunEnvironment& run, const LanguageTable& texts, RunResult& resu
 bool StorageFolderUsable(RunEnvironment& run, RunResult& result) {
     const Settings& settings = run.settings;
     if (!CheckStorageFolder(settings, run.ui)) result.settingsToCorrect = SettingsToCorrect::StorageFolder;
-    if (FolderIsWritable(settings.strOpslagPad)) return true;
-    run.ui.ShowMessage(Own("StorageFolderNotWritable", settings.strTaal, settings.strOpslagPad));
+    if (FolderIsWritable(settings.storageFolder)) return true;
+    run.ui.ShowMessage(Own("StorageFolderNotWritable", settings.language, settings.storageFolder));
     result.cancelled = true;
     return false;
 }
@@ -56,7 +56,7 @@ std::optional<PreparedRun> PrepareRun(RunEnvironment& run, const LanguageTable& 
     RunRequest request = RunRequestOf(run.request);
     std::optional<RunPlan> plan = MakeRunPlan(request, run.settings, run.bases);
     if (!plan) {
-        run.ui.ShowMessage(OwnText("NoSourceSelected", run.settings.strTaal));
+        run.ui.ShowMessage(OwnText("NoSourceSelected", run.settings.language));
         result.cancelled = true;
         return std::nullopt;
     }
@@ -87,8 +87,8 @@ std::optional<PreparedRun> PrepareRun(RunEnvironment& run, const LanguageTable& 
 // (result filled in) when the run cannot go on: Stop, or still busy after
 // the unattended wait. A file system without locks leaves the run as it was.
 bool TakeStorageFolder(RunEnvironment& run, StorageFolderLock& lock, RunResult& result) {
-    const std::string& folder = run.settings.strOpslagPad;
-    const std::string& language = run.settings.strTaal;
+    const std::string& folder = run.settings.storageFolder;
+    const std::string& language = run.settings.language;
     const bool unattended = run.ui.IsUnattended();
     const auto maxWait = unattended ? run.storageFolderWait : std::chrono::milliseconds(-1);
     const auto outcome = lock.Take(folder, maxWait, &run.stop.FetchingFlag(),
@@ -114,7 +114,7 @@ bool TakeStorageFolder(RunEnvironment& run, StorageFolderLock& lock, RunResult& 
 }
 
 bool CreateRawFile(RunEnvironment& run, const LanguageTable& texts, RawDownloadFile& raw, RunResult& result) {
-    if (raw.Create(run.settings.strTempPad, run.now(), run.now, run.errors)) return true;
+    if (raw.Create(run.settings.temporaryFolder, run.now(), run.now, run.errors)) return true;
     run.ui.ShowMessage(texts.Line(TextId::FilesNotCreated));
     result.cancelled = true;
     return false;

@@ -77,8 +77,8 @@ SettingsReadOutcome Session::ReadSettings(const WindowPlacement& window) {
         sources.keyring = keyring.get();
         TakeApiKeys(state_.settings, sources, state_.keyringTrouble);
     }
-    SelectSourceBySettingValue(state_.settings.sDlSource, state_.request);
-    SetMessageLanguage(state_.settings.strTaal);
+    SelectSourceBySettingValue(state_.settings.sourceSetting, state_.request);
+    SetMessageLanguage(state_.settings.language);
     return outcome;
 }
 
@@ -100,28 +100,28 @@ std::vector<std::string> Session::ListNames() {
 }
 
 void Session::ReadList(const std::string& fileName) {
-    state_.request.strAlleCodes.clear();
+    state_.request.listText.clear();
     if (fileName.empty()) return;
     std::string text;
     if (!ReadDownloadListText(state_.folders, fileName, text, *errors_)) {
-        ui_.ShowMessage(ListNotReadableMessage(state_.folders, fileName, state_.settings.strTaal), {});
+        ui_.ShowMessage(ListNotReadableMessage(state_.folders, fileName, state_.settings.language), {});
         return;
     }
     CheckDownloadList(text, fileName, state_.settings, state_.folders, ui_, *errors_);
-    state_.request.strAlleCodes = text;
+    state_.request.listText = text;
 }
 
 // ---------------------------------------------------------------- dates
 
 void Session::ChooseHistorical(bool historical) {
-    state_.request.bHist = historical;
-    state_.request.bVandaag = !historical;
+    state_.request.historical = historical;
+    state_.request.latestQuotes = !historical;
     DetermineLastTradingDay();
 }
 
 void Session::DetermineLastTradingDay() {
     DownloadRequest& request = state_.request;
-    BepaalLaatsteHandelsDag(request, today_());
+    FindLastTradingDay(request, today_());
     dates_.SetLatestSelectable(std::stoi("0" + request.sComboYear), std::stoi("0" + request.sComboMonth),
                                std::stoi("0" + request.sComboDay));
 }
@@ -161,8 +161,8 @@ void Session::ApplyRunChanges(const RunChanges& changes) {
 void Session::TakeChoices(const WindowChoices& choices) {
     DownloadRequest& request = state_.request;
     request.source = choices.source;
-    request.bHist = choices.historical;
-    request.bVandaag = !choices.historical;
+    request.historical = choices.historical;
+    request.latestQuotes = !choices.historical;
     request.bList = choices.completeList;
     request.fundSelectorIndex = choices.fund;
     request.bCmdLine = false;
@@ -180,7 +180,7 @@ void Session::CollectChoices(const WindowChoices& choices, Settings& into) const
     into.choices.fund = choices.fund;
     into.choices.lastUsedList = std::to_string(std::max(0, choices.list));
     if (const ServiceProfile* profile = OfferedProfileOf(choices.source))
-        into.sDlSource = std::string(profile->settingValue);
+        into.sourceSetting = std::string(profile->settingValue);
 }
 
 RunSetup Session::SetUpRun(const WindowChoices& choices, const std::string& listName,

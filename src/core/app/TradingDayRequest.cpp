@@ -53,14 +53,14 @@ CivilDate RememberedDate(long dayIndex, long monthIndex, long yearIndex, int lat
 }  // namespace
 
 void ApplyRememberedChoices(const Settings& settings, DownloadRequest& request) {
-    SelectSourceBySettingValue(settings.sDlSource, request);
-    request.bVandaag = settings.choices.today;
-    request.bHist = !settings.choices.today;
+    SelectSourceBySettingValue(settings.sourceSetting, request);
+    request.latestQuotes = settings.choices.today;
+    request.historical = !settings.choices.today;
     request.bYesterday = false;
     request.bList = settings.choices.completeList;
 }
 
-bool calcNormalParms(const Settings& settings, DownloadRequest& request, ErrorSink& errors) {
+bool DatesFromRememberedChoices(const Settings& settings, DownloadRequest& request, ErrorSink& errors) {
     Trap trap{"frmTallyvane.calcNormalParms"};
     return Guarded(errors, trap, false, [&] {
         const int latestYear = PartValue(request.sComboYear);
@@ -81,34 +81,34 @@ bool calcNormalParms(const Settings& settings, DownloadRequest& request, ErrorSi
         for (const std::string* part : {&request.sStartDay, &request.sStartMonth, &request.sStartYear, &request.sEndDay,
                                         &request.sEndMonth, &request.sEndYear})
             if (PartValue(*part) == 0) throw AppError(kDateError, kDateErrorText);
-        if (request.bVandaag) {
-            request.bHist = false;
+        if (request.latestQuotes) {
+            request.historical = false;
         } else {
-            request.bHist = true;
+            request.historical = true;
         }
         return true;
     });
 }
 
-bool MakeDatums(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
-                ErrorSink& errors, long today, CommandLineEffects& effects) {
+bool PrepareRequestDates(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
+                         UserInterface& ui, ErrorSink& errors, long today, CommandLineEffects& effects) {
     Trap trap{"frmTallyvane.MakeDatums"};
     return Guarded(errors, trap, false, [&] {
-        BepaalLaatsteHandelsDag(request, today);
+        FindLastTradingDay(request, today);
         bool windowDates = true;
         if (request.bCmdLine) {
             trap.checkpoint = 5;
-            CalcCmdParms(settings, folders, request, ui, errors, effects);
+            ApplyCommandLineParts(settings, folders, request, ui, errors, effects);
             windowDates = !request.bCmdLine;
         }
-        if (windowDates && !calcNormalParms(settings, request, errors)) return false;
+        if (windowDates && !DatesFromRememberedChoices(settings, request, errors)) return false;
         // Latest or historical may have changed, and with it the latest selectable date.
-        BepaalLaatsteHandelsDag(request, today);
+        FindLastTradingDay(request, today);
 
         trap.checkpoint = 10;
         ChooseUrlTemplates(settings, request);
-        if (request.bVandaag) {
-            request.bHist = false;
+        if (request.latestQuotes) {
+            request.historical = false;
             request.lStartDate = request.lEndDate = request.dLastTradingDay;
             return true;
         }
@@ -118,7 +118,7 @@ bool MakeDatums(const Settings& settings, const ProgramFolders& folders, Downloa
             const std::string text = FormatIsoDate(day);
             FillDatesIntoUrls(text, text, request);
             ChooseShortRangeTemplate(settings, request);
-            request.bHist = true;
+            request.historical = true;
             request.lStartDate = request.lEndDate = day;
             SetParts(CivilFromDayNumber(day), request.sStartYear, request.sStartMonth, request.sStartDay);
             SetParts(CivilFromDayNumber(day), request.sEndYear, request.sEndMonth, request.sEndDay);
@@ -127,7 +127,7 @@ bool MakeDatums(const Settings& settings, const ProgramFolders& folders, Downloa
         trap.checkpoint = 20;
         trap.details = fmt::format("start={}-{}-{} end={}-{}-{}", request.sStartYear, request.sStartMonth,
                                    request.sStartDay, request.sEndYear, request.sEndMonth, request.sEndDay);
-        request.bHist = true;
+        request.historical = true;
         request.lStartDate = DayNumberOfParts(request.sStartYear, request.sStartMonth, request.sStartDay);
         request.lEndDate = DayNumberOfParts(request.sEndYear, request.sEndMonth, request.sEndDay);
         ChooseTemplateByRange(request.lStartDate, today, settings, request);

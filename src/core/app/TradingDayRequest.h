@@ -24,16 +24,16 @@ void ApplyRememberedChoices(const Settings& settings, DownloadRequest& request);
 // a negative index meaning the last entry, days kept within the month, both
 // dates no later than the latest selectable date and the start no later
 // than the end. With "Remember last download" off both dates are the latest
-// selectable date. Needs the latest selectable date (BepaalLaatsteHandelsDag).
+// selectable date. Needs the latest selectable date (FindLastTradingDay).
 // Reports error 1006 and returns false when a part is 0.
-bool calcNormalParms(const Settings& settings, DownloadRequest& request, ErrorSink& errors);
+bool DatesFromRememberedChoices(const Settings& settings, DownloadRequest& request, ErrorSink& errors);
 
 // Builds the request at the start of a run: command-line pieces (while
 // bCmdLine) or window dates, the last trading day, the URL template with
 // the key marker, and for historical quotes the dates in the template and
 // the day numbers lStartDate and lEndDate. False when the run must stop (bad dates,
 // an error); errors go to errors.
-bool MakeDatums(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request, UserInterface& ui,
-                ErrorSink& errors, long today, CommandLineEffects& effects);
+bool PrepareRequestDates(const Settings& settings, const ProgramFolders& folders, DownloadRequest& request,
+                         UserInterface& ui, ErrorSink& errors, long today, CommandLineEffects& effects);
 
 }  // namespace tv

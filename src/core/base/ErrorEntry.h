@@ -29,7 +29,7 @@ struct ErrorContext {
     std::string sDocumentsFolder;  // the log folder, with a trailing separator
     std::string sSettingsPath;     // settings.ini, copied (masked) into the entry
     std::string sWindowsVersion;   // operating system name and version
-    std::string strTaal = "English";
+    std::string language = "English";
 
     bool todayChecked = false;     // box for latest quotes
     bool historicChecked = false;  // box for historical quotes

@@ -109,12 +109,12 @@ std::string ErrorHandler::AddGeneralInfo(std::string_view errorText, const Error
     return entry;
 }
 
-std::string ErrorHandler::MakeErrorMailLink(std::string_view entry, std::string_view strTaal) const {
-    return tv::MakeErrorMailLink(entry, options_.contact, options_.version, strTaal, options_.maxMailLinkLength);
+std::string ErrorHandler::MakeErrorMailLink(std::string_view entry, std::string_view language) const {
+    return tv::MakeErrorMailLink(entry, options_.contact, options_.version, language, options_.maxMailLinkLength);
 }
 
-void ErrorHandler::MailError(std::string_view entry, std::string_view strTaal) {
-    platform_.OpenUrl(MakeErrorMailLink(entry, strTaal));
+void ErrorHandler::MailError(std::string_view entry, std::string_view language) {
+    platform_.OpenUrl(MakeErrorMailLink(entry, language));
 }
 
 void ErrorHandler::ShowNoticeAndOffer(const std::string& entry, const ErrorContext& context,
@@ -136,7 +136,7 @@ void ErrorHandler::ShowNoticeAndOffer(const std::string& entry, const ErrorConte
         question.defaultButton = 1;
         question.showDontAsk = false;
         question.buttons = {texts.sYes, texts.sNo};
-        if (ui_.MsgCstm(question).button == 1) MailError(entry, context.strTaal);
+        if (ui_.MsgCstm(question).button == 1) MailError(entry, context.language);
     } catch (...) {
         // Nothing is mailed when the question could not be asked.
     }

@@ -57,10 +57,10 @@ public:
     std::string AddGeneralInfo(std::string_view errorText, const ErrorContext& context);
 
     // The mail link for an entry, in the interface language.
-    std::string MakeErrorMailLink(std::string_view entry, std::string_view strTaal) const;
+    std::string MakeErrorMailLink(std::string_view entry, std::string_view language) const;
 
     // Opens a new mail message with the entry in the user's mail program.
-    void MailError(std::string_view entry, std::string_view strTaal);
+    void MailError(std::string_view entry, std::string_view language);
 
     // Replaces the texts, for example after the interface language changed.
     void SetTexts(ErrorHandlerTexts texts);

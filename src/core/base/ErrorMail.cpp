@@ -49,10 +49,10 @@ std::string PercentEncode(std::string_view text) {
 }
 
 std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact, const ProgramVersion& version,
-                              std::string_view strTaal, std::size_t maxLength) {
-    const std::string subject = OwnText("ErrorMailSubject", strTaal) + " " + version.Number();
+                              std::string_view language, std::size_t maxLength) {
+    const std::string subject = OwnText("ErrorMailSubject", language) + " " + version.Number();
     const std::string greeting =
-        ToCrLf(fmt::format(fmt::runtime(OwnText("ErrorMailGreeting", strTaal)), contact.givenName));
+        ToCrLf(fmt::format(fmt::runtime(OwnText("ErrorMailGreeting", language)), contact.givenName));
 
     std::string link = fmt::format("mailto:{}?subject={}&body={}", EncodeAddress(contact.email), PercentEncode(subject),
                                    PercentEncode(greeting));

@@ -29,6 +29,6 @@ std::string PercentEncode(std::string_view text);
 // body percent-encoded, in Dutch when the interface language is Dutch.
 // When the link would be longer than maxLength, the entry is cut and marked.
 std::string MakeErrorMailLink(std::string_view entry, const SupportContact& contact, const ProgramVersion& version,
-                              std::string_view strTaal, std::size_t maxLength = kDefaultMaxMailLinkLength);
+                              std::string_view language, std::size_t maxLength = kDefaultMaxMailLinkLength);
 
 }  // namespace tv

@@ -10,8 +10,8 @@ std::string_view HelpTextDutch();
 
 namespace tv {
 
-std::string HelpTextResource(std::string_view strTaal) {
-    return ToCrLf(IsDutch(strTaal) ? resources::HelpTextDutch() : resources::HelpTextEnglish());
+std::string HelpTextResource(std::string_view language) {
+    return ToCrLf(IsDutch(language) ? resources::HelpTextDutch() : resources::HelpTextEnglish());
 }
 
 std::string PrepareHelpTextForDisplay(std::string_view text) {
@@ -34,8 +34,8 @@ std::string PrepareHelpTextForDisplay(std::string_view text) {
     return out;
 }
 
-std::string HelpTextForDisplay(std::string_view strTaal) {
-    return PrepareHelpTextForDisplay(HelpTextResource(strTaal));
+std::string HelpTextForDisplay(std::string_view language) {
+    return PrepareHelpTextForDisplay(HelpTextResource(language));
 }
 
 }  // namespace tv

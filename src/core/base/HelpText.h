@@ -9,7 +9,7 @@
 namespace tv {
 
 // The whole help text, CR LF line ends: Dutch for the Dutch language, else English.
-std::string HelpTextResource(std::string_view strTaal);
+std::string HelpTextResource(std::string_view language);
 
 // The text as shown: cut after the last CR LF that lies before its last four
 // characters (so its last line goes), and every run of three or more blanks
@@ -17,6 +17,6 @@ std::string HelpTextResource(std::string_view strTaal);
 std::string PrepareHelpTextForDisplay(std::string_view text);
 
 // The help text of the language as shown for /help and /?.
-std::string HelpTextForDisplay(std::string_view strTaal);
+std::string HelpTextForDisplay(std::string_view language);
 
 }  // namespace tv

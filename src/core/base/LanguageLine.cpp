@@ -4,8 +4,8 @@
 
 namespace tv {
 
-std::string LanguageLine(std::string_view strTaal, TextId id) {
-    return LanguageTable(strTaal.empty() ? std::string_view("English") : strTaal).Line(id);
+std::string LanguageLine(std::string_view language, TextId id) {
+    return LanguageTable(language.empty() ? std::string_view("English") : language).Line(id);
 }
 
 }  // namespace tv

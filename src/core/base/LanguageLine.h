@@ -9,8 +9,8 @@
 
 namespace tv {
 
-// The line of the Dutch table when strTaal is "Nederlands", else of the
+// The line of the Dutch table when language is "Nederlands", else of the
 // English one; empty when there is no such line.
-std::string LanguageLine(std::string_view strTaal, TextId id);
+std::string LanguageLine(std::string_view language, TextId id);
 
 }  // namespace tv

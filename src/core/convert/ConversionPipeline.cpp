@@ -57,7 +57,7 @@ std::string ListFolder(const Settings& settings, const DownloadRequest& request,
     if (!settings.bSavePerDir) return {};
     const std::string list = SafeFileNamePart(request.bCmdLine ? request.sDList : listName);
     if (list.empty()) return {};
-    std::string folder = settings.strOpslagPad;
+    std::string folder = settings.storageFolder;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
     return folder + list;
 }
@@ -95,7 +95,7 @@ ConversionPipeline::ConversionPipeline(const Settings& settings, const DownloadR
       unattended_(ui.IsUnattended()),
       perStock_(settings.bOneFilePerStock),
       layout_(ReadQuoteFileLayout(settings).layout),
-      noQuotesText_(LanguageTable(settings.strTaal).Line(TextId::DownloadHasNoQuotes)) {
+      noQuotesText_(LanguageTable(settings.language).Line(TextId::DownloadHasNoQuotes)) {
     int workers = options.workers > 0 ? options.workers : static_cast<int>(std::thread::hardware_concurrency());
     workers = std::clamp(workers, 1, 64);
     maxInFlight_ = options.maxInFlight > 0 ? options.maxInFlight : static_cast<std::size_t>(workers) * 4;
@@ -151,8 +151,8 @@ void ConversionPipeline::Convert(std::string text, Prepared& prepared, DatesSeen
         if (!layout_) return;
         trap.checkpoint = 10;
         OutputText output;
-        if (!ConvertHist(text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &datesSeen, &*layout_},
-                         output))
+        if (!ConvertToOutput(
+                text, ConvertContext{settings_, request_, recorder, recorder, &cancel_, &datesSeen, &*layout_}, output))
             return;
         prepared.quotesLeft = true;
         text = std::string();

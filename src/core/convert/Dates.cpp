@@ -25,7 +25,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // A number written with at least two digits ("5" -> "05"); other text stays.
-std::string PadTwo(std::string_view part) {
+std::string TwoDigits(std::string_view part) {
     if (part.size() == 2 && std::isdigit(static_cast<unsigned char>(part[0])) &&
         std::isdigit(static_cast<unsigned char>(part[1])))
         return std::string(part);
@@ -63,17 +63,17 @@ std::string ExpandTwoDigitYear(const std::string& year2) { return (LeadingNumber
 
 void TakeGroup(const std::string& group, std::string_view part, DateParts& parts) {
     if (IsDayGroup(group)) {
-        parts.day = PadTwo(part);
+        parts.day = TwoDigits(part);
     } else if (group == "MM") {
-        parts.month = PadTwo(part);
+        parts.month = TwoDigits(part);
     } else if (group == "MMM") {
         const int number = MonthNumberOfName(part);
-        parts.month = number > 0 ? fmt::format("{:02}", number) : PadTwo(part);
+        parts.month = number > 0 ? fmt::format("{:02}", number) : TwoDigits(part);
     } else if (group == "YYYY") {
-        parts.year4 = PadTwo(part);
+        parts.year4 = TwoDigits(part);
         parts.year2 = parts.year4.size() >= 2 ? parts.year4.substr(parts.year4.size() - 2) : parts.year4;
     } else if (group == "YY") {
-        parts.year2 = PadTwo(part);
+        parts.year2 = TwoDigits(part);
         parts.year4 = ExpandTwoDigitYear(parts.year2);
     }
 }
@@ -124,8 +124,8 @@ std::string WriteDate(const DateLayout& layout, const DateParts& parts, MonthNam
 
 }  // namespace
 
-MonthNames MonthNamesForLanguage(std::string_view strTaal) {
-    return IsDutch(strTaal) ? MonthNames::Dutch : MonthNames::English;
+MonthNames MonthNamesForLanguage(std::string_view language) {
+    return IsDutch(language) ? MonthNames::Dutch : MonthNames::English;
 }
 
 std::optional<DateLayout> ParseDateLayout(std::string_view format) {
@@ -169,8 +169,8 @@ std::optional<DateLayout> ParseDateLayout(std::string_view format) {
     return layout;
 }
 
-bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::string_view dateText, std::string& result,
-                  ErrorSink& errors, MonthNames names) {
+bool ConvertDate(std::string_view inFormat, std::string_view outFormat, std::string_view dateText, std::string& result,
+                 ErrorSink& errors, MonthNames names) {
     if (dateText.empty() || dateText.find("N/A") != std::string_view::npos) {
         result = std::string(dateText);
         return false;
@@ -213,7 +213,7 @@ bool DateConverter::Convert(std::string_view dateText, std::string& result) cons
         result = WriteDate(*out_, parts, names_);
         return true;
     } catch (...) {
-        return false;  // ConvertDatum reports this; here the caller counts the date as unreadable
+        return false;  // ConvertDate reports this; here the caller counts the date as unreadable
     }
 }
 
@@ -277,8 +277,8 @@ std::string DateKeyReader::Key(std::string_view dateText, ErrorSink& errors) con
         if (month.size() == 1) month = "0" + month;
         if (year < 100) year += year > 80 ? 1900 : 2000;
         std::string key = std::to_string(year);
-        key += PadTwo(month);
-        key += PadTwo(day);
+        key += TwoDigits(month);
+        key += TwoDigits(day);
         return key;
     });
 }

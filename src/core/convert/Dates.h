@@ -25,7 +25,7 @@ inline constexpr std::string_view kDutchMonths = "Jan,Feb,Mrt,Apr,Mei,Jun,Jul,Au
 enum class MonthNames { English, Dutch };
 
 // The month names that go with the interface language ("Nederlands": Dutch).
-MonthNames MonthNamesForLanguage(std::string_view strTaal);
+MonthNames MonthNamesForLanguage(std::string_view language);
 
 // A date format taken apart: three letter groups ("DD", "MM", "MMM", "YY",
 // "YYYY", upper case) and the one separator between them (0 when compact).
@@ -45,11 +45,11 @@ std::optional<DateLayout> ParseDateLayout(std::string_view format);
 // example "//" for "MM/DD/YY"). Returns false, with result unchanged, for an
 // empty date, "N/A" (result then is the date itself), an output format
 // without a rule, or an error (reported as "ConvertBas.ConvertDatum").
-bool ConvertDatum(std::string_view inFormat, std::string_view outFormat, std::string_view dateText, std::string& result,
-                  ErrorSink& errors, MonthNames names = MonthNames::English);
+bool ConvertDate(std::string_view inFormat, std::string_view outFormat, std::string_view dateText, std::string& result,
+                 ErrorSink& errors, MonthNames names = MonthNames::English);
 
-// ConvertDatum for many dates of the same two formats: the formats are read
-// once. Gives the same result as ConvertDatum; false where it is false
+// ConvertDate for many dates of the same two formats: the formats are read
+// once. Gives the same result as ConvertDate; false where it is false
 // (without reporting: the caller counts what it cannot read).
 class DateConverter {
 public:

@@ -90,11 +90,11 @@ std::string SafeFileNamePart(std::string_view text) {
     return out;
 }
 
-bool GetFolderOpslag(const OutputFilesContext& context, std::string& folder) {
+bool StorageSubfolder(const OutputFilesContext& context, std::string& folder) {
     Trap trap{"ConvertBas.GetFolderOpslag"};
     return Guarded(context.errors, trap, false, [&] {
         const Settings& s = context.settings;
-        folder = s.strOpslagPad;
+        folder = s.storageFolder;
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
         if (s.bSavePerDir) {
             const std::string list =
@@ -117,7 +117,7 @@ std::string MakeDedicatedFileName(const OutputFilesContext& context, std::string
     std::string result;
     if (s.bCodeFN) {
         std::string_view c = code;
-        if (s.strLandCode == "1") c = c.substr(0, c.find('.'));
+        if (s.removeCodeExtension == "1") c = c.substr(0, c.find('.'));
         result = SafeFileNamePart(c);
     }
     if (s.bNameFN) result = result.empty() ? SafeFileNamePart(name) : result + " - " + SafeFileNamePart(name);
@@ -191,8 +191,8 @@ std::string DLlistFileName(const OutputFilesContext& context, const std::string&
     return WithExtension(name, ext);
 }
 
-std::string CreateFileNameDlListPerDate(const OutputFilesContext& context, std::string_view isoDate,
-                                        const std::string& folder) {
+std::string FileNameForListPerDate(const OutputFilesContext& context, std::string_view isoDate,
+                                   const std::string& folder) {
     const Settings& s = context.settings;
     std::string name;
     if (s.bAutomaticFileName) {

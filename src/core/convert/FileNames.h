@@ -67,7 +67,7 @@ std::string SafeFileNamePart(std::string_view text);
 
 // The output folder (storage folder, or its sub-folder named after the
 // list), created when missing, with a trailing separator.
-bool GetFolderOpslag(const OutputFilesContext& context, std::string& folder);
+bool StorageSubfolder(const OutputFilesContext& context, std::string& folder);
 
 // Names without extension.
 std::string MakeDedicatedFileName(const OutputFilesContext& context, std::string_view code, std::string_view name,
@@ -82,8 +82,8 @@ std::string IndexedNamePlusExt(const OutputFilesContext& context, const std::str
 std::string GetNextFileNameWithIndex(const std::string& name, std::string_view extension,
                                      const OutputFilesContext* context = nullptr);
 std::string DLlistFileName(const OutputFilesContext& context, const std::string& folder);
-std::string CreateFileNameDlListPerDate(const OutputFilesContext& context, std::string_view isoDate,
-                                        const std::string& folder);
+std::string FileNameForListPerDate(const OutputFilesContext& context, std::string_view isoDate,
+                                   const std::string& folder);
 
 // name becomes a free name: " (1)", " (2)" ... after it, or "(1) " ... in
 // front of the file part of a reserved name. False when none was found.

@@ -12,7 +12,7 @@ bool ConvertToStandardFormat(std::string& text, const Settings& settings, const 
     // passes unchanged (a source without converters, no source) still gets them.
     const ServiceConverters* converters = ConvertersOf(request.source);
     if (converters == nullptr) return Unix2DOS(text, errors);
-    const ConvertAnswers convert = request.bVandaag ? converters->latest : converters->historical;
+    const ConvertAnswers convert = request.latestQuotes ? converters->latest : converters->historical;
     convert(text, settings, request, errors, notes);
     return true;
 }

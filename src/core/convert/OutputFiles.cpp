@@ -23,7 +23,7 @@ constexpr long kEventEvery = 5;
 bool StopPressed(const OutputFilesContext& context) { return context.bStop != nullptr && context.bStop->load(); }
 
 std::string LanguageLine(const OutputFilesContext& context, TextId id) {
-    return LanguageTable(context.settings.strTaal).Line(id);
+    return LanguageTable(context.settings.language).Line(id);
 }
 
 // True once a full disk or a folder that cannot be written has ended the
@@ -61,7 +61,7 @@ void CountNotWritten(const OutputFilesContext& context, std::size_t files) {
 
 // The output folder, refused (and noted) when files cannot be made in it.
 bool OutputFolder(const OutputFilesContext& context, std::string& folder) {
-    if (!GetFolderOpslag(context, folder)) return false;
+    if (!StorageSubfolder(context, folder)) return false;
     if (context.report != nullptr) context.report->folder = folder;
     if (FolderIsWritable(folder)) return true;
     if (context.report != nullptr) context.report->stoppedBy = OutputFilesReport::Stop::NotWritable;
@@ -124,8 +124,8 @@ std::string FileDateOfShownDate(const std::string& shownDate, const Settings& se
         }
     }
     std::string fileDate = shownDate;
-    ConvertDatum(settings.strOutputDateFormat, "YYYY-MM-DD", shownDate, fileDate, errors,
-                 MonthNamesForLanguage(settings.strTaal));
+    ConvertDate(settings.strOutputDateFormat, "YYYY-MM-DD", shownDate, fileDate, errors,
+                MonthNamesForLanguage(settings.language));
     return fileDate;
 }
 
@@ -183,8 +183,8 @@ bool WriteFromStandardText(std::string text, std::string_view rawFileName, std::
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
         OutputText output;
-        if (!ConvertHist(text, ConvertContext{settings, context.request, context.ui, context.errors, context.bStop},
-                         output))
+        if (!ConvertToOutput(text, ConvertContext{settings, context.request, context.ui, context.errors, context.bStop},
+                             output))
             return false;
         text.clear();
         text.shrink_to_fit();
@@ -374,7 +374,7 @@ bool SaveFilesFromDownloadList(std::vector<std::string>& pieces, const std::stri
                 const std::optional<CivilDate>& typed = dates != nullptr ? (*dates)[i].date : std::nullopt;
                 const std::string fileDate = typed ? FileDateOfDate(*typed, *layout.layout)
                                                    : FileDateOfShownDate(shownDate, settings, context.errors);
-                const std::string fileName = CreateFileNameDlListPerDate(context, fileDate, folder);
+                const std::string fileName = FileNameForListPerDate(context, fileDate, folder);
                 const std::string content = CleanUpContent(std::move(piece), settings, context.errors);
                 if (content.size() > 10) Write(fileName, content, context);
             }

@@ -20,7 +20,7 @@ bool Convert2TaFiles(const std::string& rawFilePath, std::string_view kind, cons
 bool WriteFromStandardText(std::string text, std::string_view rawFileName, std::string_view kind,
                            const OutputFilesContext& context);
 
-// The output text of ConvertHist, trimmed and with the delimiter applied,
+// The output text of ConvertToOutput, trimmed and with the delimiter applied,
 // split into its pieces. Empty when there is nothing to write.
 std::vector<std::string> SplitOutputPieces(std::string outputText, const Settings& settings);
 // The same pieces as views into outputText, which is prepared in place.

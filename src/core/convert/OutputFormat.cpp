@@ -52,7 +52,7 @@ bool ColumnMap::HasIndex(int standardIndex) const {
     return false;
 }
 
-bool CreateOutputLine(std::string_view strOutputFormat, std::string& strShuffeledLineHist, ErrorSink& errors) {
+bool CreateOutputLine(std::string_view strOutputFormat, std::string& columnLine, ErrorSink& errors) {
     Trap trap{"frmTallyvane.CreateOutputLine"};
     return Guarded(errors, trap, false, [&] {
         trap.checkpoint = 5;
@@ -71,7 +71,7 @@ bool CreateOutputLine(std::string_view strOutputFormat, std::string& strShuffele
             map.append(std::to_string(index)).append("=").append(value).append(",");
         }
         if (!map.empty() && map.back() == ',') map.pop_back();
-        strShuffeledLineHist = std::move(map);
+        columnLine = std::move(map);
         return true;
     });
 }
@@ -91,10 +91,10 @@ std::string_view RoundedToWhole(std::string_view number, char (&buffer)[24]) {
 
 }  // namespace
 
-ColumnMap BuildColumnMap(std::string_view strShuffeledLineHist) {
+ColumnMap BuildColumnMap(std::string_view columnLine) {
     ColumnMap map;
     std::vector<std::string_view> items;
-    SplitFields(strShuffeledLineHist, ',', items);
+    SplitFields(columnLine, ',', items);
     for (std::string_view item : items) {
         if (item.empty()) continue;
         const std::size_t eq = item.find('=');

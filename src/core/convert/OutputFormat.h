@@ -33,7 +33,7 @@ inline constexpr int kOutputColumns = 14;  // columns 0 to 13
 // The column map text: "standard index=column" per pair, "TextField=text"
 // for the fixed text, comma separated. False (reported as
 // "frmTallyvane.CreateOutputLine") when the format cannot be read.
-bool CreateOutputLine(std::string_view strOutputFormat, std::string& strShuffeledLineHist, ErrorSink& errors);
+bool CreateOutputLine(std::string_view strOutputFormat, std::string& columnLine, ErrorSink& errors);
 
 struct ColumnMap {
     std::vector<std::pair<std::int16_t, std::int16_t>> pairs;  // (standard index, output column)
@@ -45,7 +45,7 @@ struct ColumnMap {
 
 // Reads the column map text; "HH:MM" as fixed text becomes "00:00". Throws
 // on a column that is not a number (callers trap it).
-ColumnMap BuildColumnMap(std::string_view strShuffeledLineHist);
+ColumnMap BuildColumnMap(std::string_view columnLine);
 
 // The column map of an output format string (both steps at once).
 ColumnMap ColumnMapOfOutputFormat(std::string_view strOutputFormat);

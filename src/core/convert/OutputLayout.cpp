@@ -104,14 +104,14 @@ LayoutReading ReadQuoteFileLayout(const Settings& settings) {
     layout.columns.wholeVolumes = WholeNumberVolumes(settings);
     layout.dateFormat = settings.strOutputDateFormat;
     layout.dateLayout = ParseDateLayout(settings.strOutputDateFormat);
-    layout.monthNames = MonthNamesForLanguage(settings.strTaal);
+    layout.monthNames = MonthNamesForLanguage(settings.language);
     layout.delimiter = settings.strDelimiter;
     layout.decimalDot = settings.bDecimalDot;
     layout.addHeader = settings.bAddHeader;
     layout.headerText = settings.strHeaderText;
     layout.ascendingDates = settings.bAscendingDates;
     layout.files = FileLayoutOf(settings);
-    layout.language = settings.strTaal;
+    layout.language = settings.language;
     reading.layout = std::move(layout);
     return reading;
 }

@@ -59,7 +59,7 @@ bool DateColumnFound(std::string_view line, char delimiter, int dateColumn) {
 }  // namespace
 
 bool KeepQuoteDate(long day, bool keptForFund, const DownloadRequest& request) {
-    if (day < request.lStartDate) return request.bVandaag;
+    if (day < request.lStartDate) return request.latestQuotes;
     if (day > request.lEndDate) return request.bYesterday;
     if (day == request.lStartDate) return true;
     return !(request.bList && keptForFund);
@@ -89,7 +89,7 @@ bool GatherDataSameDate(const std::vector<std::string_view>& linesOfDate, std::s
     });
 }
 
-bool ConvertHist(std::string_view standardText, const ConvertContext& context, OutputText& output) {
+bool ConvertToOutput(std::string_view standardText, const ConvertContext& context, OutputText& output) {
     Trap trap{"ConvertBas.ConvertHist"};
     const Settings& settings = context.settings;
     const DownloadRequest& request = context.request;
@@ -153,7 +153,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                 code.assign(FieldAt(fields, 1));
                 output.strNameList.append(name).append(",");
                 output.strCodeList.append(code).append(",");
-                if (settings.strLandCode == "1") code = code.substr(0, code.find('.'));
+                if (settings.removeCodeExtension == "1") code = code.substr(0, code.find('.'));
                 ++fund;
                 headerSeen = true;
                 // Every fund opens a piece, also one without lines.
@@ -184,8 +184,8 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
                             } else {
                                 d.shown.assign(date);
                                 if (!isoOutput)
-                                    ConvertDatum("YYYY-MM-DD", settings.strOutputDateFormat, date, d.shown,
-                                                 context.errors, layout.monthNames);
+                                    ConvertDate("YYYY-MM-DD", settings.strOutputDateFormat, date, d.shown,
+                                                context.errors, layout.monthNames);
                             }
                             d.shownKnown = true;
                         }
@@ -234,7 +234,7 @@ bool ConvertHist(std::string_view standardText, const ConvertContext& context, O
 
         trap.checkpoint = 15;
         if (keptDates.empty()) {
-            const LanguageTable table(settings.strTaal);
+            const LanguageTable table(settings.language);
             context.ui.ShowMessage(table.Line(TextId::DownloadHasNoQuotes));
             return false;
         }

@@ -36,7 +36,7 @@ struct PieceDates {
     std::optional<CivilDate> date;  // one file per date: the date of the piece
 };
 
-// What ConvertHist hands to the file writers.
+// What ConvertToOutput hands to the file writers.
 struct OutputText {
     // Output lines, CR LF separated, fields comma separated. One file per
     // stock: one piece per fund header, each starting with kPieceMarker (an
@@ -51,7 +51,7 @@ struct OutputText {
     std::vector<PieceDates> pieceDates;
 };
 
-// What ConvertHist knows of one quote date: its day, its text in the output
+// What ConvertToOutput knows of one quote date: its day, its text in the output
 // date format once needed, and (per conversion) whether and by which fund it
 // was kept.
 struct DateSeen {
@@ -71,7 +71,7 @@ struct DateTextHash {
 };
 using DatesSeen = std::unordered_map<std::string, DateSeen, DateTextHash, std::equal_to<>>;
 
-// Everything ConvertHist works with.
+// Everything ConvertToOutput works with.
 struct ConvertContext {
     const Settings& settings;
     const DownloadRequest& request;
@@ -91,7 +91,7 @@ struct ConvertContext {
 // pressed, when no quote was left after the date filter (the user is told),
 // or on an error (reported as "ConvertBas.ConvertHist"); output is then
 // incomplete and must not be written.
-bool ConvertHist(std::string_view standardText, const ConvertContext& context, OutputText& output);
+bool ConvertToOutput(std::string_view standardText, const ConvertContext& context, OutputText& output);
 
 // The date filter: true when a quote of this day (a day number) is kept.
 // keptForFund tells that the current fund already has a kept quote of it.

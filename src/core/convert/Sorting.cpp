@@ -94,7 +94,7 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
             const std::string_view line = lines[i];
             if (line.find(options.delimiter) == std::string_view::npos) {
                 if (!TrimBlanks(line).empty()) {
-                    const LanguageTable table(options.strTaal);
+                    const LanguageTable table(options.language);
                     ui.ShowMessage(table.Line(TextId::IncompatibleDelimiter) + std::string(options.delimiter) +
                                    table.Line(TextId::IncompatibleDelimiterEnd));
                 }
@@ -189,7 +189,7 @@ bool SortQuotedata(std::string& text, const QuoteFileLayout& layout, UserInterfa
             options.dateColumn = static_cast<std::size_t>(dateColumn);
             options.ascending = layout.ascendingDates;
             options.delimiter = layout.delimiter;
-            options.strTaal = layout.language;
+            options.language = layout.language;
             options.lineKeys = lineKeys;
             if (layout.addHeader && !layout.headerText.empty()) {
                 options.headerText = layout.headerText;

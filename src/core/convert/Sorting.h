@@ -38,8 +38,8 @@ struct DateSortOptions {
     std::size_t dateColumn = 0;
     bool ascending = false;
     std::string_view delimiter = ",";
-    std::string_view headerText;           // further lines equal to it are dropped
-    std::string_view strTaal = "English";  // language of the message
+    std::string_view headerText;            // further lines equal to it are dropped
+    std::string_view language = "English";  // language of the message
     // The sort key of every line of the text, in order, when the dates are
     // known already; used only when the text has exactly that many lines.
     const std::vector<std::int32_t>* lineKeys = nullptr;

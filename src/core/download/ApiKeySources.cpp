@@ -125,7 +125,7 @@ void RemoveKeysFromKeyring(Keyring& keyring) {
 
 std::string NoKeyExplanation(const ServiceProfile* profile, const Settings& settings, const std::string& settingsPath,
                              const std::string& keyringTrouble, const EnvironmentLookup& environment) {
-    const std::string& language = settings.strTaal;
+    const std::string& language = settings.language;
     std::vector<std::string> services, variables, credentials;
     for (const auto& row : ServiceProfiles()) {
         if (!row.offered || (profile != nullptr && &row != profile)) continue;

@@ -77,8 +77,9 @@ void ReadRateLimitHeaders(std::string_view headers, const DownloadRequest& reque
     }
 }
 
-bool GetHist(HttpClient& client, std::string_view url, const std::string& sUserAgent, const DownloadRequest& request,
-             Settings& settings, std::string& answer, ErrorSink& errors, HttpResponse* responseOut) {
+bool FetchAnswer(HttpClient& client, std::string_view url, const std::string& sUserAgent,
+                 const DownloadRequest& request, Settings& settings, std::string& answer, ErrorSink& errors,
+                 HttpResponse* responseOut) {
     Trap trap{"DownloadBas.GetHist"};
     return Guarded(errors, trap, false, [&] {
         trap.checkpoint = 5;

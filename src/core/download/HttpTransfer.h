@@ -45,7 +45,8 @@ void ReadRateLimitHeaders(std::string_view headers, const DownloadRequest& reque
 // with the URL's keys masked; answer is then left unchanged. A transfer
 // ended by the stop flag is not reported. The caller appends good answers
 // to the raw download file and counts the request.
-bool GetHist(HttpClient& client, std::string_view url, const std::string& sUserAgent, const DownloadRequest& request,
-             Settings& settings, std::string& answer, ErrorSink& errors, HttpResponse* responseOut = nullptr);
+bool FetchAnswer(HttpClient& client, std::string_view url, const std::string& sUserAgent,
+                 const DownloadRequest& request, Settings& settings, std::string& answer, ErrorSink& errors,
+                 HttpResponse* responseOut = nullptr);
 
 }  // namespace tv

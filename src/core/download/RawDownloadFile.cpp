@@ -50,9 +50,9 @@ std::string GetFileName_yymmdd(const std::string& folder, std::chrono::system_cl
     return {};
 }
 
-std::string PrivateTempFolder(const std::string& strTempPad) {
+std::string PrivateTempFolder(const std::string& temporaryFolder) {
     // Without a trailing separator, so that a link is seen as a link.
-    const std::string folder = strTempPad + fmt::format("tallyvane-{}", ::getuid());
+    const std::string folder = temporaryFolder + fmt::format("tallyvane-{}", ::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::system_error(errno, std::generic_category(), "Cannot create " + folder);
     struct stat info {};
@@ -68,12 +68,12 @@ std::string PrivateTempFolder(const std::string& strTempPad) {
 
 RawDownloadFile::~RawDownloadFile() { Close(); }
 
-bool RawDownloadFile::Create(const std::string& strTempPad, std::chrono::system_clock::time_point moment,
+bool RawDownloadFile::Create(const std::string& temporaryFolder, std::chrono::system_clock::time_point moment,
                              const Clock& now, ErrorSink& errors) {
     Close();
     Trap trap{"MainBas.GetFileName_yymmdd"};
     return Guarded(errors, trap, false, [&] {
-        const std::string folder = PrivateTempFolder(strTempPad);
+        const std::string folder = PrivateTempFolder(temporaryFolder);
         trap.checkpoint = 5;
         for (int attempt = 0; attempt < 5; ++attempt) {
             const std::string name = GetFileName_yymmdd(folder, moment, now);
@@ -123,12 +123,12 @@ void RawDownloadFile::Close() {
     fd_ = -1;
 }
 
-bool SaveRawDataToOpslagPad(const std::string& rawPath, const Settings& settings, ErrorSink& errors) {
+bool SaveRawDataToStorageFolder(const std::string& rawPath, const Settings& settings, ErrorSink& errors) {
     if (rawPath.empty() || !Exists(rawPath)) return false;
     std::string text;
     if (!ReadFileFromDisk(rawPath, text, errors)) return false;
     const std::string name = rawPath.substr(rawPath.find_last_of('/') + 1);
-    const std::string target = settings.strOpslagPad + ReplaceAll(name, "csv", settings.strFileExtension);
+    const std::string target = settings.storageFolder + ReplaceAll(name, "csv", settings.strFileExtension);
     // The writer adds the final line end itself.
     std::string normalised = ToCrLf(text);
     if (normalised.ends_with("\r\n")) normalised.resize(normalised.size() - 2);

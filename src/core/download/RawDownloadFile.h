@@ -23,7 +23,7 @@ std::string GetFileName_yymmdd(const std::string& folder, std::chrono::system_cl
 
 // The program's private folder inside the temporary folder (created 0700 and
 // checked to belong to this user). Throws when it cannot be had safely.
-std::string PrivateTempFolder(const std::string& strTempPad);
+std::string PrivateTempFolder(const std::string& temporaryFolder);
 
 class RawDownloadFile {
 public:
@@ -33,7 +33,7 @@ public:
     RawDownloadFile& operator=(const RawDownloadFile&) = delete;
 
     // Creates a new raw file for this run; false (reported) when it cannot.
-    bool Create(const std::string& strTempPad, std::chrono::system_clock::time_point moment, const Clock& now,
+    bool Create(const std::string& temporaryFolder, std::chrono::system_clock::time_point moment, const Clock& now,
                 ErrorSink& errors);
 
     // Appends one fund's record: fund text ("name,code"), ",", the answer,
@@ -54,7 +54,7 @@ private:
 
 // Keeps a copy of the raw file in the storage folder, named like the raw file
 // with "csv" replaced by the output extension, line ends made CR LF.
-bool SaveRawDataToOpslagPad(const std::string& rawPath, const Settings& settings, ErrorSink& errors);
+bool SaveRawDataToStorageFolder(const std::string& rawPath, const Settings& settings, ErrorSink& errors);
 
 // Removes the raw file.
 void DeleteTempFile(RawDownloadFile& raw);

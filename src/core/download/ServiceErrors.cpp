@@ -109,7 +109,7 @@ void ReportFailedFund(std::string_view fundText, std::string_view answer, const 
 
     if (missing.bDontShowFailures || !settings.bShowNoQuotes || ui.IsUnattended()) return;
     Question question;
-    question.prompt = NoDataNotice(fundText, answer, texts, settings.strTaal);
+    question.prompt = NoDataNotice(fundText, answer, texts, settings.language);
     question.title = kTitleNoData;
     question.icon = MsgIcon::Information;
     question.showDontAsk = true;

@@ -18,7 +18,7 @@ std::string FundRequestPath(std::string_view urlTemplate, std::string_view fundL
 bool FillArrayWithCodes(DownloadRequest& request, ErrorSink& errors) {
     Trap trap{"frmTallyvane.FillArrayWithCodes"};
     return Guarded(errors, trap, false, [&] {
-        if (request.strAlleCodes.empty() || request.fundSelectorItems.empty()) {
+        if (request.listText.empty() || request.fundSelectorItems.empty()) {
             request.aFundLines.assign(1, std::string());
             return true;
         }
@@ -28,7 +28,7 @@ bool FillArrayWithCodes(DownloadRequest& request, ErrorSink& errors) {
     });
 }
 
-bool MaakUrls(const std::string& urlTemplate, std::vector<std::string>& urls, DownloadRequest& request,
+bool MakeUrls(const std::string& urlTemplate, std::vector<std::string>& urls, DownloadRequest& request,
               ErrorSink& errors) {
     Trap trap{"frmTallyvane.MaakUrls"};
     return Guarded(errors, trap, false, [&] {
@@ -45,8 +45,8 @@ bool MaakUrls(const std::string& urlTemplate, std::vector<std::string>& urls, Do
 
 bool MakeUrlsForSource(DownloadRequest& request, ErrorSink& errors) {
     if (OfferedProfileOf(request.source) == nullptr) return false;
-    const std::string templateCopy = request.sUrlTemplate;  // MaakUrls changes the request it reads from
-    return MaakUrls(templateCopy, request.aUrls, request, errors);
+    const std::string templateCopy = request.sUrlTemplate;  // MakeUrls changes the request it reads from
+    return MakeUrls(templateCopy, request.aUrls, request, errors);
 }
 
 bool GetSourceBase(const DownloadRequest& request, const ServiceBases& bases, long& lastIndex, std::string& base,

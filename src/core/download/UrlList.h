@@ -18,7 +18,7 @@ namespace tv {
 // replaced by the code with its blanks removed and percent-encoded.
 std::string FundRequestPath(std::string_view urlTemplate, std::string_view fundLine);
 
-// Copies the fund selector's lines into aFundLines; when strAlleCodes or the
+// Copies the fund selector's lines into aFundLines; when listText or the
 // selector is empty, aFundLines is one empty line.
 bool FillArrayWithCodes(DownloadRequest& request, ErrorSink& errors);
 
@@ -26,10 +26,10 @@ bool FillArrayWithCodes(DownloadRequest& request, ErrorSink& errors);
 // empty line or a line whose code (the text before its first comma) is
 // empty, else the template with every "SYMBOL" replaced by the code with its
 // blanks removed and percent-encoded.
-bool MaakUrls(const std::string& urlTemplate, std::vector<std::string>& urls, DownloadRequest& request,
+bool MakeUrls(const std::string& urlTemplate, std::vector<std::string>& urls, DownloadRequest& request,
               ErrorSink& errors);
 
-// MaakUrls with the run's template into the run's URL list. False when no
+// MakeUrls with the run's template into the run's URL list. False when no
 // offered source is selected (a known source that is not offered gets no URL list).
 bool MakeUrlsForSource(DownloadRequest& request, ErrorSink& errors);
 

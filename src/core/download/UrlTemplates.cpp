@@ -36,7 +36,7 @@ void ChooseUrlTemplates(const Settings& /*settings: the key is filled in at the 
     request.sUrlTemplate.clear();
     const ServiceProfile* profile = OfferedProfileOf(request.source);
     if (profile == nullptr) return;
-    request.sUrlTemplate = request.bVandaag ? profile->latestTemplate : profile->historicalTemplate;
+    request.sUrlTemplate = request.latestQuotes ? profile->latestTemplate : profile->historicalTemplate;
     MarkKey(request.sUrlTemplate, *profile);
 }
 

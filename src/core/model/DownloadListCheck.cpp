@@ -151,7 +151,7 @@ bool CheckDownloadList(std::string& text, const std::string& fileName, const Set
             if (settings.bShowNotif) {
                 MessageOptions options;
                 options.splitInTwoLines = true;
-                ui.ShowMessage(LanguageLine(settings.strTaal, TextId::ListRepaired), options);
+                ui.ShowMessage(LanguageLine(settings.language, TextId::ListRepaired), options);
             }
         } else {
             text = work;

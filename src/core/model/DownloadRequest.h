@@ -12,10 +12,10 @@
 namespace tv {
 
 struct DownloadRequest {
-    bool bVandaag = false;    // latest quotes
-    bool bHist = true;        // historical quotes over a date range
-    bool bYesterday = false;  // historical quotes of the last trading day before today
-    bool bList = true;        // whole list (true) or one fund (false)
+    bool latestQuotes = false;  // latest quotes
+    bool historical = true;     // historical quotes over a date range
+    bool bYesterday = false;    // historical quotes of the last trading day before today
+    bool bList = true;          // whole list (true) or one fund (false)
 
     DownloadSource source = DownloadSource::None;  // the selected source
 
@@ -25,12 +25,12 @@ struct DownloadRequest {
     long lStartDate = 0;  // day numbers (days since 1899-12-30)
     long lEndDate = 0;
 
-    std::string sDList;        // list name from the command line (without " List.csv")
-    std::string sFund;         // "CODE,NAME" from the command line, upper case
-    std::string strAlleCodes;  // text of the download list to fetch
+    std::string sDList;    // list name from the command line (without " List.csv")
+    std::string sFund;     // "CODE,NAME" from the command line, upper case
+    std::string listText;  // text of the download list to fetch
 
     bool bCmdLine = false;  // unattended run from the command line
-    bool bSkipReadingDlList = false;
+    bool skipReadingList = false;
     std::vector<std::string> aCmdParts;
     bool bHelpShown = false;
 

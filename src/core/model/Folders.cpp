@@ -154,22 +154,22 @@ std::string DefaultStorageFolder(const ProgramFolders& folders) {
 void ReadStorageFolder(const std::optional<std::string>& value, const ProgramFolders& folders, Settings& settings,
                        bool& corrected, ErrorSink& errors) {
     if (value && !value->empty()) {
-        settings.strOpslagPad = WithSeparator(*value);
+        settings.storageFolder = WithSeparator(*value);
     } else {
-        settings.strOpslagPad = DefaultStorageFolder(folders);
+        settings.storageFolder = DefaultStorageFolder(folders);
         corrected = true;
     }
-    if (!FolderExists(settings.strOpslagPad)) {
-        settings.strOpslagPad = DefaultStorageFolder(folders);
-        EnsureFolder(settings.strOpslagPad, errors);
+    if (!FolderExists(settings.storageFolder)) {
+        settings.storageFolder = DefaultStorageFolder(folders);
+        EnsureFolder(settings.storageFolder, errors);
         corrected = true;
     }
 }
 
 void ReadTempFolder(const std::optional<std::string>& value, const ProgramFolders& folders, Settings& settings,
                     ErrorSink& errors) {
-    settings.strTempPad = (value && !value->empty()) ? WithSeparator(*value) : folders.sSystemTempFolder;
-    if (!FolderExists(settings.strTempPad)) EnsureTempFolder(folders, settings, errors);
+    settings.temporaryFolder = (value && !value->empty()) ? WithSeparator(*value) : folders.sSystemTempFolder;
+    if (!FolderExists(settings.temporaryFolder)) EnsureTempFolder(folders, settings, errors);
 }
 
 void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFolders& folders, Settings& settings,
@@ -187,11 +187,11 @@ void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFol
 
 void EnsureTempFolder(const ProgramFolders& folders, Settings& settings, ErrorSink& errors) {
     if (FolderExists(folders.sSystemTempFolder)) {
-        settings.strTempPad = folders.sSystemTempFolder;
+        settings.temporaryFolder = folders.sSystemTempFolder;
         return;
     }
-    settings.strTempPad = WithSeparator(settings.strOpslagPad) + "Temp/";
-    EnsureFolder(settings.strTempPad, errors);
+    settings.temporaryFolder = WithSeparator(settings.storageFolder) + "Temp/";
+    EnsureFolder(settings.temporaryFolder, errors);
 }
 
 std::string SafeNameComponent(std::string name) {
@@ -203,7 +203,7 @@ std::string SafeNameComponent(std::string name) {
 
 std::string GetRunStorageFolder(const Settings& settings, const DownloadRequest& request,
                                 const std::string& listFileName, ErrorSink& errors) {
-    std::string folder = WithSeparator(settings.strOpslagPad);
+    std::string folder = WithSeparator(settings.storageFolder);
     const bool oneFundFromCommandLine = request.bCmdLine && !request.bList;
     constexpr std::string_view suffix = " List.csv";
     if (settings.bSavePerDir && !oneFundFromCommandLine && !listFileName.empty()) {
@@ -215,8 +215,8 @@ std::string GetRunStorageFolder(const Settings& settings, const DownloadRequest&
 }
 
 bool CheckStorageFolder(const Settings& settings, UserInterface& ui) {
-    if (FolderExists(settings.strOpslagPad)) return true;
-    ui.ShowMessage(LanguageTable(settings.strTaal).Line(TextId::StorageFolderNotFound));
+    if (FolderExists(settings.storageFolder)) return true;
+    ui.ShowMessage(LanguageTable(settings.language).Line(TextId::StorageFolderNotFound));
     return false;
 }
 

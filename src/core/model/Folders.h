@@ -81,7 +81,7 @@ void ReadStorageFolder(const std::optional<std::string>& value, const ProgramFol
 void ReadTempFolder(const std::optional<std::string>& value, const ProgramFolders& folders, Settings& settings,
                     ErrorSink& errors);
 
-// strTempPad = the system temporary folder, or storage & "Temp/" when that is missing.
+// temporaryFolder = the system temporary folder, or storage & "Temp/" when that is missing.
 void EnsureTempFolder(const ProgramFolders& folders, Settings& settings, ErrorSink& errors);
 
 // The folder one run's output files go into: the storage folder, or its

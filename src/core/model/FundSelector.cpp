@@ -22,17 +22,17 @@ bool SelectorLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<std::string> FundSelectorLines(std::string_view strAlleCodes) {
+std::vector<std::string> FundSelectorLines(std::string_view listText) {
     std::vector<std::string> lines;
-    if (strAlleCodes.size() < 5) return lines;
-    for (auto& line : SplitLines(strAlleCodes))
+    if (listText.size() < 5) return lines;
+    for (auto& line : SplitLines(listText))
         if (!line.empty()) lines.push_back(std::move(line));
     std::stable_sort(lines.begin(), lines.end(), SelectorLess);
     return lines;
 }
 
 void FillFundSelector(DownloadRequest& request) {
-    request.fundSelectorItems = FundSelectorLines(request.strAlleCodes);
+    request.fundSelectorItems = FundSelectorLines(request.listText);
     request.fundSelectorIndex = request.fundSelectorItems.empty() ? -1 : 0;
 }
 

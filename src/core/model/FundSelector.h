@@ -13,9 +13,9 @@ namespace tv {
 // The fund lines of a list text in selector order: empty lines dropped,
 // sorted by the whole line ignoring ASCII case. A text shorter than five
 // characters counts as an empty list.
-std::vector<std::string> FundSelectorLines(std::string_view strAlleCodes);
+std::vector<std::string> FundSelectorLines(std::string_view listText);
 
-// Refills request.fundSelectorItems from request.strAlleCodes and selects the
+// Refills request.fundSelectorItems from request.listText and selects the
 // first item (or none when the list is empty).
 void FillFundSelector(DownloadRequest& request);
 

@@ -18,9 +18,9 @@
 namespace tv {
 namespace {
 
-std::string Line(const ListEditorContext& context, TextId id) { return LanguageLine(context.settings.strTaal, id); }
+std::string Line(const ListEditorContext& context, TextId id) { return LanguageLine(context.settings.language, id); }
 
-std::string Own(const ListEditorContext& context, const char* id) { return OwnText(id, context.settings.strTaal); }
+std::string Own(const ListEditorContext& context, const char* id) { return OwnText(id, context.settings.language); }
 
 std::string WithName(std::string text, std::string_view name) {
     ReplaceAllText(text, "%1", name);
@@ -262,7 +262,7 @@ ListFileEdit CreateList(const ListEditorContext& context, std::string_view chose
     const std::string fileName = ListFileNameFromChosen(chosen);
     const std::string listName =
         fileName.ends_with(kListFileEnding) ? ListNameOf(fileName) : fileName.substr(0, fileName.size() - 8);
-    edit.message = CheckListName(listName, context.settings.strTaal);
+    edit.message = CheckListName(listName, context.settings.language);
     if (!edit.message.empty()) return edit;
     if (ListFileExists(context, fileName)) {
         edit.message = WithName(Own(context, "ListEditor.ListExists"), fileName);
@@ -282,7 +282,7 @@ ListFileEdit CreateList(const ListEditorContext& context, std::string_view chose
 ListFileEdit RenameList(const ListEditorContext& context, const std::string& fileName, std::string_view newName) {
     ListFileEdit edit;
     if (TrimBlanks(newName).empty()) return edit;
-    edit.message = CheckListName(newName, context.settings.strTaal);
+    edit.message = CheckListName(newName, context.settings.language);
     if (!edit.message.empty()) return edit;
     const std::string newFileName = std::string(newName) + std::string(kListFileEnding);
     if (newFileName == fileName) return edit;

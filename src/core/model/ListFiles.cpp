@@ -100,7 +100,7 @@ std::vector<std::string> FillDownloadListNames(const Settings& settings, const P
     names.push_back(fileName);
     MessageOptions options;
     options.splitInTwoLines = true;
-    ui.ShowMessage(LanguageLine(settings.strTaal, TextId::DefaultListCreated), options);
+    ui.ShowMessage(LanguageLine(settings.language, TextId::DefaultListCreated), options);
     return names;
 }
 

@@ -5,7 +5,7 @@ namespace {
 
 std::vector<std::string> ChosenFundLines(const DownloadRequest& request) {
     // An empty list text means no list is loaded, whatever the selector still holds.
-    if (request.strAlleCodes.empty() || request.fundSelectorItems.empty()) return {};
+    if (request.listText.empty() || request.fundSelectorItems.empty()) return {};
     if (request.bList) return request.fundSelectorItems;
     const long index = request.fundSelectorIndex;
     if (index < 0 || static_cast<std::size_t>(index) >= request.fundSelectorItems.size()) return {};
@@ -17,7 +17,7 @@ std::vector<std::string> ChosenFundLines(const DownloadRequest& request) {
 RunRequest RunRequestOf(const DownloadRequest& request) {
     return RunRequest{
         .source = request.source,
-        .quotes = request.bVandaag ? QuoteKind::Latest : QuoteKind::Historical,
+        .quotes = request.latestQuotes ? QuoteKind::Latest : QuoteKind::Historical,
         .dates = {CivilFromDayNumber(request.lStartDate), CivilFromDayNumber(request.lEndDate)},
         .fundLines = ChosenFundLines(request),
         .wholeList = request.bList,

@@ -40,7 +40,7 @@ struct RunRequest {
     bool latest() const { return quotes == QuoteKind::Latest; }
 };
 
-// The snapshot of a filled-in request (MakeDatums has run): the fund
+// The snapshot of a filled-in request (PrepareRequestDates has run): the fund
 // selector's lines for a whole list, or the selected line for one fund;
 // no line at all when the list is empty or nothing is selected.
 RunRequest RunRequestOf(const DownloadRequest& request);

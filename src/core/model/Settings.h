@@ -26,19 +26,19 @@ struct DownloadChoices {
 
 struct Settings {
     // Folders (validated when read).
-    std::string strOpslagPad;  // storage folder, trailing separator
-    std::string strTempPad;    // temporary folder, trailing separator
-    bool bSavePerDir = false;  // one subfolder per download list
+    std::string storageFolder;    // storage folder, trailing separator
+    std::string temporaryFolder;  // temporary folder, trailing separator
+    bool bSavePerDir = false;     // one subfolder per download list
 
     // Output layout.
     std::string strOutputFormat = kDefaultOutputFormat;
     std::string strOutputDateFormat = "MM/DD/YY";
     std::string strDelimiter = ",";
     bool bDecimalDot = true;
-    std::string strTaProgram;       // preset label
-    std::string strLandCode = "0";  // "1": remove the code extension
+    std::string strTaProgram;               // preset label
+    std::string removeCodeExtension = "0";  // "1": remove the code extension
 
-    std::string strTaal = "English";
+    std::string language = "English";
 
     // Proxy account (stored only).
     std::string strUsername;
@@ -101,7 +101,7 @@ struct Settings {
     long iAvCount = 0;               // not stored
     std::string sTiingoTimeCounter;  // time of the last save, or empty
 
-    std::string sDlSource = "Tiingo";  // as stored
+    std::string sourceSetting = "Tiingo";  // as stored
 
     // Window position; empty when the window is not to be moved.
     std::string sWindowX, sWindowY;

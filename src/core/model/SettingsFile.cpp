@@ -60,8 +60,8 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
     }
 
     DownloadRequest& request = context.request;
-    request.bVandaag = s.choices.today;
-    request.bHist = !s.choices.today;
+    request.latestQuotes = s.choices.today;
+    request.historical = !s.choices.today;
     request.bList = s.choices.completeList;
 }
 
@@ -152,11 +152,11 @@ SettingsReadOutcome ReadSequence(SettingsContext& context) {
             return outcome;
         }
     }
-    context.settings.strTaal = DefaultLanguage(context.environment);
+    context.settings.language = DefaultLanguage(context.environment);
     outcome.defaultsWritten = WriteDefaultSettings(context);
-    const LanguageTable texts(context.settings.strTaal);
+    const LanguageTable texts(context.settings.language);
     if (!outcome.movedAsideTo.empty())
-        context.ui.ShowMessage(MovedAsideMessage(context.settings.strTaal, outcome.movedAsideTo));
+        context.ui.ShowMessage(MovedAsideMessage(context.settings.language, outcome.movedAsideTo));
     if (outcome.defaultsWritten) {
         context.ui.ShowMessage(texts.Line(TextId::DefaultSettingsActivated));
         context.ui.OpenSettingsDialog();
@@ -175,9 +175,9 @@ std::vector<std::string> SettingsLines(const std::string& text) { return SplitLi
 
 Settings DefaultSettings(const Settings& settings, const WindowPlacement& window) {
     Settings defaults;
-    defaults.strOpslagPad = settings.strOpslagPad;
-    defaults.strTempPad = settings.strTempPad;
-    defaults.strTaal = settings.strTaal;
+    defaults.storageFolder = settings.storageFolder;
+    defaults.temporaryFolder = settings.temporaryFolder;
+    defaults.language = settings.language;
     defaults.strTaProgram = "MetaStock ASCII 8 columns";
     // Centred on the screen.
     defaults.sWindowX = NumberText((window.screenWidth - window.windowWidth) / 2);
@@ -205,7 +205,7 @@ bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSin
         const std::string keptAs = MoveAside(path, std::chrono::system_clock::now(), errors);
         const std::string id = keptAs.empty() ? "SettingsNotReplaced" : "SettingsKeptAside";
         if (notice != nullptr)
-            *notice = fmt::format(fmt::runtime(OwnText(id, settings.strTaal)), keptAs.empty() ? path : keptAs);
+            *notice = fmt::format(fmt::runtime(OwnText(id, settings.language)), keptAs.empty() ? path : keptAs);
         if (keptAs.empty()) return false;
     }
     return WriteTextFile(path, WriteMode::Output, ComposeSettingsText(settings, existing), errors, {.ownerOnly = true});
@@ -214,9 +214,9 @@ bool SaveAllSettings(const std::string& path, const Settings& settings, ErrorSin
 bool WriteDefaultSettings(SettingsContext& context) {
     Settings& s = context.settings;
     EnsureTempFolder(context.folders, s, context.errors);
-    s.strTaal = DefaultLanguage(context.environment);
-    s.strOpslagPad = DefaultStorageFolder(context.folders);
-    EnsureFolder(s.strOpslagPad, context.errors);
+    s.language = DefaultLanguage(context.environment);
+    s.storageFolder = DefaultStorageFolder(context.folders);
+    EnsureFolder(s.storageFolder, context.errors);
 
     const std::string text = ComposeDefaultSettings(s, context.window);
     const bool written =
@@ -224,8 +224,8 @@ bool WriteDefaultSettings(SettingsContext& context) {
     // The defaults are in force whether or not the file could be written.
     bool corrected = false;
     ApplySettingsLines(SettingsLines(text), context, corrected);
-    context.request.bHist = true;
-    context.request.bVandaag = false;
+    context.request.historical = true;
+    context.request.latestQuotes = false;
     context.request.bList = true;
     return written;
 }
@@ -240,7 +240,7 @@ SettingsReadOutcome ReadSettingsFile(SettingsContext& context) {
         SettingsReadOutcome outcome;
         outcome.movedAsideTo = MoveAside(context.folders.sSettingsPath, context.now(), context.errors);
         if (outcome.movedAsideTo.empty()) return outcome;
-        context.ui.ShowMessage(MovedAsideMessage(context.settings.strTaal, outcome.movedAsideTo));
+        context.ui.ShowMessage(MovedAsideMessage(context.settings.language, outcome.movedAsideTo));
         const SettingsReadOutcome again = ReadSequence(context);
         outcome.defaultsWritten = again.defaultsWritten;
         return outcome;
@@ -254,7 +254,7 @@ SettingsReadOutcome ReadSettingsFile(SettingsContext& context) {
 SettingsReadOutcome ReadAndCorrectSettings(SettingsContext& context) {
     SettingsReadOutcome outcome = ReadSettingsFile(context);
     if (outcome.corrected) {
-        context.ui.ShowMessage(LanguageTable(context.settings.strTaal).Line(TextId::InvalidSettings));
+        context.ui.ShowMessage(LanguageTable(context.settings.language).Line(TextId::InvalidSettings));
         context.ui.OpenSettingsDialog();
     }
     return outcome;
@@ -279,7 +279,7 @@ void SaveDownloadChoices(SettingsContext& context) {
         trap.checkpoint = 10;
         // The choices on the window are those of the request.
         Settings current = context.settings;
-        current.choices.today = request.bVandaag;
+        current.choices.today = request.latestQuotes;
         current.choices.completeList = request.bList;
         SettingsWriteState state{current, true, CounterTimeText(context.now()), context.window.minimised};
 

@@ -78,7 +78,7 @@ bool WriteDefaultSettings(SettingsContext& context);
 
 // Reads settings.ini into the settings, writing the default file when there
 // is no usable file. An unreadable file is moved aside, never overwritten.
-// The download source stays in sDlSource as text: the service profiles
+// The download source stays in sourceSetting as text: the service profiles
 // select it in the request (SelectSourceBySettingValue).
 SettingsReadOutcome ReadSettingsFile(SettingsContext& context);
 
@@ -87,7 +87,7 @@ SettingsReadOutcome ReadAndCorrectSettings(SettingsContext& context);
 
 // Stores the last download choices and the usage counters in settings.ini at
 // exit; nothing happens when "Remember last download" is off or the run came
-// from the command line. The source is written as sDlSource holds it; the
+// from the command line. The source is written as sourceSetting holds it; the
 // caller sets it from the request (RememberedSettingValue).
 void SaveDownloadChoices(SettingsContext& context);
 

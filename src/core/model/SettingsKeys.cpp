@@ -46,25 +46,25 @@ std::string WindowPosition(const SettingsWriteState& state, const std::string& s
 
 // --- special keys -----------------------------------------------------------
 
-void ReadOpslagPad(const std::optional<std::string>& value, SettingsReadState& state) {
+void ReadStorageFolderKey(const std::optional<std::string>& value, SettingsReadState& state) {
     ReadStorageFolder(value, state.folders, state.settings, state.corrected, state.errors);
 }
 
-void ReadTempPad(const std::optional<std::string>& value, SettingsReadState& state) {
+void ReadTemporaryFolderKey(const std::optional<std::string>& value, SettingsReadState& state) {
     ReadTempFolder(value, state.folders, state.settings, state.errors);
 }
 
-void ReadScheiding(const std::optional<std::string>& value, SettingsReadState& state) {
+void ReadDelimiterKey(const std::optional<std::string>& value, SettingsReadState& state) {
     const std::string text = value.value_or(",");
     state.settings.strDelimiter = text == "tab" ? "\t" : text;
 }
 
-std::string WriteScheiding(const SettingsWriteState& state) {
+std::string WriteDelimiterKey(const SettingsWriteState& state) {
     return state.settings.strDelimiter == "\t" ? "tab" : state.settings.strDelimiter;
 }
 
-void ReadTaal(const std::optional<std::string>& value, SettingsReadState& state) {
-    state.settings.strTaal = value ? *value : DefaultLanguage(state.environment);
+void ReadLanguageKey(const std::optional<std::string>& value, SettingsReadState& state) {
+    state.settings.language = value ? *value : DefaultLanguage(state.environment);
 }
 
 void ReadLastUsedList(const std::optional<std::string>& value, SettingsReadState& state) {
@@ -146,13 +146,13 @@ const SettingsKey kKeys[] = {
     {.name = "OpslagPad",
      .kind = SettingKind::Special,
      .writers = kDialog,
-     .text = TV_TEXT(strOpslagPad),
-     .read = ReadOpslagPad},
+     .text = TV_TEXT(storageFolder),
+     .read = ReadStorageFolderKey},
     {.name = "TempPad",
      .kind = SettingKind::Special,
      .writers = kDialog,
-     .text = TV_TEXT(strTempPad),
-     .read = ReadTempPad},
+     .text = TV_TEXT(temporaryFolder),
+     .read = ReadTemporaryFolderKey},
     {.name = "Output-formaat",
      .kind = SettingKind::Text,
      .writers = kDialog,
@@ -166,15 +166,19 @@ const SettingsKey kKeys[] = {
     {.name = "Scheiding",
      .kind = SettingKind::Special,
      .writers = kDialog,
-     .read = ReadScheiding,
-     .write = WriteScheiding},
-    {.name = "Taal", .kind = SettingKind::Special, .writers = kDialog, .text = TV_TEXT(strTaal), .read = ReadTaal},
+     .read = ReadDelimiterKey,
+     .write = WriteDelimiterKey},
+    {.name = "Taal",
+     .kind = SettingKind::Special,
+     .writers = kDialog,
+     .text = TV_TEXT(language),
+     .read = ReadLanguageKey},
     // Missing: no preset, which also means a decimal point (see ApplyDecimalRule).
     {.name = "TA-program", .kind = SettingKind::Text, .writers = kDialog, .text = TV_TEXT(strTaProgram)},
     {.name = "Landcode",
      .kind = SettingKind::Text,
      .writers = kDialog,
-     .text = TV_TEXT(strLandCode),
+     .text = TV_TEXT(removeCodeExtension),
      .whenMissing = "0"},
     {.name = "Last used list",
      .kind = SettingKind::Special,
@@ -428,7 +432,7 @@ const SettingsKey kKeys[] = {
     {.name = "DlSource",
      .kind = SettingKind::Text,
      .writers = kProgramKeeps,
-     .text = TV_TEXT(sDlSource),
+     .text = TV_TEXT(sourceSetting),
      .whenMissing = "Tiingo"},
     {.name = "Tiingo Counter",
      .kind = SettingKind::Number,
@@ -519,12 +523,12 @@ std::vector<std::string> DefaultSettingsLines(const Settings& defaults) {
     // Booleans are written as a fresh file has always had them: some as
     // "True"/"False", the check boxes as "1"/"0"; "YearEnd" with its blank.
     const std::pair<std::string_view, std::string> lines[] = {
-        {"OpslagPad", defaults.strOpslagPad},
-        {"TempPad", defaults.strTempPad},
+        {"OpslagPad", defaults.storageFolder},
+        {"TempPad", defaults.temporaryFolder},
         {"Output-formaat", kDefaultOutputFormat},
         {"Datum-formaat", "MM/DD/YY"},
         {"Scheiding", ","},
-        {"Taal", defaults.strTaal},
+        {"Taal", defaults.language},
         {"TA-program", defaults.strTaProgram},
         {"Landcode", "0"},
         {"Last used list", "0"},

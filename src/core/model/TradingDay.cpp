@@ -37,10 +37,10 @@ long LastTradingDayBeforeTodayNumber(long today) {
 
 std::string LastTradingDayBeforeToday(long today) { return FormatIsoDate(LastTradingDayBeforeTodayNumber(today)); }
 
-void BepaalLaatsteHandelsDag(DownloadRequest& request, long today) {
+void FindLastTradingDay(DownloadRequest& request, long today) {
     request.dLastTradingDay = LastTradingDay(today);
     const CivilDate combo =
-        CivilFromDayNumber(request.bVandaag ? request.dLastTradingDay - 1 : request.dLastTradingDay);
+        CivilFromDayNumber(request.latestQuotes ? request.dLastTradingDay - 1 : request.dLastTradingDay);
     request.sComboYear = fmt::format("{:04}", combo.year);
     request.sComboMonth = fmt::format("{:02}", combo.month);
     request.sComboDay = fmt::format("{:02}", combo.day);

@@ -19,6 +19,6 @@ long LastTradingDayBeforeTodayNumber(long today);
 // Sets dLastTradingDay and the date the date boxes offer as the latest:
 // the day before the last trading day for latest quotes (weekends not
 // skipped), the last trading day itself for historical quotes.
-void BepaalLaatsteHandelsDag(DownloadRequest& request, long today);
+void FindLastTradingDay(DownloadRequest& request, long today);
 
 }  // namespace tv

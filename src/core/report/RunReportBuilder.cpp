@@ -147,7 +147,7 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
             continue;
         }
         checks.emplace_back(&fund, &found->lines);
-        fund.file = found->files.size() == 1 ? found->files.front() : settings.strOpslagPad;
+        fund.file = found->files.size() == 1 ? found->files.front() : settings.storageFolder;
     }
     // The quote checks of the funds are independent too.
     ParallelFor(checks.size(), [&](std::size_t i, std::size_t) { AddQuoteFacts(*checks[i].first, *checks[i].second); });

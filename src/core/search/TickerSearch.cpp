@@ -240,7 +240,7 @@ SearchAnswer RunTickerSearch(const SearchRequest& request, ErrorSink& errors) {
     Settings scratch;
     std::string body;
     HttpResponse response;
-    GetHist(client, url, request.userAgent, noSource, scratch, body, errors, &response);
+    FetchAnswer(client, url, request.userAgent, noSource, scratch, body, errors, &response);
     if (!response.completed()) {
         return Answer(response.timedOut ? SearchOutcome::TimedOut : SearchOutcome::TransferFailed, 0,
                       PlainExcerpt(response.errorText));

@@ -34,7 +34,7 @@ std::vector<std::string> PreviewLines(const Settings& settings) {
         const QuoteFileLayout layout = QuoteFileLayoutOf(settings);
         if (!layout.dateLayout) return std::vector<std::string>{};  // a date format without a rule shows nothing
         std::string_view code = kSampleCode;
-        if (settings.strLandCode == "1") code = code.substr(0, code.find('.'));
+        if (settings.removeCodeExtension == "1") code = code.substr(0, code.find('.'));
 
         std::vector<std::string> quotes;
         std::vector<std::string_view> fields;

@@ -29,10 +29,10 @@ bool IsKeyBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 std::vector<std::pair<std::string_view, SettingsPage>> StoredTexts(const Settings& s, const std::string& delimiter) {
     using P = SettingsPage;
     std::vector<std::pair<std::string_view, SettingsPage>> texts = {
-        {s.strOpslagPad, P::General}, {s.strTempPad, P::General},           {s.strUsername, P::General},
-        {s.strPassword, P::General},  {s.strFixedFilename, P::General},     {s.strFileExtension, P::General},
-        {s.sDLtime, P::General},      {s.strOutputFormat, P::OutputFormat}, {s.strOutputDateFormat, P::OutputFormat},
-        {delimiter, P::OutputFormat}, {s.strHeaderText, P::OutputFormat},
+        {s.storageFolder, P::General}, {s.temporaryFolder, P::General},      {s.strUsername, P::General},
+        {s.strPassword, P::General},   {s.strFixedFilename, P::General},     {s.strFileExtension, P::General},
+        {s.sDLtime, P::General},       {s.strOutputFormat, P::OutputFormat}, {s.strOutputDateFormat, P::OutputFormat},
+        {delimiter, P::OutputFormat},  {s.strHeaderText, P::OutputFormat},
     };
     for (const auto& profile : ServiceProfiles())
         if (profile.apiKey != nullptr) texts.emplace_back(s.*profile.apiKey, P::Accounts);
@@ -81,7 +81,7 @@ std::optional<EditFault> CheckEditedSettings(const Settings& s,
     const std::string storedDelimiter = DelimiterText(s.strDelimiter);
     for (const auto& [text, page] : StoredTexts(s, storedDelimiter))
         if (!IsSettingsSafeText(text)) return EditFault{K::UnsafeText, page, {}};
-    if (!folderExists(s.strOpslagPad) || !folderExists(s.strTempPad))
+    if (!folderExists(s.storageFolder) || !folderExists(s.temporaryFolder))
         return EditFault{K::MissingFolder, P::General, {}};
     return std::nullopt;
 }

@@ -169,15 +169,15 @@ void ListEditor::BuildControls() {
     lblNewNameRes_ = label("lblNewNameRes");
 
     lblListContents_ = label("lblListContents");
-    cboLijstInhoud_ = new QListWidget(this);
-    cboLijstInhoud_->setObjectName("cboLijstInhoud");
-    cboLijstInhoud_->setSortingEnabled(false);  // the core gives the lines in selector order
-    lblListContents_->setBuddy(cboLijstInhoud_);
+    listSelector_ = new QListWidget(this);
+    listSelector_->setObjectName("cboLijstInhoud");
+    listSelector_->setSortingEnabled(false);  // the core gives the lines in selector order
+    lblListContents_->setBuddy(listSelector_);
     // "Chart" in the fund list's context menu: the main window opens it.
-    cboLijstInhoud_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* chart = new QAction(cboLijstInhoud_);
+    listSelector_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* chart = new QAction(listSelector_);
     chart->setObjectName("actChart");
-    cboLijstInhoud_->addAction(chart);
+    listSelector_->addAction(chart);
     connect(chart, &QAction::triggered, this, [this] {
         const QStringList parts = SelectedFundLine().split(u',');
         if (!parts.value(0).trimmed().isEmpty())
@@ -188,8 +188,8 @@ void ListEditor::BuildControls() {
     txtCode_ = lineEdit("txtCode");
     lblCode_->setBuddy(txtCode_);
     lblName_ = label("lblName");
-    txtNaam_ = lineEdit("txtNaam");
-    lblName_->setBuddy(txtNaam_);
+    nameField_ = lineEdit("txtNaam");
+    lblName_->setBuddy(nameField_);
 
     cmdAddFile_ = toolButton("cmdAddFile", QStyle::SP_FileDialogStart);
     cmdAdd_ = pushButton("cmdAdd", QStyle::SP_DialogYesButton);
@@ -243,7 +243,7 @@ void ListEditor::BuildControls() {
     fundBoxes->addWidget(lblCode_, 0, 0);
     fundBoxes->addWidget(lblName_, 0, 1);
     fundBoxes->addWidget(txtCode_, 1, 0);
-    fundBoxes->addWidget(txtNaam_, 1, 1);
+    fundBoxes->addWidget(nameField_, 1, 1);
     fundBoxes->setColumnStretch(0, 1);
     fundBoxes->setColumnStretch(1, 2);
 
@@ -275,7 +275,7 @@ void ListEditor::BuildControls() {
     layout->addLayout(renameRow);
     layout->addLayout(renameResult);
     layout->addWidget(lblListContents_);
-    layout->addWidget(cboLijstInhoud_, 1);
+    layout->addWidget(listSelector_, 1);
     layout->addLayout(fundBoxes);
     layout->addLayout(fundButtons);
     layout->addWidget(framSearchTicker_);
@@ -289,22 +289,22 @@ void ListEditor::BuildControls() {
     // A line is chosen by the selection, however it was made: mouse, arrow
     // keys or a screen reader's selection. The current row can change before
     // the selection does, so it is not what counts.
-    connect(cboLijstInhoud_, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(listSelector_, &QListWidget::itemSelectionChanged, this, [this] {
         if (bEditorLoading_) return;
-        const QList<QListWidgetItem*> selected = cboLijstInhoud_->selectedItems();
+        const QList<QListWidgetItem*> selected = listSelector_->selectedItems();
         // Arrow keys go on from the chosen line.
-        if (!selected.isEmpty() && cboLijstInhoud_->currentItem() != selected.front())
-            cboLijstInhoud_->setCurrentItem(selected.front(), QItemSelectionModel::NoUpdate);
+        if (!selected.isEmpty() && listSelector_->currentItem() != selected.front())
+            listSelector_->setCurrentItem(selected.front(), QItemSelectionModel::NoUpdate);
         selectedByPress_ = QApplication::mouseButtons() != Qt::NoButton;
         FundSelected();
     });
     // A click on the chosen line again brings its code and name back (the
     // click that chose it has shown them already).
-    connect(cboLijstInhoud_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(listSelector_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (!std::exchange(selectedByPress_, false) && item->isSelected()) FundSelected();
     });
     connect(txtCode_, &QLineEdit::textEdited, this, [this](const QString& text) { KeepOneComma(txtCode_, text); });
-    connect(txtNaam_, &QLineEdit::textEdited, this, [this](const QString& text) { KeepOneComma(txtNaam_, text); });
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { KeepOneComma(nameField_, text); });
     connect(cmdAdd_, &QPushButton::clicked, this, &ListEditor::Add);
     connect(cmdChange_, &QPushButton::clicked, this, &ListEditor::Change);
     connect(cmdDelete_, &QPushButton::clicked, this, &ListEditor::Delete);
@@ -338,7 +338,7 @@ void ListEditor::BuildControls() {
 
 void ListEditor::Relabel() {
     setWindowTitle(LangLine(TextId::ListEditorCaption));
-    cboLijstInhoud_->actions().front()->setText(OwnTextQ("ListEditor.Chart"));
+    listSelector_->actions().front()->setText(OwnTextQ("ListEditor.Chart"));
     const auto labelText = [](QLabel* label, TextId line) {
         label->setText(LangLine(line));
         Name(label, LangLine(line));
@@ -368,13 +368,13 @@ void ListEditor::Relabel() {
     if (lblNewNameRes_->text().isEmpty()) lblNewNameRes_->setAccessibleName(txtListCsv_->accessibleName());
 
     labelText(lblListContents_, TextId::ListContents);
-    cboLijstInhoud_->setToolTip(LangLine(TextId::SelectFund));
-    Name(cboLijstInhoud_, LangLine(TextId::ListContents));
+    listSelector_->setToolTip(LangLine(TextId::SelectFund));
+    Name(listSelector_, LangLine(TextId::ListContents));
     labelText(lblCode_, TextId::Code);
     txtCode_->setToolTip(LangLine(TextId::ListTickerOrSymbol));
     Name(txtCode_, LangLine(TextId::Code));
     labelText(lblName_, TextId::Name);
-    Name(txtNaam_, LangLine(TextId::Name));
+    Name(nameField_, LangLine(TextId::Name));
 
     const auto captionButton = [](QPushButton* button, TextId line) {
         button->setText(LangLine(line));
@@ -410,7 +410,7 @@ void ListEditor::UpdateSearchButton() {
 QString ListEditor::SelectedList() const { return cboDownloadList_->currentText(); }
 
 QString ListEditor::SelectedFundLine() const {
-    const QList<QListWidgetItem*> selected = cboLijstInhoud_->selectedItems();
+    const QList<QListWidgetItem*> selected = listSelector_->selectedItems();
     return selected.isEmpty() ? QString() : selected.front()->text();
 }
 
@@ -432,7 +432,7 @@ void ListEditor::FillComboBox(bool refillNames, bool reRead, const QString& sele
         previousListIndex_ = index;
     }
     if (reRead) {
-        settings_.strTaal = InterfaceLanguage();
+        settings_.language = InterfaceLanguage();
         WindowMessages messages(this);
         std::string message;
         const ListEditorContext context{settings_, folders_, errors_};
@@ -446,16 +446,16 @@ void ListEditor::FillComboBox(bool refillNames, bool reRead, const QString& sele
 void ListEditor::ShowContents(const std::string& selectLine, int selectRow) {
     const bool wasLoading = bEditorLoading_;
     bEditorLoading_ = true;
-    cboLijstInhoud_->clear();
+    listSelector_->clear();
     const std::vector<std::string> lines = FundSelectorLines(strListText_);
     int row = -1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        cboLijstInhoud_->addItem(Q(lines[i]));
+        listSelector_->addItem(Q(lines[i]));
         if (!selectLine.empty() && lines[i] == selectLine) row = static_cast<int>(i);
     }
     if (row < 0 && !lines.empty()) row = std::min(std::max(selectRow, 0), static_cast<int>(lines.size()) - 1);
     if (row >= 0) {
-        cboLijstInhoud_->setCurrentRow(row);
+        listSelector_->setCurrentRow(row);
         FundSelected();
     }
     bEditorLoading_ = wasLoading;
@@ -470,7 +470,7 @@ void ListEditor::ListSelected(int index) {
 }
 
 void ListEditor::FundSelected() {
-    if (cboLijstInhoud_->selectedItems().isEmpty()) return;  // nothing chosen: nothing to show
+    if (listSelector_->selectedItems().isEmpty()) return;  // nothing chosen: nothing to show
     const QString line = SelectedFundLine();
     if (line.isEmpty()) {
         if (!bEditorLoading_) ShowMessage(this, LangLine(TextId::EmptyLineInList));
@@ -479,12 +479,12 @@ void ListEditor::FundSelected() {
     const qsizetype comma = line.indexOf(u',');
     if (comma < 0) {
         txtCode_->setText(line);
-        txtNaam_->clear();
+        nameField_->clear();
         if (!bEditorLoading_) ShowMessage(this, LangLine(TextId::ItemLacksComma));
         return;
     }
     txtCode_->setText(line.left(comma));
-    txtNaam_->setText(line.mid(comma + 1).section(u',', 0, 0));
+    nameField_->setText(line.mid(comma + 1).section(u',', 0, 0));
 }
 
 void ListEditor::MainWindowRefresh() {
@@ -493,9 +493,9 @@ void ListEditor::MainWindowRefresh() {
 
 void ListEditor::Add() {
     if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(TextId::ListNotFound));
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
-    const FundEdit edit = AddFund(context, S(SelectedList()), strListText_, S(txtCode_->text()), S(txtNaam_->text()));
+    const FundEdit edit = AddFund(context, S(SelectedList()), strListText_, S(txtCode_->text()), S(nameField_->text()));
     if (edit.done) {
         strListText_ = edit.listText;
         ShowContents(edit.selectLine, 0);
@@ -506,13 +506,13 @@ void ListEditor::Add() {
 
 void ListEditor::Change() {
     if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(TextId::ListNotFound));
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const FundEdit edit = ChangeFund(context, S(SelectedList()), strListText_, S(SelectedFundLine()),
-                                     S(txtCode_->text()), S(txtNaam_->text()));
+                                     S(txtCode_->text()), S(nameField_->text()));
     if (edit.done) {
         strListText_ = edit.listText;
-        ShowContents(edit.selectLine, cboLijstInhoud_->currentRow());
+        ShowContents(edit.selectLine, listSelector_->currentRow());
     }
     ShowText(edit.message);
     if (edit.done) MainWindowRefresh();
@@ -520,15 +520,15 @@ void ListEditor::Change() {
 
 void ListEditor::Delete() {
     if (SelectedList().isEmpty()) return ShowMessage(this, LangLine(TextId::ListNotFound));
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
-    const int row = cboLijstInhoud_->currentRow();
+    const int row = listSelector_->currentRow();
     const FundEdit edit = DeleteFund(context, S(SelectedList()), strListText_, S(SelectedFundLine()),
-                                     S(txtCode_->text()), S(txtNaam_->text()));
+                                     S(txtCode_->text()), S(nameField_->text()));
     if (edit.done) {
         strListText_ = edit.listText;
         txtCode_->clear();
-        txtNaam_->clear();
+        nameField_->clear();
         ShowContents({}, row);
     }
     ShowText(edit.message);
@@ -548,7 +548,7 @@ void ListEditor::AddFile() {
                                             QStringLiteral("Codes (*.csv *.txt)"));
     }
     if (path.isEmpty()) return;
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     WindowMessages messages(this);
     const ListEditorContext context{settings_, folders_, errors_};
     const FundEdit edit = AppendListFile(context, S(SelectedList()), S(path), messages);
@@ -574,7 +574,7 @@ void ListEditor::NewList() {
                                               QFileDialog::DontConfirmOverwrite);
     }
     if (chosen.isEmpty()) return;
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const ListFileEdit edit = CreateList(context, S(chosen));
     ShowText(edit.message);
@@ -586,7 +586,7 @@ void ListEditor::NewList() {
 void ListEditor::RenameList() {
     const QString oldName = SelectedList();
     if (oldName.isEmpty() || txtNewName_->text().isEmpty()) return;
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const ListFileEdit edit = tv::RenameList(context, S(oldName), S(txtNewName_->text()));
     ShowText(edit.message);
@@ -614,7 +614,7 @@ void ListEditor::DeleteList() {
     const QString name = SelectedList();
     if (name.isEmpty()) return;
     if (!ConfirmDeleteList(name)) return;
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     const ListEditorContext context{settings_, folders_, errors_};
     const int index = cboDownloadList_->currentIndex();
     const ListFileEdit edit = tv::DeleteList(context, S(name));
@@ -670,7 +670,7 @@ void ListEditor::StartSearch() {
     if (searchBusy_ || searchSource_ < 0 || txtSearchField_->text().isEmpty()) return;
     if (searchThread_.joinable()) searchThread_.join();  // the last search has ended already
 
-    settings_.strTaal = InterfaceLanguage();
+    settings_.language = InterfaceLanguage();
     const SearchService service = SearchServiceFromIndex(searchSource_);
     std::vector<std::string> notices;
     const ServiceBases bases = ServiceBasesFromEnvironment(ProcessEnvironment(), notices);
@@ -721,7 +721,7 @@ void ListEditor::SearchDone(const SearchAnswer& answer, SearchService service) {
 
 void ListEditor::TickerChosen(const QString& code, const QString& name) {
     txtCode_->setText(code);
-    txtNaam_->setText(name);
+    nameField_->setText(name);
     if (ListHasCode(strListText_, S(code))) {
         QString text = OwnTextQ("ListEditor.AlreadyInList");
         text.replace(QStringLiteral("%1"), code);

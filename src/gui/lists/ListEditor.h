@@ -134,11 +134,11 @@ private:
     QLabel* lblNewNameRes_;
     QPushButton* cmdOpenDLfolder_;
     QLabel* lblListContents_;
-    QListWidget* cboLijstInhoud_;
+    QListWidget* listSelector_;
     QLabel* lblCode_;
     QLineEdit* txtCode_;
     QLabel* lblName_;
-    QLineEdit* txtNaam_;
+    QLineEdit* nameField_;
     QToolButton* cmdAddFile_;
     QPushButton* cmdAdd_;
     QPushButton* cmdChange_;

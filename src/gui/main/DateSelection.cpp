@@ -60,27 +60,27 @@ void DateSelection::Build() {
     dayEnd_ = MakeSelector(this, "cboDagEind");
     monthEnd_ = MakeSelector(this, "cboMaandEind");
     yearEnd_ = MakeSelector(this, "cboJaarEind");
-    lblDag_ = new QLabel(this);
-    lblDag_->setObjectName(QStringLiteral("lblDagHist"));
-    lblMaand_ = new QLabel(this);
-    lblMaand_->setObjectName(QStringLiteral("lblMaandHist"));
-    lblJaar_ = new QLabel(this);
-    lblJaar_->setObjectName(QStringLiteral("lblJaarHist"));
+    dayLabel_ = new QLabel(this);
+    dayLabel_->setObjectName(QStringLiteral("lblDagHist"));
+    monthLabel_ = new QLabel(this);
+    monthLabel_->setObjectName(QStringLiteral("lblMaandHist"));
+    yearLabel_ = new QLabel(this);
+    yearLabel_->setObjectName(QStringLiteral("lblJaarHist"));
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(lblDag_, 0, 0);
-    grid->addWidget(lblMaand_, 0, 1);
-    grid->addWidget(lblJaar_, 0, 2);
+    grid->addWidget(dayLabel_, 0, 0);
+    grid->addWidget(monthLabel_, 0, 1);
+    grid->addWidget(yearLabel_, 0, 2);
     grid->addWidget(dayStart_, 1, 0);
     grid->addWidget(monthStart_, 1, 1);
     grid->addWidget(yearStart_, 1, 2);
     grid->addWidget(dayEnd_, 2, 0);
     grid->addWidget(monthEnd_, 2, 1);
     grid->addWidget(yearEnd_, 2, 2);
-    lblDag_->setBuddy(dayStart_);
-    lblMaand_->setBuddy(monthStart_);
-    lblJaar_->setBuddy(yearStart_);
+    dayLabel_->setBuddy(dayStart_);
+    monthLabel_->setBuddy(monthStart_);
+    yearLabel_->setBuddy(yearStart_);
 
     // A pick goes to the range; the selectors then show what the rules made of it.
     const auto onPick = [this](QComboBox* box, void (DateRangeChoice::*change)(bool, int), bool endSide) {
@@ -99,9 +99,9 @@ void DateSelection::Build() {
 }
 
 void DateSelection::Relabel() {
-    lblDag_->setText(LangLine(TextId::Day));
-    lblMaand_->setText(LangLine(TextId::Month));
-    lblJaar_->setText(LangLine(TextId::Year));
+    dayLabel_->setText(LangLine(TextId::Day));
+    monthLabel_->setText(LangLine(TextId::Month));
+    yearLabel_->setText(LangLine(TextId::Year));
     const QString start = LangLine(TextId::Start), end = LangLine(TextId::End);
     const std::pair<QComboBox*, QString> names[] = {
         {dayStart_, start + u' ' + LangLine(TextId::Day)},   {monthStart_, start + u' ' + LangLine(TextId::Month)},

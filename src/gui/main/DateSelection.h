@@ -33,7 +33,7 @@ public:
     void SetLatestSelectable(int year, int month, int day) { range_.SetLatestSelectable(year, month, day); }
     void SetDutchWeekdays(bool dutch) { dutchWeekdays_ = dutch; }
 
-    // Fills all six selectors for the latest selectable date (FillHistoCboBox).
+    // Fills all six selectors for the latest selectable date (FillDateSelectors).
     void Fill();
     bool IsEmpty() const { return range_.IsEmpty(); }
 
@@ -70,9 +70,9 @@ private:
     QComboBox* dayEnd_;
     QComboBox* monthEnd_;
     QComboBox* yearEnd_;
-    QLabel* lblDag_;
-    QLabel* lblMaand_;
-    QLabel* lblJaar_;
+    QLabel* dayLabel_;
+    QLabel* monthLabel_;
+    QLabel* yearLabel_;
     bool showing_ = false;  // bDateBusy: the selectors are changed by code
     bool dutchWeekdays_ = false;
 };

@@ -58,7 +58,7 @@ void DownloadWorker::Run() {
     ErrorHandler errors(
         ui_, platform_, [&s] { return MakeErrorContext(s.settings, s.request, s.folders); }, errorOptions_);
     CommandLineEffects effects;
-    if (MakeDatums(s.settings, s.folders, s.request, ui_, errors, s.today, effects)) {
+    if (PrepareRequestDates(s.settings, s.folders, s.request, ui_, errors, s.today, effects)) {
         RunEnvironment run = RunEnvironmentOf(s, ui_, errors, *stop);
         result_ = RunDownload(run);
     } else {

@@ -164,50 +164,50 @@ void MainWindow::BuildControls() {
     outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setContentsMargins(8, 8, 8, 4);
 
-    framDatum_ = new QGroupBox(this);
-    framDatum_->setObjectName(QStringLiteral("framDatum"));
-    auto* dateGrid = new QGridLayout(framDatum_);
+    dateFrame_ = new QGroupBox(this);
+    dateFrame_->setObjectName(QStringLiteral("framDatum"));
+    auto* dateGrid = new QGridLayout(dateFrame_);
 
     // Left: latest or historical, the dates, the list or one fund.
     auto* left = new QVBoxLayout;
-    optHist_ = new QCheckBox(framDatum_);
+    optHist_ = new QCheckBox(dateFrame_);
     optHist_->setObjectName(QStringLiteral("optHist"));
-    optVandaag_ = new QCheckBox(framDatum_);
-    optVandaag_->setObjectName(QStringLiteral("optVandaag"));
-    left->addWidget(optVandaag_);
+    latestQuotesButton_ = new QCheckBox(dateFrame_);
+    latestQuotesButton_->setObjectName(QStringLiteral("optVandaag"));
+    left->addWidget(latestQuotesButton_);
     left->addWidget(optHist_);
-    dates_ = new DateSelection(session_.dates(), framDatum_);
+    dates_ = new DateSelection(session_.dates(), dateFrame_);
     left->addWidget(dates_);
-    lblDownload_ = new QLabel(framDatum_);
+    lblDownload_ = new QLabel(dateFrame_);
     lblDownload_->setObjectName(QStringLiteral("lblDownload"));
     left->addSpacing(6);
     left->addWidget(lblDownload_);
-    optCompleet_ = new QCheckBox(framDatum_);
+    optCompleet_ = new QCheckBox(dateFrame_);
     optCompleet_->setObjectName(QStringLiteral("optCompleet"));
-    cboDownloadList_ = new QComboBox(framDatum_);
+    cboDownloadList_ = new QComboBox(dateFrame_);
     cboDownloadList_->setObjectName(QStringLiteral("cboDownloadList"));
     cboDownloadList_->setMinimumWidth(260);
-    optFonds_ = new QCheckBox(framDatum_);
-    optFonds_->setObjectName(QStringLiteral("optFonds"));
-    cboFonds_ = new QComboBox(framDatum_);
-    cboFonds_->setObjectName(QStringLiteral("cboFonds"));
-    cboFonds_->setMinimumWidth(260);
-    cboFonds_->setEnabled(false);
+    oneFundButton_ = new QCheckBox(dateFrame_);
+    oneFundButton_->setObjectName(QStringLiteral("optFonds"));
+    fundSelector_ = new QComboBox(dateFrame_);
+    fundSelector_->setObjectName(QStringLiteral("cboFonds"));
+    fundSelector_->setMinimumWidth(260);
+    fundSelector_->setEnabled(false);
     left->addWidget(optCompleet_);
     left->addWidget(cboDownloadList_);
-    left->addWidget(optFonds_);
+    left->addWidget(oneFundButton_);
     auto* fundRow = new QHBoxLayout;
-    fundRow->addWidget(cboFonds_, 1);
-    cmdChart_ = new QToolButton(framDatum_);
+    fundRow->addWidget(fundSelector_, 1);
+    cmdChart_ = new QToolButton(dateFrame_);
     cmdChart_->setObjectName(QStringLiteral("cmdChart"));
     cmdChart_->setIcon(PictureIcon(Picture::Chart, style()));
     fundRow->addWidget(cmdChart_);
     left->addLayout(fundRow);
     // The fund selector's context menu offers the chart too.
-    cboFonds_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* chartAction = new QAction(cboFonds_);
+    fundSelector_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* chartAction = new QAction(fundSelector_);
     chartAction->setObjectName(QStringLiteral("actChart"));
-    cboFonds_->addAction(chartAction);
+    fundSelector_->addAction(chartAction);
     connect(chartAction, &QAction::triggered, this, &MainWindow::OpenChartOfSelectedFund);
     connect(cmdChart_, &QToolButton::clicked, this, &MainWindow::OpenChartOfSelectedFund);
     dateGrid->addLayout(left, 0, 0);
@@ -218,7 +218,7 @@ void MainWindow::BuildControls() {
         const DownloadSource source = profile->source;
         auto* button = new QRadioButton(
             QString::fromUtf8(profile->displayName.data(), static_cast<qsizetype>(profile->displayName.size())),
-            framDatum_);
+            dateFrame_);
         button->setObjectName(
             QString::fromLatin1(profile->optionButton.data(), static_cast<qsizetype>(profile->optionButton.size())));
         button->setAutoExclusive(false);  // exclusive by hand: a source without a key is unticked
@@ -232,18 +232,18 @@ void MainWindow::BuildControls() {
             UpdateSourceChoice();
         });
     }
-    optMktWatch_ = new QRadioButton(QStringLiteral("MarketWatch"), framDatum_);
+    optMktWatch_ = new QRadioButton(QStringLiteral("MarketWatch"), dateFrame_);
     optMktWatch_->setObjectName(QStringLiteral("optMktWatch"));
     optMktWatch_->setVisible(false);
     optMktWatch_->setEnabled(false);
-    lblMsgRemaining_ = new QLabel(framDatum_);
+    lblMsgRemaining_ = new QLabel(dateFrame_);
     lblMsgRemaining_->setObjectName(QStringLiteral("lblMsgRemaining"));
     right->addSpacing(8);
     right->addWidget(lblMsgRemaining_);
     right->addStretch();
     dateGrid->addLayout(right, 0, 1);
     dateGrid->setColumnMinimumWidth(1, 170);
-    outer->addWidget(framDatum_);
+    outer->addWidget(dateFrame_);
 
     // The button row.
     framBottom_ = new QWidget(this);
@@ -315,14 +315,14 @@ void MainWindow::BuildControls() {
     outer->addWidget(progBar_);
 
     // Events.
-    connect(optHist_, &QCheckBox::toggled, this, &MainWindow::OnHistToggled);
-    connect(optVandaag_, &QCheckBox::toggled, this, [this](bool latest) { OnHistToggled(!latest); });
+    connect(optHist_, &QCheckBox::toggled, this, &MainWindow::OnHistoricalToggled);
+    connect(latestQuotesButton_, &QCheckBox::toggled, this, [this](bool latest) { OnHistoricalToggled(!latest); });
     connect(optCompleet_, &QCheckBox::toggled, this, &MainWindow::OnCompleteToggled);
-    connect(optFonds_, &QCheckBox::toggled, this, [this](bool one) { OnCompleteToggled(!one); });
+    connect(oneFundButton_, &QCheckBox::toggled, this, [this](bool one) { OnCompleteToggled(!one); });
     connect(cboDownloadList_, &QComboBox::currentIndexChanged, this, &MainWindow::OnListSelected);
-    connect(cboFonds_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(fundSelector_, &QComboBox::currentIndexChanged, this, [this](int index) {
         request().fundSelectorIndex = index;
-        cboFonds_->setToolTip(cboFonds_->currentText());
+        fundSelector_->setToolTip(fundSelector_->currentText());
     });
     connect(cmdGO_, &QToolButton::clicked, this, &MainWindow::cmdGo_Click);
     connect(cmdStop_, &QToolButton::clicked, this, &MainWindow::cmdStop_Click);
@@ -335,7 +335,7 @@ void MainWindow::BuildControls() {
 
     // The initial state of the pairs, as designed: historical quotes, complete list.
     {
-        const QSignalBlocker a(optHist_), b(optVandaag_), c(optCompleet_), d(optFonds_);
+        const QSignalBlocker a(optHist_), b(latestQuotesButton_), c(optCompleet_), d(oneFundButton_);
         optHist_->setChecked(true);
         optCompleet_->setChecked(true);
     }
@@ -343,9 +343,9 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::ArrangeTabOrder() {
-    QList<QWidget*> order{optVandaag_, optHist_};
+    QList<QWidget*> order{latestQuotesButton_, optHist_};
     for (auto* box : dates_->findChildren<QComboBox*>()) order.push_back(box);
-    order << optCompleet_ << cboDownloadList_ << optFonds_ << cboFonds_ << cmdChart_;
+    order << optCompleet_ << cboDownloadList_ << oneFundButton_ << fundSelector_ << cmdChart_;
     for (auto& [button, source] : sourceButtons_) order.push_back(button);
     order << cmdSettings_ << cmdEditList_ << cmdGO_ << cmdStop_ << chkSchedule_ << cmdHelp_ << cmdExit_ << picWeb_
           << picMail_;
@@ -357,17 +357,17 @@ void MainWindow::Relabel() {
                        .arg(TALLYVANE_VERSION_MAJOR)
                        .arg(TALLYVANE_VERSION_MINOR)
                        .arg(TALLYVANE_VERSION_PATCH));
-    framDatum_->setTitle(LangLine(TextId::Date));
-    framDatum_->setAccessibleName(LangLine(TextId::Date));
-    SetCaption(optVandaag_, LangLine(TextId::LatestQuotes));
+    dateFrame_->setTitle(LangLine(TextId::Date));
+    dateFrame_->setAccessibleName(LangLine(TextId::Date));
+    SetCaption(latestQuotesButton_, LangLine(TextId::LatestQuotes));
     SetCaption(optHist_, LangLine(TextId::HistoricalQuotes));
     SetCaption(optCompleet_, LangLine(TextId::CompleteList));
-    SetCaption(optFonds_, LangLine(TextId::OneFund));
+    SetCaption(oneFundButton_, LangLine(TextId::OneFund));
     lblDownload_->setText(LangLine(TextId::Download));
     cboDownloadList_->setToolTip(LangLine(TextId::SelectDownloadList));
     cboDownloadList_->setAccessibleName(LangLine(TextId::SelectDownloadList));
-    cboFonds_->setAccessibleName(OwnTextQ("MainWindow.FundSelector"));
-    if (cboFonds_->currentIndex() < 0) cboFonds_->setToolTip(OwnTextQ("MainWindow.FundSelector"));
+    fundSelector_->setAccessibleName(OwnTextQ("MainWindow.FundSelector"));
+    if (fundSelector_->currentIndex() < 0) fundSelector_->setToolTip(OwnTextQ("MainWindow.FundSelector"));
     imgConnected_->setToolTip(LangLine(TextId::InternetConnectionPresent));
     imgConnected_->setAccessibleName(LangLine(TextId::InternetConnectionPresent));
     imgDisConnected_->setToolTip(LangLine(TextId::NoInternetConnection));
@@ -384,7 +384,7 @@ void MainWindow::Relabel() {
     cmdChart_->setText(OwnTextQ("MainWindow.Chart"));
     cmdChart_->setToolTip(OwnTextQ("MainWindow.ChartTip"));
     cmdChart_->setAccessibleName(OwnTextQ("MainWindow.Chart"));
-    cboFonds_->actions().front()->setText(OwnTextQ("MainWindow.Chart"));
+    fundSelector_->actions().front()->setText(OwnTextQ("MainWindow.Chart"));
     for (auto& [button, source] : sourceButtons_) ShowSourceTip(button, HasApiKey(settings(), source));
     dates_->SetDutchWeekdays(IsDutch(InterfaceLanguage()));
     dates_->Relabel();
@@ -413,17 +413,17 @@ void MainWindow::StartUp(const std::string& programFolder) {
     placement.windowWidth = sizeHint().width() * kTwipsPerPixel;
     placement.windowHeight = sizeHint().height() * kTwipsPerPixel;
     session_.ReadSettings(placement);
-    SetInterfaceLanguage(settings().strTaal);
+    SetInterfaceLanguage(settings().language);
     Relabel();
 
     // The remembered choices: source, latest or historical, list or fund.
     session_.ApplyRememberedChoices();
     {
-        const QSignalBlocker a(optHist_), b(optVandaag_), c(optCompleet_), d(optFonds_);
-        optVandaag_->setChecked(request().bVandaag);
-        optHist_->setChecked(!request().bVandaag);
+        const QSignalBlocker a(optHist_), b(latestQuotesButton_), c(optCompleet_), d(oneFundButton_);
+        latestQuotesButton_->setChecked(request().latestQuotes);
+        optHist_->setChecked(!request().latestQuotes);
         optCompleet_->setChecked(request().bList);
-        optFonds_->setChecked(!request().bList);
+        oneFundButton_->setChecked(!request().bList);
     }
     ApplySourceToButtons();
 
@@ -434,13 +434,13 @@ void MainWindow::StartUp(const std::string& programFolder) {
     progBar_->setValue(0);
 
     // Lists, the selected list, the dates and the funds.
-    FillCboBoxen(false, true, false);
+    FillSelectors(false, true, false);
     ReadSelectedList();
     session_.DetermineLastTradingDay();
-    FillCboBoxen(true, false, true);
-    dates_->setEnabled(request().bHist);
+    FillSelectors(true, false, true);
+    dates_->setEnabled(request().historical);
     cboDownloadList_->setEnabled(request().bList);
-    cboFonds_->setEnabled(!request().bList);
+    fundSelector_->setEnabled(!request().bList);
 
     if (!OutputFormatReadable()) {
         ui_.ShowMessage(LangLine(TextId::OutputFormatError).toStdString(), {});
@@ -459,15 +459,15 @@ void MainWindow::StartUp(const std::string& programFolder) {
     dates_->SetLoading(false);
     started_ = true;
     dates_->Restore(settings().choices, settings().bRememberDownloadSettings);
-    if (!request().bList && cboFonds_->count() > 0) {
+    if (!request().bList && fundSelector_->count() > 0) {
         const long fund = settings().choices.fund;
-        const QSignalBlocker quiet(cboFonds_);
-        cboFonds_->setCurrentIndex(settings().bRememberDownloadSettings && fund >= 0 && fund < cboFonds_->count()
-                                       ? static_cast<int>(fund)
-                                       : 0);
+        const QSignalBlocker quiet(fundSelector_);
+        fundSelector_->setCurrentIndex(
+            settings().bRememberDownloadSettings && fund >= 0 && fund < fundSelector_->count() ? static_cast<int>(fund)
+                                                                                               : 0);
     }
-    request().fundSelectorIndex = cboFonds_->currentIndex();
-    cboFonds_->setToolTip(cboFonds_->currentText());
+    request().fundSelectorIndex = fundSelector_->currentIndex();
+    fundSelector_->setToolTip(fundSelector_->currentText());
     UpdateSourceChoice();
     BeginAutoStart();
 }
@@ -478,7 +478,7 @@ QString MainWindow::SelectedListFile() const {
     return cboDownloadList_->currentIndex() >= 0 ? cboDownloadList_->currentText() : QString();
 }
 
-void MainWindow::FillCboBoxen(bool dates, bool lists, bool funds) {
+void MainWindow::FillSelectors(bool dates, bool lists, bool funds) {
     if (dates) dates_->Fill();
     if (lists) {
         const QString before = SelectedListFile();
@@ -491,12 +491,13 @@ void MainWindow::FillCboBoxen(bool dates, bool lists, bool funds) {
     }
     if (funds) {
         FillFundSelector(request());
-        const QSignalBlocker quiet(cboFonds_);
-        cboFonds_->clear();
-        for (const auto& line : request().fundSelectorItems) cboFonds_->addItem(QString::fromStdString(line));
-        cboFonds_->setCurrentIndex(cboFonds_->count() > 0 ? 0 : -1);
-        request().fundSelectorIndex = cboFonds_->currentIndex();
-        cboFonds_->setToolTip(cboFonds_->count() > 0 ? cboFonds_->currentText() : OwnTextQ("MainWindow.FundSelector"));
+        const QSignalBlocker quiet(fundSelector_);
+        fundSelector_->clear();
+        for (const auto& line : request().fundSelectorItems) fundSelector_->addItem(QString::fromStdString(line));
+        fundSelector_->setCurrentIndex(fundSelector_->count() > 0 ? 0 : -1);
+        request().fundSelectorIndex = fundSelector_->currentIndex();
+        fundSelector_->setToolTip(fundSelector_->count() > 0 ? fundSelector_->currentText()
+                                                             : OwnTextQ("MainWindow.FundSelector"));
     }
 }
 
@@ -533,18 +534,18 @@ void MainWindow::OnListSelected(int index) {
     if (editor_) editor_->setMainWindowList(SelectedListFile());
     if (!bFormLoad_ && index != previousListIndex_) {
         ReadSelectedList();
-        FillCboBoxen(false, false, true);
+        FillSelectors(false, false, true);
     }
     previousListIndex_ = index;
 }
 
 // ---------------------------------------------------------------- option pairs
 
-void MainWindow::OnHistToggled(bool historical) {
+void MainWindow::OnHistoricalToggled(bool historical) {
     {
-        const QSignalBlocker a(optHist_), b(optVandaag_);
+        const QSignalBlocker a(optHist_), b(latestQuotesButton_);
         optHist_->setChecked(historical);
-        optVandaag_->setChecked(!historical);
+        latestQuotesButton_->setChecked(!historical);
     }
     session_.ChooseHistorical(historical);
     dates_->setEnabled(historical);
@@ -552,13 +553,13 @@ void MainWindow::OnHistToggled(bool historical) {
 
 void MainWindow::OnCompleteToggled(bool complete) {
     {
-        const QSignalBlocker a(optCompleet_), b(optFonds_);
+        const QSignalBlocker a(optCompleet_), b(oneFundButton_);
         optCompleet_->setChecked(complete);
-        optFonds_->setChecked(!complete);
+        oneFundButton_->setChecked(!complete);
     }
     request().bList = complete;
     cboDownloadList_->setEnabled(complete);
-    cboFonds_->setEnabled(!complete);
+    fundSelector_->setEnabled(!complete);
 }
 
 // ---------------------------------------------------------------- sources
@@ -616,9 +617,9 @@ bool MainWindow::IsRunning() const { return worker_ && worker_->IsRunning(); }
 WindowChoices MainWindow::Choices() const {
     WindowChoices choices;
     choices.source = ButtonSource();
-    choices.historical = !optVandaag_->isChecked();
+    choices.historical = !latestQuotesButton_->isChecked();
     choices.completeList = optCompleet_->isChecked();
-    choices.fund = cboFonds_->currentIndex();
+    choices.fund = fundSelector_->currentIndex();
     choices.list = cboDownloadList_->currentIndex();
     return choices;
 }
@@ -692,12 +693,12 @@ void MainWindow::SetRunDisplay(bool running) {
     cmdStop_->setVisible(running);
     chkSchedule_->setVisible(!running);
     // Nothing that would change the run can be touched while it goes.
-    for (QWidget* control : std::initializer_list<QWidget*>{optVandaag_, optHist_, optCompleet_, optFonds_,
+    for (QWidget* control : std::initializer_list<QWidget*>{latestQuotesButton_, optHist_, optCompleet_, oneFundButton_,
                                                             cmdSettings_, cmdEditList_, chkSchedule_, cmdChart_})
         control->setEnabled(!running);
     dates_->setEnabled(!running && optHist_->isChecked());
     cboDownloadList_->setEnabled(!running && optCompleet_->isChecked());
-    cboFonds_->setEnabled(!running && optFonds_->isChecked());
+    fundSelector_->setEnabled(!running && oneFundButton_->isChecked());
     for (auto& [button, source] : sourceButtons_) button->setEnabled(!running && HasApiKey(settings(), source));
     // The keyboard stays on the button in GO's place: Stop during a run, GO
     // after it; never on a neighbour that Space would then press (Help).

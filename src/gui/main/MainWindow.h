@@ -104,7 +104,7 @@ public:
 
     // Refills the date selectors, the list selector and/or the fund selector
     // (the list editor calls this after every change).
-    void FillCboBoxen(bool dates, bool lists, bool funds);
+    void FillSelectors(bool dates, bool lists, bool funds);
     // Takes the API keys anew (after the settings dialog saved them).
     void EnableDisableCmdGo();
     // The source buttons: flags, usage label, sources without a key unticked.
@@ -143,7 +143,7 @@ private:
     void ReadSelectedList();
     void SelectDownloadList(const QString& name);
     void OnListSelected(int index);
-    void OnHistToggled(bool historical);
+    void OnHistoricalToggled(bool historical);
     void OnCompleteToggled(bool complete);
     void ApplySourceToButtons();
     void ShowSourceTip(QRadioButton* button, bool hasKey);
@@ -192,15 +192,15 @@ private:
     std::filesystem::file_time_type runStartedAt_{};  // files older than this are not the run's
     std::string runStartedText_;
 
-    QGroupBox* framDatum_ = nullptr;
-    QCheckBox* optVandaag_ = nullptr;
+    QGroupBox* dateFrame_ = nullptr;
+    QCheckBox* latestQuotesButton_ = nullptr;
     QCheckBox* optHist_ = nullptr;
     DateSelection* dates_ = nullptr;
     QLabel* lblDownload_ = nullptr;
     QCheckBox* optCompleet_ = nullptr;
-    QCheckBox* optFonds_ = nullptr;
+    QCheckBox* oneFundButton_ = nullptr;
     QComboBox* cboDownloadList_ = nullptr;
-    QComboBox* cboFonds_ = nullptr;
+    QComboBox* fundSelector_ = nullptr;
     std::vector<std::pair<QRadioButton*, DownloadSource>> sourceButtons_;
     QRadioButton* optMktWatch_ = nullptr;
     QLabel* lblMsgRemaining_ = nullptr;

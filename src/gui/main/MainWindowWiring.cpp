@@ -76,14 +76,14 @@ void MainWindow::OpenSettingsDialog(int page) {
     dialog.OpenPage(page);
     if (dialog.exec() == QDialog::Accepted) ApplySettings(dialog.EditedSettings());
     // Cancel: the language shown in the dialog goes back to the program's.
-    else if (InterfaceLanguage() != settings().strTaal)
-        SetInterfaceLanguage(settings().strTaal);
+    else if (InterfaceLanguage() != settings().language)
+        SetInterfaceLanguage(settings().language);
 }
 
 void MainWindow::ApplySettings(const Settings& saved) {
     // The choices and counters are the session's own; the dialog had a copy.
     session_.TakeSavedSettings(saved);
-    if (InterfaceLanguage() != settings().strTaal) SetInterfaceLanguage(settings().strTaal);  // relabels every window
+    if (InterfaceLanguage() != settings().language) SetInterfaceLanguage(settings().language);  // relabels every window
     UpdateSourceChoice();                  // sources follow their keys, the usage label its source
     FollowListEditor(SelectedListFile());  // the list check depends on the settings
     if (editor_) editor_->setSettings(settings());
@@ -119,7 +119,7 @@ void MainWindow::OpenListEditor() {
 void MainWindow::FollowListEditor(const QString& listFile) {
     RefillListNames(listFile.isEmpty() ? SelectedListFile() : listFile);
     ReadSelectedList();
-    FillCboBoxen(false, false, true);
+    FillSelectors(false, false, true);
     if (editor_) editor_->setMainWindowList(SelectedListFile());
 }
 
@@ -135,7 +135,7 @@ bool MainWindow::RunScheduleWindow() {
         setup.sourceCode = std::string(source->commandLineCode);
         setup.apiKey = ApiKeyOf(*source, settings());
     }
-    setup.latestQuotes = request().bVandaag;
+    setup.latestQuotes = request().latestQuotes;
     const ScheduleResult result = scheduleWindowHook ? scheduleWindowHook(*this, setup) : RunSchedule(this, setup);
     if (result.outcome == ScheduleOutcome::DontRun) {
         chkSchedule_->setChecked(false);
@@ -247,8 +247,8 @@ QWidget* MainWindow::OpenChart(const QString& code, const QString& name) {
 }
 
 void MainWindow::OpenChartOfSelectedFund() {
-    if (cboFonds_->currentIndex() < 0) return;
-    const auto [code, name] = CodeAndName(cboFonds_->currentText());
+    if (fundSelector_->currentIndex() < 0) return;
+    const auto [code, name] = CodeAndName(fundSelector_->currentText());
     OpenChart(code, name);
 }
 

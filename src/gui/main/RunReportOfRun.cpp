@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> RequestedFunds(const DownloadRequest& request) {
     std::vector<std::string> lines;
     if (request.bList) {
-        std::string_view rest = request.strAlleCodes;
+        std::string_view rest = request.listText;
         while (!rest.empty()) {
             const auto end = rest.find('\n');
             std::string line(rest.substr(0, end));
@@ -29,8 +29,8 @@ std::vector<std::string> RequestedFunds(const DownloadRequest& request) {
 }  // namespace
 
 std::vector<std::string> RunOutputFolders(const Settings& settings, const std::string& listName) {
-    std::vector<std::string> folders{settings.strOpslagPad};
-    if (settings.bSavePerDir && !listName.empty()) folders.push_back(settings.strOpslagPad + listName + "/");
+    std::vector<std::string> folders{settings.storageFolder};
+    if (settings.bSavePerDir && !listName.empty()) folders.push_back(settings.storageFolder + listName + "/");
     return folders;
 }
 

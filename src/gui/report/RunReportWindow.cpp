@@ -184,7 +184,7 @@ ChartWindow* RunReportWindow::OpenChartOfRow(int row) {
 }
 
 void RunReportWindow::OpenStorageFolder() {
-    const QString folder = QDir::cleanPath(QString::fromStdString(settings_.strOpslagPad));
+    const QString folder = QDir::cleanPath(QString::fromStdString(settings_.storageFolder));
     if (folder.isEmpty() || !QDir(folder).exists() || !FolderOpener()(QUrl::fromLocalFile(folder)))
         ShowMessage(this, OwnTextQ("Report.FolderNotOpened").arg(QDir::toNativeSeparators(folder)));
 }

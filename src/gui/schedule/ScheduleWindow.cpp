@@ -72,7 +72,7 @@ ScheduleWindow::ScheduleWindow(const ScheduleSetup& setup, QWidget* parent, Cloc
 
     // The start boxes come from the fixed download time at every opening.
     const ClockTime fixed = ParseDownloadTime(setup_.sDLtime);
-    txtStartUur_->setText(QString::number(fixed.hour));
+    startTimeField_->setText(QString::number(fixed.hour));
     txtStartMin_->setText(QString::number(fixed.minute));
     ApplyOptionRules(setup_.bFixedDLtime);
     chkShutDown_->setChecked(ShutDownSettingApplies(setup_.bShutSystemDown, setup_.bFixedDLtime));
@@ -95,7 +95,7 @@ void ScheduleWindow::BuildControls() {
     optStart_->setObjectName(QStringLiteral("optStart"));
     lblStartTime_ = new QLabel(this);
     lblStartTime_->setObjectName(QStringLiteral("lblStartTime"));
-    txtStartUur_ = MakeTimeBox(this, "txtStartUur", QStringLiteral("0 ... 23"), QStringLiteral("0"));
+    startTimeField_ = MakeTimeBox(this, "txtStartUur", QStringLiteral("0 ... 23"), QStringLiteral("0"));
     txtStartMin_ = MakeTimeBox(this, "txtStartMin", QStringLiteral("0 ... 59"), QStringLiteral("0"));
     optWait_ = new QCheckBox(this);
     optWait_->setObjectName(QStringLiteral("optWait"));
@@ -103,12 +103,12 @@ void ScheduleWindow::BuildControls() {
     lblWait_->setObjectName(QStringLiteral("lblWait"));
     lblHours_ = new QLabel(this);
     lblHours_->setObjectName(QStringLiteral("lblHours"));
-    txtUur_ = MakeTimeBox(this, "txtUur", QStringLiteral("0 ...100"), QStringLiteral("0"));
+    timeField_ = MakeTimeBox(this, "txtUur", QStringLiteral("0 ...100"), QStringLiteral("0"));
     lblMinutes_ = new QLabel(this);
     lblMinutes_->setObjectName(QStringLiteral("lblMinutes"));
     txtMinuut_ = MakeTimeBox(this, "txtMinuut", QStringLiteral("0 ... 59"), QStringLiteral("0"));
-    lblStartTime_->setBuddy(txtStartUur_);
-    lblHours_->setBuddy(txtUur_);
+    lblStartTime_->setBuddy(startTimeField_);
+    lblHours_->setBuddy(timeField_);
     lblMinutes_->setBuddy(txtMinuut_);
 
     cmdActivate_ = new QPushButton(this);
@@ -166,13 +166,13 @@ void ScheduleWindow::BuildControls() {
     auto* times = new QGridLayout;
     times->addWidget(optStart_, 0, 0, 1, 5);
     times->addWidget(lblStartTime_, 1, 0);
-    times->addWidget(txtStartUur_, 1, 2);
+    times->addWidget(startTimeField_, 1, 2);
     times->addWidget(new QLabel(QStringLiteral(":"), this), 1, 3, Qt::AlignCenter);
     times->addWidget(txtStartMin_, 1, 4);
     times->addWidget(optWait_, 2, 0, 1, 5);
     times->addWidget(lblWait_, 3, 0);
     times->addWidget(lblHours_, 3, 1, Qt::AlignRight);
-    times->addWidget(txtUur_, 3, 2);
+    times->addWidget(timeField_, 3, 2);
     times->addWidget(lblMinutes_, 4, 1, Qt::AlignRight);
     times->addWidget(txtMinuut_, 4, 2);
     times->setColumnStretch(5, 1);
@@ -207,11 +207,11 @@ void ScheduleWindow::BuildControls() {
     layout->addWidget(progBar_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(optStart_, txtStartUur_);
-    setTabOrder(txtStartUur_, txtStartMin_);
+    setTabOrder(optStart_, startTimeField_);
+    setTabOrder(startTimeField_, txtStartMin_);
     setTabOrder(txtStartMin_, optWait_);
-    setTabOrder(optWait_, txtUur_);
-    setTabOrder(txtUur_, txtMinuut_);
+    setTabOrder(optWait_, timeField_);
+    setTabOrder(timeField_, txtMinuut_);
     setTabOrder(txtMinuut_, cmdActivate_);
     setTabOrder(cmdActivate_, cmdSkip_);
     setTabOrder(cmdSkip_, cmdStop_);
@@ -232,7 +232,7 @@ void ScheduleWindow::BuildControls() {
     connect(chkShutDown_, &QCheckBox::toggled, this, [this](bool on) {
         if (on) chkCloseAfterDL_->setChecked(false);
     });
-    for (QLineEdit* box : {txtStartUur_, txtStartMin_, txtUur_, txtMinuut_}) {
+    for (QLineEdit* box : {startTimeField_, txtStartMin_, timeField_, txtMinuut_}) {
         connect(box, &QLineEdit::textEdited, this, [this, box] { TimeBoxEdited(box); });
         box->installEventFilter(this);
     }
@@ -251,9 +251,9 @@ void ScheduleWindow::Relabel() {
     SetCaption(lblWait_, LangLine(TextId::TimeToWait));
     SetCaption(lblHours_, LangLine(TextId::Hours));
     SetCaption(lblMinutes_, LangLine(TextId::Minutes));
-    txtStartUur_->setAccessibleName(WithoutMnemonic(LangLine(TextId::StartTime)) + ' ' + LangLine(TextId::Hours));
+    startTimeField_->setAccessibleName(WithoutMnemonic(LangLine(TextId::StartTime)) + ' ' + LangLine(TextId::Hours));
     txtStartMin_->setAccessibleName(WithoutMnemonic(LangLine(TextId::StartTime)) + ' ' + LangLine(TextId::Minutes));
-    txtUur_->setAccessibleName(WithoutMnemonic(LangLine(TextId::TimeToWait)) + ' ' + LangLine(TextId::Hours));
+    timeField_->setAccessibleName(WithoutMnemonic(LangLine(TextId::TimeToWait)) + ' ' + LangLine(TextId::Hours));
     txtMinuut_->setAccessibleName(WithoutMnemonic(LangLine(TextId::TimeToWait)) + ' ' + LangLine(TextId::Minutes));
     SetCaption(cmdActivate_, LangLine(TextId::Activate));
     SetCaption(cmdSkip_, LangLine(TextId::Skip));
@@ -288,10 +288,10 @@ void ScheduleWindow::ApplyOptionRules(bool startMode) {
     const bool editable = !countdown_;
     optStart_->setEnabled(editable);
     optWait_->setEnabled(editable);
-    for (QWidget* control : std::initializer_list<QWidget*>{lblStartTime_, txtStartUur_, txtStartMin_}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{lblStartTime_, startTimeField_, txtStartMin_}) {
         control->setEnabled(startMode && editable);
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{lblWait_, lblHours_, txtUur_, lblMinutes_, txtMinuut_}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{lblWait_, lblHours_, timeField_, lblMinutes_, txtMinuut_}) {
         control->setEnabled(!startMode && editable);
     }
     ShowStartTime();
@@ -346,9 +346,9 @@ void ScheduleWindow::ShowStartTime() {
     const TimePoint now = clock_();
     lblTimeNow_->setText(ClockText(LocalClock(now)));
     if (optStart_->isChecked()) {
-        shownStart_ = {BoxNumber(txtStartUur_), BoxNumber(txtStartMin_)};
+        shownStart_ = {BoxNumber(startTimeField_), BoxNumber(txtStartMin_)};
     } else {
-        shownStart_ = StartAfterWait(now, BoxNumber(txtUur_), BoxNumber(txtMinuut_));
+        shownStart_ = StartAfterWait(now, BoxNumber(timeField_), BoxNumber(txtMinuut_));
     }
     lblDownloadTime_->setText(ClockText(shownStart_));
 }
@@ -357,14 +357,14 @@ void ScheduleWindow::Activate() {
     if (countdown_) return;
     ShowStartTime();
     if (optStart_->isChecked()) {
-        const ClockTime start{BoxNumber(txtStartUur_), BoxNumber(txtStartMin_)};
+        const ClockTime start{BoxNumber(startTimeField_), BoxNumber(txtStartMin_)};
         // A start time of this very minute waits one second, like a wait of nothing.
         if (SecondsUntil(clock_(), start) <= 0)
             countdown_.emplace(CountdownForSeconds(clock_, 1));
         else
             countdown_.emplace(CountdownUntil(clock_, start));
     } else {
-        countdown_.emplace(CountdownForSeconds(clock_, BoxNumber(txtUur_) * 3600L + BoxNumber(txtMinuut_) * 60L));
+        countdown_.emplace(CountdownForSeconds(clock_, BoxNumber(timeField_) * 3600L + BoxNumber(txtMinuut_) * 60L));
     }
     cmdActivate_->setEnabled(false);
     ApplyOptionRules(optStart_->isChecked());

@@ -104,12 +104,12 @@ private:
 
     QCheckBox* optStart_ = nullptr;
     QLabel* lblStartTime_ = nullptr;
-    QLineEdit* txtStartUur_ = nullptr;
+    QLineEdit* startTimeField_ = nullptr;
     QLineEdit* txtStartMin_ = nullptr;
     QCheckBox* optWait_ = nullptr;
     QLabel* lblWait_ = nullptr;
     QLabel* lblHours_ = nullptr;
-    QLineEdit* txtUur_ = nullptr;
+    QLineEdit* timeField_ = nullptr;
     QLabel* lblMinutes_ = nullptr;
     QLineEdit* txtMinuut_ = nullptr;
     QPushButton* cmdActivate_ = nullptr;

@@ -57,31 +57,31 @@ void GeneralPage::Build() {
     auto* page = new QVBoxLayout(this);
 
     // Storage.
-    framOpslag_ = Named<QGroupBox>(this, "framOpslag");
-    auto* storage = new QGridLayout(framOpslag_);
-    lblMapOpslag_ = Named<QLabel>(framOpslag_, "lblMapOpslag");
-    cmdOpslagPad_ = Named<QToolButton>(framOpslag_, "cmdOpslagPad");
-    lblOpslagPad_ = Named<QLabel>(framOpslag_, "lblOpslagPad");
-    lblMapTemp_ = Named<QLabel>(framOpslag_, "lblMapTemp");
-    cmdTempPad_ = Named<QToolButton>(framOpslag_, "cmdTempPad");
-    lblTempPad_ = Named<QLabel>(framOpslag_, "lblTempPad");
-    for (QToolButton* button : {cmdOpslagPad_, cmdTempPad_})
+    storageFrame_ = Named<QGroupBox>(this, "framOpslag");
+    auto* storage = new QGridLayout(storageFrame_);
+    storageFolderTitle_ = Named<QLabel>(storageFrame_, "lblMapOpslag");
+    storageFolderButton_ = Named<QToolButton>(storageFrame_, "cmdOpslagPad");
+    storageFolderLabel_ = Named<QLabel>(storageFrame_, "lblOpslagPad");
+    lblMapTemp_ = Named<QLabel>(storageFrame_, "lblMapTemp");
+    temporaryFolderButton_ = Named<QToolButton>(storageFrame_, "cmdTempPad");
+    temporaryFolderLabel_ = Named<QLabel>(storageFrame_, "lblTempPad");
+    for (QToolButton* button : {storageFolderButton_, temporaryFolderButton_})
         button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    for (QLabel* label : {lblOpslagPad_, lblTempPad_}) {
+    for (QLabel* label : {storageFolderLabel_, temporaryFolderLabel_}) {
         label->setFrameShape(QFrame::StyledPanel);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     // The captions name the folder labels, whose own names are the folders.
-    lblMapOpslag_->setBuddy(lblOpslagPad_);
-    lblMapTemp_->setBuddy(lblTempPad_);
-    storage->addWidget(lblMapOpslag_, 0, 0);
-    storage->addWidget(cmdOpslagPad_, 0, 1);
-    storage->addWidget(lblOpslagPad_, 0, 2);
+    storageFolderTitle_->setBuddy(storageFolderLabel_);
+    lblMapTemp_->setBuddy(temporaryFolderLabel_);
+    storage->addWidget(storageFolderTitle_, 0, 0);
+    storage->addWidget(storageFolderButton_, 0, 1);
+    storage->addWidget(storageFolderLabel_, 0, 2);
     storage->addWidget(lblMapTemp_, 1, 0);
-    storage->addWidget(cmdTempPad_, 1, 1);
-    storage->addWidget(lblTempPad_, 1, 2);
+    storage->addWidget(temporaryFolderButton_, 1, 1);
+    storage->addWidget(temporaryFolderLabel_, 1, 2);
     storage->setColumnStretch(2, 1);
-    page->addWidget(framOpslag_);
+    page->addWidget(storageFrame_);
 
     // File name, file content and other options side by side.
     auto* middle = new QHBoxLayout;
@@ -212,8 +212,8 @@ void GeneralPage::Build() {
     page->addStretch();
 
     // Tab order: frame by frame, top to bottom, left to right.
-    const QList<QWidget*> order = {cmdOpslagPad_,
-                                   cmdTempPad_,
+    const QList<QWidget*> order = {storageFolderButton_,
+                                   temporaryFolderButton_,
                                    optAutomatic_,
                                    chkCodeFN_,
                                    chkNameFN_,
@@ -247,8 +247,8 @@ void GeneralPage::Build() {
 }
 
 void GeneralPage::Connect() {
-    connect(cmdOpslagPad_, &QToolButton::clicked, this, [this] { PickFolder(true); });
-    connect(cmdTempPad_, &QToolButton::clicked, this, [this] { PickFolder(false); });
+    connect(storageFolderButton_, &QToolButton::clicked, this, [this] { PickFolder(true); });
+    connect(temporaryFolderButton_, &QToolButton::clicked, this, [this] { PickFolder(false); });
 
     OnClick(optAutomatic_, model_, [this](SettingsModel& m, bool on) {
         m.rules().SetAutomaticFileName(on);
@@ -300,7 +300,7 @@ void GeneralPage::Connect() {
 }
 
 void GeneralPage::PickFolder(bool storage) {
-    std::string& folder = storage ? model_.settings().strOpslagPad : model_.settings().strTempPad;
+    std::string& folder = storage ? model_.settings().storageFolder : model_.settings().temporaryFolder;
     QString start = Q(folder);
     if (storage && start.size() > 1 && start.endsWith(u'/')) start.chop(1);
     QString chosen = SettingsHooks().pickFolder(this, storage ? storageTitle_ : tempTitle_, start);
@@ -320,11 +320,11 @@ void GeneralPage::UpdateFixedTime() {
 }
 
 void GeneralPage::Relabel(const DialogTexts& t) {
-    framOpslag_->setTitle(t.Line(TextId::Storage));
-    lblMapOpslag_->setText(t.Line(TextId::StorageFolder));
+    storageFrame_->setTitle(t.Line(TextId::Storage));
+    storageFolderTitle_->setText(t.Line(TextId::StorageFolder));
     lblMapTemp_->setText(t.Line(TextId::TemporaryFolder));
-    SetTip(cmdOpslagPad_, t.Line(TextId::SelectStorageFolderTip), true);
-    SetTip(cmdTempPad_, t.Line(TextId::SelectTemporaryFolderTip), true);
+    SetTip(storageFolderButton_, t.Line(TextId::SelectStorageFolderTip), true);
+    SetTip(temporaryFolderButton_, t.Line(TextId::SelectTemporaryFolderTip), true);
     storageTitle_ = t.Line(TextId::SelectStorageFolderTitle);
     tempTitle_ = t.Line(TextId::SelectTemporaryFolderTitle);
 
@@ -390,8 +390,8 @@ void GeneralPage::Relabel(const DialogTexts& t) {
 void GeneralPage::ShowSettings() {
     const Settings& s = model_.settings();
     const bool automatic = s.bAutomaticFileName;
-    lblOpslagPad_->setText(Q(s.strOpslagPad));
-    lblTempPad_->setText(Q(s.strTempPad));
+    storageFolderLabel_->setText(Q(s.storageFolder));
+    temporaryFolderLabel_->setText(Q(s.temporaryFolder));
 
     Tick(optAutomatic_, automatic);
     Tick(chkFixed_, !automatic);

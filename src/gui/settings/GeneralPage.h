@@ -40,9 +40,9 @@ private:
     QString examplePrefix_;
     QString storageTitle_, tempTitle_;
 
-    QGroupBox *framOpslag_, *framFilename_, *framFileContent_, *framOther_, *framProxy_, *framLogging_;
-    QLabel *lblMapOpslag_, *lblOpslagPad_, *lblMapTemp_, *lblTempPad_;
-    QToolButton *cmdOpslagPad_, *cmdTempPad_;
+    QGroupBox *storageFrame_, *framFilename_, *framFileContent_, *framOther_, *framProxy_, *framLogging_;
+    QLabel *storageFolderTitle_, *storageFolderLabel_, *lblMapTemp_, *temporaryFolderLabel_;
+    QToolButton *storageFolderButton_, *temporaryFolderButton_;
     QCheckBox *optAutomatic_, *chkCodeFN_, *chkNameFN_, *chkDateFN_, *chkDLlist_, *chkFixed_;
     QLabel *lblFileNameEx_, *lblExtensionPunt_, *lblFileExt_;
     QLineEdit *txtFixedFileName_, *txtExtension_, *txtFileExt_;

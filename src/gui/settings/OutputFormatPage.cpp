@@ -125,17 +125,17 @@ void OutputFormatPage::Build() {
         fields->addWidget(fieldBoxes_[i], 0, i);
         fields->addWidget(columnBoxes_[i], 1, i);
     }
-    txtTekstVeld_ = Named<QLineEdit>(framOutputFormat_, "txtTekstVeld");
-    txtTekstVeld_->setText(QStringLiteral("HH:MM"));
-    txtTekstVeld_->setValidator(FixedTextValidator(txtTekstVeld_));
-    txtTekstVeld_->setMaximumWidth(60);
-    fields->addWidget(txtTekstVeld_, 2, static_cast<int>(LayoutField::Text));
+    textFieldField_ = Named<QLineEdit>(framOutputFormat_, "txtTekstVeld");
+    textFieldField_->setText(QStringLiteral("HH:MM"));
+    textFieldField_->setValidator(FixedTextValidator(textFieldField_));
+    textFieldField_->setMaximumWidth(60);
+    fields->addWidget(textFieldField_, 2, static_cast<int>(LayoutField::Text));
     format->addLayout(fields);
 
     auto* choices = new QGridLayout;
-    lblDatumFormat_ = Named<QLabel>(framOutputFormat_, "lblDatumFormat");
-    cboDatumFormat_ = Named<QComboBox>(framOutputFormat_, "cboDatumFormat");
-    for (std::string_view name : kOutputDateFormats) cboDatumFormat_->addItem(Q(name));
+    dateFormatLabel_ = Named<QLabel>(framOutputFormat_, "lblDatumFormat");
+    dateFormatSelector_ = Named<QComboBox>(framOutputFormat_, "cboDatumFormat");
+    for (std::string_view name : kOutputDateFormats) dateFormatSelector_->addItem(Q(name));
     lblDelimiter_ = Named<QLabel>(framOutputFormat_, "lblDelimiter");
     cboDelimiter_ = Named<QComboBox>(framOutputFormat_, "cboDelimiter");
     cboDelimiter_->setEditable(true);
@@ -145,11 +145,11 @@ void OutputFormatPage::Build() {
     lblDecimal_ = Named<QLabel>(framOutputFormat_, "lblDecimal");
     cboDecimal_ = Named<QComboBox>(framOutputFormat_, "cboDecimal");
     cboDecimal_->addItems({QStringLiteral("."), QStringLiteral(",")});
-    lblDatumFormat_->setBuddy(cboDatumFormat_);
+    dateFormatLabel_->setBuddy(dateFormatSelector_);
     lblDelimiter_->setBuddy(cboDelimiter_);
     lblDecimal_->setBuddy(cboDecimal_);
-    choices->addWidget(lblDatumFormat_, 0, 0);
-    choices->addWidget(cboDatumFormat_, 1, 0);
+    choices->addWidget(dateFormatLabel_, 0, 0);
+    choices->addWidget(dateFormatSelector_, 1, 0);
     choices->addWidget(lblDelimiter_, 0, 1);
     choices->addWidget(cboDelimiter_, 1, 1);
     choices->addWidget(lblDecimal_, 0, 2);
@@ -157,8 +157,8 @@ void OutputFormatPage::Build() {
     choices->setColumnStretch(3, 1);
     format->addLayout(choices);
 
-    chkLandCode_ = Named<QCheckBox>(framOutputFormat_, "chkLandCode");
-    format->addWidget(chkLandCode_);
+    removeCodeExtensionBox_ = Named<QCheckBox>(framOutputFormat_, "chkLandCode");
+    format->addWidget(removeCodeExtensionBox_);
     auto* header = new QHBoxLayout;
     chkAddHeader_ = Named<QCheckBox>(framOutputFormat_, "chkAddHeader");
     txtHeaderInput_ = Named<QLineEdit>(framOutputFormat_, "txtHeaderInput");
@@ -182,7 +182,7 @@ void OutputFormatPage::Build() {
     lblHeader_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Boxes that come and go keep their room, so the page never grows.
     for (QWidget* box : {static_cast<QWidget*>(txtHeaderInput_), static_cast<QWidget*>(lblHeader_),
-                         static_cast<QWidget*>(txtTekstVeld_)})
+                         static_cast<QWidget*>(textFieldField_)})
         KeepRoomWhenHidden(box);
     for (QLineEdit* box : columnBoxes_) KeepRoomWhenHidden(box);
     lblPreview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -196,13 +196,14 @@ void OutputFormatPage::Build() {
     for (int i = 0; i < kLayoutFieldCount; ++i) order << fieldBoxes_[i];
     for (int i = 0; i < kLayoutFieldCount; ++i) {
         order << columnBoxes_[i];
-        if (static_cast<LayoutField>(i) == LayoutField::Text) order << txtTekstVeld_;
+        if (static_cast<LayoutField>(i) == LayoutField::Text) order << textFieldField_;
     }
-    order << cboDatumFormat_ << cboDelimiter_ << cboDecimal_ << chkLandCode_ << chkAddHeader_ << txtHeaderInput_;
+    order << dateFormatSelector_ << cboDelimiter_ << cboDecimal_ << removeCodeExtensionBox_ << chkAddHeader_
+          << txtHeaderInput_;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     for (QLineEdit* box : columnBoxes_) box->installEventFilter(this);
-    txtTekstVeld_->installEventFilter(this);
+    textFieldField_->installEventFilter(this);
 }
 
 // A column box or the fixed-text box selects its whole text when it gets the
@@ -223,9 +224,9 @@ void OutputFormatPage::Connect() {
         connect(fieldBoxes_[i], &QCheckBox::clicked, this, [this] { LayoutEdited(); });
         connect(columnBoxes_[i], &QLineEdit::textEdited, this, [this] { LayoutEdited(); });
     }
-    connect(txtTekstVeld_, &QLineEdit::textEdited, this, [this] { LayoutEdited(); });
-    connect(cboDatumFormat_, &QComboBox::activated, this, [this](int index) {
-        model_.rules().SetDateFormat(cboDatumFormat_->itemText(index).toStdString());
+    connect(textFieldField_, &QLineEdit::textEdited, this, [this] { LayoutEdited(); });
+    connect(dateFormatSelector_, &QComboBox::activated, this, [this](int index) {
+        model_.rules().SetDateFormat(dateFormatSelector_->itemText(index).toStdString());
         model_.Changed();
     });
     connect(cboDelimiter_, &QComboBox::editTextChanged, this, [this](const QString& text) {
@@ -237,8 +238,8 @@ void OutputFormatPage::Connect() {
         model_.rules().SetDecimalDot(index == 0);
         model_.Changed();
     });
-    connect(chkLandCode_, &QCheckBox::clicked, this, [this](bool on) {
-        model_.settings().strLandCode = std::string(on ? "1" : "0");
+    connect(removeCodeExtensionBox_, &QCheckBox::clicked, this, [this](bool on) {
+        model_.settings().removeCodeExtension = std::string(on ? "1" : "0");
         model_.Changed();
     });
     connect(chkAddHeader_, &QCheckBox::clicked, this, [this](bool on) {
@@ -255,7 +256,7 @@ OutputLayout OutputFormatPage::LayoutOfBoxes() const {
     OutputLayout layout;
     for (int i = 0; i < kLayoutFieldCount; ++i)
         layout.fields[i] = {fieldBoxes_[i]->isChecked(), columnBoxes_[i]->text().toStdString()};
-    layout.fixedText = txtTekstVeld_->text().toStdString();
+    layout.fixedText = textFieldField_->text().toStdString();
     return layout;
 }
 
@@ -275,17 +276,17 @@ void OutputFormatPage::Relabel(const DialogTexts& t) {
         SetName(columnBoxes_[i], columnOf + fieldBoxes_[i]->accessibleName());
     }
     SetTip(fieldBoxes_[static_cast<int>(LayoutField::Code)], t.Line(TextId::TickerOrSymbol));
-    SetName(txtTekstVeld_, t.Own("Settings.FixedText"));
-    lblDatumFormat_->setText(t.Line(TextId::DateFormat));
-    SetName(cboDatumFormat_, t.Line(TextId::DateFormat));
-    SetTip(cboDatumFormat_, t.Line(TextId::SelectDateFormat));
+    SetName(textFieldField_, t.Own("Settings.FixedText"));
+    dateFormatLabel_->setText(t.Line(TextId::DateFormat));
+    SetName(dateFormatSelector_, t.Line(TextId::DateFormat));
+    SetTip(dateFormatSelector_, t.Line(TextId::SelectDateFormat));
     lblDelimiter_->setText(t.Line(TextId::Delimiter));
     SetName(cboDelimiter_, t.Line(TextId::Delimiter));
     SetTip(cboDelimiter_, t.Line(TextId::SelectDelimiter));
     lblDecimal_->setText(t.Own("Settings.Decimal"));
     SetName(cboDecimal_, t.Own("Settings.Decimal"));
-    SetCaption(chkLandCode_, t.Line(TextId::RemoveCodeExtension));
-    SetTip(chkLandCode_, t.Line(TextId::CodeExtensionExample));
+    SetCaption(removeCodeExtensionBox_, t.Line(TextId::RemoveCodeExtension));
+    SetTip(removeCodeExtensionBox_, t.Line(TextId::CodeExtensionExample));
     SetCaption(chkAddHeader_, t.Line(TextId::AddHeader));
     SetTip(chkAddHeader_, t.Line(TextId::AddHeaderTip));
     headerPrefix_ = t.Line(TextId::HeaderPrefix);
@@ -308,10 +309,10 @@ void OutputFormatPage::ShowSettings() {
     ShowNote(lblPresetChanges_,
              texts_ != nullptr ? Q(model_.rules().PresetChangesText(texts_->language())) : QString());
     ShowLayout();
-    cboDatumFormat_->setCurrentIndex(cboDatumFormat_->findText(Q(s.strOutputDateFormat)));
+    dateFormatSelector_->setCurrentIndex(dateFormatSelector_->findText(Q(s.strOutputDateFormat)));
     SetTextKeepingCursor(cboDelimiter_->lineEdit(), Q(DelimiterText(s.strDelimiter)));
     cboDecimal_->setCurrentIndex(s.bDecimalDot ? 0 : 1);
-    chkLandCode_->setChecked(s.strLandCode == "1");
+    removeCodeExtensionBox_->setChecked(s.removeCodeExtension == "1");
     chkAddHeader_->setChecked(s.bAddHeader);
     SetTextKeepingCursor(txtHeaderInput_, Q(s.strHeaderText));
     txtHeaderInput_->setVisible(s.bAddHeader);
@@ -330,8 +331,8 @@ void OutputFormatPage::ShowLayout() {
         columnBoxes_[i]->setVisible(layout.fields[i].ticked);
     }
     const bool text = layout[LayoutField::Text].ticked;
-    if (text) SetTextKeepingCursor(txtTekstVeld_, Q(layout.fixedText));
-    txtTekstVeld_->setVisible(text);
+    if (text) SetTextKeepingCursor(textFieldField_, Q(layout.fixedText));
+    textFieldField_->setVisible(text);
 }
 
 void OutputFormatPage::ShowExample() {

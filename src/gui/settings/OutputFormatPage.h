@@ -49,10 +49,10 @@ private:
     QLabel *lblPresetHint_, *lblPresetChanges_;
     std::array<QCheckBox*, kLayoutFieldCount> fieldBoxes_{};
     std::array<QLineEdit*, kLayoutFieldCount> columnBoxes_{};
-    QLineEdit* txtTekstVeld_;
-    QLabel *lblDatumFormat_, *lblDelimiter_, *lblDecimal_;
-    QComboBox *cboDatumFormat_, *cboDelimiter_, *cboDecimal_;
-    QCheckBox *chkLandCode_, *chkAddHeader_;
+    QLineEdit* textFieldField_;
+    QLabel *dateFormatLabel_, *lblDelimiter_, *lblDecimal_;
+    QComboBox *dateFormatSelector_, *cboDelimiter_, *cboDecimal_;
+    QCheckBox *removeCodeExtensionBox_, *chkAddHeader_;
     QLineEdit* txtHeaderInput_;
     QLabel *lblHeader_, *lblGekozenFormaat_, *lblPreviewTitle_, *lblPreview_;
 };

@@ -40,8 +40,8 @@ const char* const kLanguages[] = {"English", "Nederlands"};
 // time in both parts.
 Settings Loaded(const Settings& settings, const ProgramFolders& folders) {
     Settings loaded = settings;
-    if (loaded.strOpslagPad.empty()) loaded.strOpslagPad = DefaultStorageFolder(folders);
-    if (loaded.strTempPad.empty()) loaded.strTempPad = folders.sSystemTempFolder;
+    if (loaded.storageFolder.empty()) loaded.storageFolder = DefaultStorageFolder(folders);
+    if (loaded.temporaryFolder.empty()) loaded.temporaryFolder = folders.sSystemTempFolder;
     SettleLoadedLayout(loaded);
     loaded.strFixedFilename = loaded.strFixedFilename.substr(0, loaded.strFixedFilename.find('.'));
     if (loaded.sDLtime.find(',') == std::string::npos) loaded.sDLtime = "22,45";
@@ -68,7 +68,7 @@ SettingsDialog::SettingsDialog(const Settings& settings, const ProgramFolders& f
       original_(settings),
       save_(std::move(save)),
       model_(std::make_unique<SettingsModel>(Loaded(settings, folders))),
-      texts_(std::make_unique<DialogTexts>(settings.strTaal)) {
+      texts_(std::make_unique<DialogTexts>(settings.language)) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Build();
@@ -78,9 +78,9 @@ SettingsDialog::SettingsDialog(const Settings& settings, const ProgramFolders& f
     pages_->addWidget(general_);
     pages_->addWidget(output_);
     pages_->addWidget(accounts_);
-    const int language = IsDutch(model_->settings().strTaal) ? 1 : 0;
-    cboTaal_->setCurrentIndex(language);
-    model_->settings().strTaal = kLanguages[language];
+    const int language = IsDutch(model_->settings().language) ? 1 : 0;
+    languageSelector_->setCurrentIndex(language);
+    model_->settings().language = kLanguages[language];
     Relabel(kLanguages[language]);
     model_->Changed();
     KeepOneSize(language);
@@ -133,9 +133,9 @@ void SettingsDialog::Build() {
     auto* bar = new QHBoxLayout;
     framLanguage_ = Named<QGroupBox>(this, "framLanguage");
     auto* language = new QHBoxLayout(framLanguage_);
-    cboTaal_ = Named<QComboBox>(framLanguage_, "cboTaal");
-    for (const char* name : kLanguages) cboTaal_->addItem(QString::fromLatin1(name));
-    language->addWidget(cboTaal_);
+    languageSelector_ = Named<QComboBox>(framLanguage_, "cboTaal");
+    for (const char* name : kLanguages) languageSelector_->addItem(QString::fromLatin1(name));
+    language->addWidget(languageSelector_);
     bar->addWidget(framLanguage_);
     bar->addStretch();
     lblRelease_ = Named<QLabel>(this, "lblRelease");
@@ -153,8 +153,8 @@ void SettingsDialog::Build() {
     }
     window->addLayout(bar);
 
-    connect(cboTaal_, &QComboBox::activated, this, [this](int index) {
-        model_->settings().strTaal = kLanguages[index];
+    connect(languageSelector_, &QComboBox::activated, this, [this](int index) {
+        model_->settings().language = kLanguages[index];
         Relabel(kLanguages[index]);
     });
     connect(cmdOK_, &QToolButton::clicked, this, &SettingsDialog::Accept);
@@ -173,8 +173,8 @@ void SettingsDialog::Relabel(const std::string& language) {
     SetTip(cmdCancel_, t.Line(TextId::Cancel), true);
     SetTip(cmdHelp_, t.Line(TextId::SettingsHelp), true);
     framLanguage_->setTitle(t.Line(TextId::LanguageFrame));
-    SetTip(cboTaal_, t.Line(TextId::SelectLanguage));
-    SetName(cboTaal_, t.Line(TextId::LanguageFrame));
+    SetTip(languageSelector_, t.Line(TextId::SelectLanguage));
+    SetName(languageSelector_, t.Line(TextId::LanguageFrame));
     lblRelease_->setText(t.Own("Settings.Release") + QStringLiteral("%1.%2.%3")
                                                          .arg(TALLYVANE_VERSION_MAJOR)
                                                          .arg(TALLYVANE_VERSION_MINOR)
@@ -275,7 +275,7 @@ void SettingsDialog::Accept() {
     if (!save_ || !save_(edited)) return;
     saved_ = std::move(edited);
     accepted_ = true;
-    SetInterfaceLanguage(saved_.strTaal);
+    SetInterfaceLanguage(saved_.language);
     accept();
 }
 

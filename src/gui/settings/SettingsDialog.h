@@ -75,7 +75,7 @@ private:
     OutputFormatPage* output_;
     AccountsPage* accounts_;
     QGroupBox* framLanguage_;
-    QComboBox* cboTaal_;
+    QComboBox* languageSelector_;
     QLabel* lblRelease_;
     QToolButton *cmdOK_, *cmdHelp_, *cmdCancel_;
 };

@@ -48,7 +48,7 @@ protected:
         request.lStartDate = *ParseIsoDate("2024-02-01");
         request.lEndDate = *ParseIsoDate("2024-02-29");
         // The template as the run's request builder chooses it.
-        request.bVandaag = false;
+        request.latestQuotes = false;
         ChooseUrlTemplates(settings, request);
         FillDatesIntoUrls("2024-02-01", "2024-02-29", request);
         ui.unattended = true;

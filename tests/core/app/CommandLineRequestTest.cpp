@@ -70,11 +70,11 @@ TEST_F(CommandLineRequestTest, YesterdayForAListFromMarketData) {
     EXPECT_TRUE(request.bCmdLine);
     EXPECT_EQ(request.source, DownloadSource::MarketData);
     EXPECT_TRUE(request.bYesterday);
-    EXPECT_TRUE(request.bHist);
-    EXPECT_FALSE(request.bVandaag);
+    EXPECT_TRUE(request.historical);
+    EXPECT_FALSE(request.latestQuotes);
     EXPECT_TRUE(request.bList);
     EXPECT_EQ(request.sDList, "CAC 40");
-    EXPECT_EQ(request.strAlleCodes, "AI.PA,Air Liquide\r\nOR.PA,L'Oreal");
+    EXPECT_EQ(request.listText, "AI.PA,Air Liquide\r\nOR.PA,L'Oreal");
     // Monday: the Friday three days before.
     EXPECT_EQ(request.lStartDate, DayNumberFromCivil(2024, 3, 1));
     EXPECT_EQ(request.lEndDate, request.lStartDate);
@@ -95,7 +95,7 @@ TEST_F(CommandLineRequestTest, DatesAsTypedForATiingoList) {
     const auto outcome = Parse({"/date1,2019-01-21", "/date2,2019-01-29", "/src,tiingo", "/lst,NASDAQ-100"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
     EXPECT_EQ(request.source, DownloadSource::Tiingo);
-    EXPECT_TRUE(request.bHist);
+    EXPECT_TRUE(request.historical);
     EXPECT_EQ(request.lStartDate, DayNumberFromCivil(2019, 1, 21));
     EXPECT_EQ(request.lEndDate, DayNumberFromCivil(2019, 1, 29));
     // The selector sorts: AAPL before MSFT.
@@ -109,15 +109,15 @@ TEST_F(CommandLineRequestTest, RememberedLatestQuotesWinOverDates) {
     settings.choices.today = true;
     ASSERT_EQ(Parse({"/date1,2019-01-21", "/date2,2019-01-29", "/src,tiingo", "/lst,NASDAQ-100"}).kind,
               Kind::UnattendedRun);
-    EXPECT_TRUE(request.bVandaag);
-    EXPECT_FALSE(request.bHist);
+    EXPECT_TRUE(request.latestQuotes);
+    EXPECT_FALSE(request.historical);
     EXPECT_EQ(request.lStartDate, today);
     EXPECT_EQ(Url(0), "https://api.tiingo.com/iex/?tickers=AAPL&format=csv&token=TIKEY");
 }
 
 TEST_F(CommandLineRequestTest, LatestQuotesWithTd) {
     ASSERT_EQ(Parse({"/td", "/src,eodhd", "/lst,CAC 40"}).kind, Kind::UnattendedRun);
-    EXPECT_TRUE(request.bVandaag);
+    EXPECT_TRUE(request.latestQuotes);
     EXPECT_EQ(Url(1), "https://eodhd.com/api/real-time/OR.PA?api_token=EODKEY&format=csv");
 }
 
@@ -193,7 +193,7 @@ TEST_F(CommandLineRequestTest, AListThatCannotBeReadIsRefusedWithTheReason) {
         EXPECT_EQ(outcome.kind, Kind::Invalid);
         EXPECT_NE(outcome.text.find(c.says), std::string::npos) << outcome.text;
         EXPECT_FALSE(request.bCmdLine);
-        EXPECT_TRUE(request.strAlleCodes.empty());
+        EXPECT_TRUE(request.listText.empty());
     }
     EXPECT_EQ(std::filesystem::status(lists / "Pipe List.csv").type(), std::filesystem::file_type::fifo);
 }
@@ -202,13 +202,13 @@ TEST_F(CommandLineRequestTest, ListNamesCannotLeaveTheListFolder) {
     test::WriteAll(dir.path() / "Secret List.csv", "X,Y");
     const auto outcome = Parse({"/yst", "/lst,../Secret", "/src,tiingo"});
     EXPECT_EQ(outcome.kind, Kind::Invalid);
-    EXPECT_TRUE(request.strAlleCodes.empty());
+    EXPECT_TRUE(request.listText.empty());
 }
 
 TEST_F(CommandLineRequestTest, ListIsCheckedAndRepairedWhenLoaded) {
     WriteList("Broken", "BRK/B,Berkshire Hathaway\n\nKO,Coca-Cola\n");
     ASSERT_EQ(Parse({"/yst", "/lst,Broken", "/src,tiingo"}).kind, Kind::UnattendedRun);
-    EXPECT_EQ(request.strAlleCodes, "BRK-B,Berkshire Hathaway\r\nKO,Coca-Cola");
+    EXPECT_EQ(request.listText, "BRK-B,Berkshire Hathaway\r\nKO,Coca-Cola");
     EXPECT_EQ(test::ReadAll(dir.path() / "lists" / "Broken List.csv"), "BRK-B,Berkshire Hathaway\r\nKO,Coca-Cola\r\n");
     EXPECT_EQ(ui.messages.size(), 1u);
 }
@@ -233,7 +233,8 @@ TEST_F(CommandLineRequestTest, EveryRunOfTheSameStartBuildsTheSameRequest) {
         ASSERT_EQ(Parse(args).kind, Kind::UnattendedRun);
         const DownloadRequest first = request;
         CommandLineEffects effects;
-        ASSERT_TRUE(MakeDatums(settings, folders, request, ui, errors, today, effects));  // the run builds it again
+        ASSERT_TRUE(
+            PrepareRequestDates(settings, folders, request, ui, errors, today, effects));  // the run builds it again
         EXPECT_TRUE(request.bCmdLine);
         EXPECT_EQ(request.fundSelectorItems, first.fundSelectorItems);
         EXPECT_EQ(request.fundSelectorIndex, first.fundSelectorIndex);
@@ -268,7 +269,7 @@ TEST_F(CommandLineRequestTest, HelpInAnyCase) {
         EXPECT_TRUE(request.bHelpShown);
         EXPECT_FALSE(request.bCmdLine);
     }
-    settings.strTaal = "Nederlands";
+    settings.language = "Nederlands";
     EXPECT_NE(Parse({"/?"}).text.find("Voorbeelden"), std::string::npos);
 }
 

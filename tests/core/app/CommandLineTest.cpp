@@ -57,7 +57,7 @@ TEST(CommandLineTest, ValidityTest) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(ValidateCommandLine(c.line, errors), c.valid);
         DownloadRequest request;
-        GetSetcommandLineParms(c.line, request, errors);
+        TakeCommandLine(c.line, request, errors);
         EXPECT_EQ(request.bCmdLine, c.valid);
     }
 }

@@ -40,11 +40,11 @@ TEST(EodHdRealTimeRun, TakesCsvAndJsonAnswers) {
     Settings settings;
     DownloadRequest request;
     folders.sDocumentsFolder = dir.folder();
-    settings.strTempPad = dir.folder() + "tmp/";
-    settings.strOpslagPad = dir.folder() + "out/";
-    fs::create_directories(settings.strTempPad);
-    fs::create_directories(settings.strOpslagPad);
-    settings.strTaal = "English";
+    settings.temporaryFolder = dir.folder() + "tmp/";
+    settings.storageFolder = dir.folder() + "out/";
+    fs::create_directories(settings.temporaryFolder);
+    fs::create_directories(settings.storageFolder);
+    settings.language = "English";
     settings.sEodHdAPIkey = "SECRETKEY";
     settings.bShowNoQuotes = false;
     settings.iParallelDownloads = 1;
@@ -53,14 +53,14 @@ TEST(EodHdRealTimeRun, TakesCsvAndJsonAnswers) {
     settings.bOverWriteFiles = true;
     settings.strOutputDateFormat = "YYYY-MM-DD";
     request.source = DownloadSource::EodHd;
-    request.bVandaag = true;
+    request.latestQuotes = true;
     request.bList = true;
     request.lStartDate = *DayNumberOfIsoDate("2023-11-14");
     request.lEndDate = *DayNumberOfIsoDate("2023-11-14");
     request.sUrlTemplate = "/api/real-time/SYMBOL?api_token=SECRETKEY&fmt=csv";
     const std::vector<std::string> fundLines = {"AAPL.US,Apple Inc", "MSFT.US,Microsoft Corp", "HTML.US,Maintenance"};
     request.fundSelectorItems = fundLines;
-    for (const auto& line : fundLines) request.strAlleCodes += line + "\r\n";
+    for (const auto& line : fundLines) request.listText += line + "\r\n";
 
     const std::map<std::string, std::string> answers = {
         {"AAPL.US",

@@ -29,10 +29,10 @@ long EndedProcessId() {
 class LeftoversTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.strOpslagPad = dir.folder() + "storage/";
-        settings.strTempPad = dir.folder() + "tmp/";
-        fs::create_directories(settings.strOpslagPad + "DAX");
-        fs::create_directories(settings.strTempPad);
+        settings.storageFolder = dir.folder() + "storage/";
+        settings.temporaryFolder = dir.folder() + "tmp/";
+        fs::create_directories(settings.storageFolder + "DAX");
+        fs::create_directories(settings.temporaryFolder);
     }
 
     // A file with the given age.
@@ -44,7 +44,7 @@ protected:
     }
 
     fs::path PrivateFolder() const {
-        return fs::path(settings.strTempPad) / ("tallyvane-" + std::to_string(::getuid()));
+        return fs::path(settings.temporaryFolder) / ("tallyvane-" + std::to_string(::getuid()));
     }
 
     test::ScratchDir dir;
@@ -56,7 +56,7 @@ TEST_F(LeftoversTest, RemovesOnlyOwnOldLeftoversInOwnFolders) {
     const auto fresh = std::chrono::minutes(0);
     const std::string ended = std::to_string(EndedProcessId());
     const std::string self = std::to_string(::getpid());
-    const fs::path storage = settings.strOpslagPad;
+    const fs::path storage = settings.storageFolder;
     struct Case {
         fs::path path;
         std::chrono::minutes age;
@@ -77,7 +77,7 @@ TEST_F(LeftoversTest, RemovesOnlyOwnOldLeftoversInOwnFolders) {
         {PrivateFolder() / "20240305_14;07;09.csv.bak", old, false},
         {PrivateFolder() / "20240305_14;07;09.csv2", old, false},
         {PrivateFolder() / "notes.txt", old, false},
-        {fs::path(settings.strTempPad) / "20240305_14;07;09.csv", old, false},  // the shared temporary folder
+        {fs::path(settings.temporaryFolder) / "20240305_14;07;09.csv", old, false},  // the shared temporary folder
     };
     for (const auto& c : cases) Make(c.path, c.age);
     fs::permissions(PrivateFolder(), fs::perms::owner_all, fs::perm_options::replace);

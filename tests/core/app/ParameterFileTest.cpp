@@ -25,7 +25,7 @@ TEST(ParameterFileTest, WrittenInTheDocumentsFolderInTheInterfaceLanguage) {
     folders.sDownloadListPath = dir.folder() + "lists/";
     folders.sDocumentsFolder = dir.folder();
     Settings settings;
-    settings.strTaal = "Nederlands";
+    settings.language = "Nederlands";
     test::RecordingErrorSink errors;
     std::string path;
     ASSERT_TRUE(WriteParameterFile(settings, folders, errors, path));

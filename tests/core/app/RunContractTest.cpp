@@ -160,7 +160,7 @@ protected:
 
     std::size_t FilesWritten() const {
         std::size_t files = 0;
-        for (const auto& entry : fs::directory_iterator(settings.strOpslagPad)) files += entry.is_regular_file();
+        for (const auto& entry : fs::directory_iterator(settings.storageFolder)) files += entry.is_regular_file();
         return files;
     }
 

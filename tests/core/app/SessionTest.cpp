@@ -33,17 +33,17 @@ struct Pick {
 
 void Apply(DateRangeChoice& dates, const Pick& pick) {
     switch (pick.part) {
-        case DateChange::StartJaar:
-        case DateChange::EindJaar:
-            dates.ChangeYear(pick.part == DateChange::EindJaar, pick.value - dates.FirstYear());
+        case DateChange::StartYear:
+        case DateChange::EndYear:
+            dates.ChangeYear(pick.part == DateChange::EndYear, pick.value - dates.FirstYear());
             break;
-        case DateChange::StartMaand:
-        case DateChange::EindMaand:
-            dates.ChangeMonth(pick.part == DateChange::EindMaand, pick.value - 1);
+        case DateChange::StartMonth:
+        case DateChange::EndMonth:
+            dates.ChangeMonth(pick.part == DateChange::EndMonth, pick.value - 1);
             break;
-        case DateChange::StartDag:
-        case DateChange::EindDag:
-            dates.ChangeDay(pick.part == DateChange::EindDag, pick.value - 1);
+        case DateChange::StartDay:
+        case DateChange::EndDay:
+            dates.ChangeDay(pick.part == DateChange::EndDay, pick.value - 1);
             break;
     }
 }
@@ -60,8 +60,8 @@ struct DateCase {
     const char* end;
 };
 
-constexpr auto SY = DateChange::StartJaar, SM = DateChange::StartMaand, SD = DateChange::StartDag;
-constexpr auto EY = DateChange::EindJaar, EM = DateChange::EindMaand, ED = DateChange::EindDag;
+constexpr auto SY = DateChange::StartYear, SM = DateChange::StartMonth, SD = DateChange::StartDay;
+constexpr auto EY = DateChange::EndYear, EM = DateChange::EndMonth, ED = DateChange::EndDay;
 
 class DateRangeRules : public testing::TestWithParam<DateCase> {};
 
@@ -190,8 +190,8 @@ TEST(SessionDates, LatestSelectableDateFollowsLatestOrHistorical) {
         session.ChooseHistorical(c.historical);
         const CivilDate latest = session.dates().LatestSelectable();
         EXPECT_EQ(Text({latest.year, latest.month, latest.day}), c.latest) << c.today << " " << c.historical;
-        EXPECT_EQ(session.request().bHist, c.historical);
-        EXPECT_EQ(session.request().bVandaag, !c.historical);
+        EXPECT_EQ(session.request().historical, c.historical);
+        EXPECT_EQ(session.request().latestQuotes, !c.historical);
     }
 }
 
@@ -361,7 +361,7 @@ TEST_F(SessionHome, RunSetUpFromTheWindowsChoices) {
     const RunSetup run = session.SetUpRun(choices, "Five", notices);
 
     EXPECT_EQ(run.request.source, DownloadSource::Tiingo);
-    EXPECT_TRUE(run.request.bHist);
+    EXPECT_TRUE(run.request.historical);
     EXPECT_FALSE(run.request.bList);
     EXPECT_EQ(run.request.fundSelectorIndex, 2);
     EXPECT_FALSE(run.request.bCmdLine);
@@ -375,7 +375,7 @@ TEST_F(SessionHome, RunSetUpFromTheWindowsChoices) {
     EXPECT_EQ(run.settings.choices.fund, 2);
     EXPECT_FALSE(run.settings.choices.completeList);
     EXPECT_EQ(run.settings.choices.lastUsedList, "0");
-    EXPECT_EQ(run.settings.sDlSource, "Tiingo");
+    EXPECT_EQ(run.settings.sourceSetting, "Tiingo");
     // The session's own settings stay as they were.
     EXPECT_FALSE(session.settings().bRememberDownloadSettings);
     EXPECT_NE(session.settings().choices.yearStart, 16);

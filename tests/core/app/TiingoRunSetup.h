@@ -17,20 +17,20 @@ namespace tv::test {
 inline void SetUpTiingoRun(const ScratchDir& dir, const std::vector<std::string>& fundLines, ProgramFolders& folders,
                            Settings& settings, DownloadRequest& request) {
     folders.sDocumentsFolder = dir.folder();
-    settings.strTempPad = dir.folder() + "tmp/";
-    settings.strOpslagPad = dir.folder() + "out/";
-    std::filesystem::create_directories(settings.strTempPad);
-    std::filesystem::create_directories(settings.strOpslagPad);
-    settings.strTaal = "English";
+    settings.temporaryFolder = dir.folder() + "tmp/";
+    settings.storageFolder = dir.folder() + "out/";
+    std::filesystem::create_directories(settings.temporaryFolder);
+    std::filesystem::create_directories(settings.storageFolder);
+    settings.language = "English";
     settings.sTiingoAPIkey = "SECRETKEY";
     settings.bShowNoQuotes = false;
     request.source = DownloadSource::Tiingo;
-    request.bHist = true;
+    request.historical = true;
     request.bList = true;
     request.sUrlTemplate = "/daily/SYMBOL?token=SECRETKEY";
     request.fundSelectorItems = fundLines;
-    request.strAlleCodes.clear();
-    for (const auto& line : fundLines) request.strAlleCodes += line + "\r\n";
+    request.listText.clear();
+    for (const auto& line : fundLines) request.listText += line + "\r\n";
 }
 
 }  // namespace tv::test

@@ -19,7 +19,7 @@ protected:
     WindowDatesTest() {
         settings.sTiingoAPIkey = "TIKEY";
         settings.sAvAPIkey = "AVKEY";
-        BepaalLaatsteHandelsDag(request, today);
+        FindLastTradingDay(request, today);
     }
     void Remember(long dayStart, long monthStart, long yearStart, long dayEnd, long monthEnd, long yearEnd) {
         settings.bRememberDownloadSettings = true;
@@ -57,31 +57,31 @@ TEST_F(WindowDatesTest, RememberedIndexesGiveTheDates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Remember(c.ds, c.ms, c.ys, c.de, c.me, c.ye);
-        ASSERT_TRUE(calcNormalParms(settings, request, errors));
+        ASSERT_TRUE(DatesFromRememberedChoices(settings, request, errors));
         EXPECT_EQ(Start(request), c.start);
         EXPECT_EQ(End(request), c.end);
-        EXPECT_TRUE(request.bHist);
+        EXPECT_TRUE(request.historical);
     }
     EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(WindowDatesTest, WithoutRememberingBothDatesAreTheLatestSelectable) {
     settings.bRememberDownloadSettings = false;
-    ASSERT_TRUE(calcNormalParms(settings, request, errors));
+    ASSERT_TRUE(DatesFromRememberedChoices(settings, request, errors));
     EXPECT_EQ(Start(request), "2024-03-04");
     EXPECT_EQ(End(request), "2024-03-04");
 }
 
 TEST_F(WindowDatesTest, NoLatestDateIsError1006) {
     request.sComboYear.clear();
-    EXPECT_FALSE(calcNormalParms(settings, request, errors));
+    EXPECT_FALSE(DatesFromRememberedChoices(settings, request, errors));
     ASSERT_EQ(errors.reports.size(), 1u);
     EXPECT_EQ(errors.reports[0].error.number, 1006);
     EXPECT_EQ(errors.reports[0].error.description, "There is an error in the date(s). Please select a valid date.");
     EXPECT_EQ(errors.reports[0].procedure, "frmTallyvane.calcNormalParms");
 }
 
-TEST_F(WindowDatesTest, MakeDatumsBuildsAHistoricalRequestFromTheWindow) {
+TEST_F(WindowDatesTest, PrepareRequestDatesBuildsAHistoricalRequestFromTheWindow) {
     struct Case {
         DownloadSource source;
         const char* url;
@@ -97,19 +97,19 @@ TEST_F(WindowDatesTest, MakeDatumsBuildsAHistoricalRequestFromTheWindow) {
         Remember(20, 0, 18, 28, 1, 18);
         request.source = c.source;
         CommandLineEffects effects;
-        ASSERT_TRUE(MakeDatums(settings, folders, request, ui, errors, today, effects));
+        ASSERT_TRUE(PrepareRequestDates(settings, folders, request, ui, errors, today, effects));
         EXPECT_EQ(request.lStartDate, DayNumberFromCivil(2024, 1, 21));
         EXPECT_EQ(request.lEndDate, DayNumberFromCivil(2024, 2, 29));
         EXPECT_EQ(request.sUrlTemplate, c.url);
     }
 }
 
-TEST_F(WindowDatesTest, MakeDatumsForLatestQuotesOnASaturday) {
+TEST_F(WindowDatesTest, PrepareRequestDatesForLatestQuotesOnASaturday) {
     const long saturday = DayNumberFromCivil(2024, 3, 9);
-    request.bVandaag = true;
+    request.latestQuotes = true;
     request.source = DownloadSource::Tiingo;
     CommandLineEffects effects;
-    ASSERT_TRUE(MakeDatums(settings, folders, request, ui, errors, saturday, effects));
+    ASSERT_TRUE(PrepareRequestDates(settings, folders, request, ui, errors, saturday, effects));
     EXPECT_EQ(request.dLastTradingDay, DayNumberFromCivil(2024, 3, 8));
     EXPECT_EQ(request.lStartDate, request.dLastTradingDay);
     EXPECT_EQ(request.lEndDate, request.dLastTradingDay);

@@ -88,8 +88,8 @@ struct OutputRun {
     std::atomic<bool> stop{false};
 
     explicit OutputRun(const LayoutCase& c) {
-        settings.strOpslagPad = (dir.path() / "out").string() + "/";
-        fs::create_directories(settings.strOpslagPad);
+        settings.storageFolder = (dir.path() / "out").string() + "/";
+        fs::create_directories(settings.storageFolder);
         settings.bOneFilePerStock = c.perStock;
         settings.bAllInOne = c.allInOne;
         settings.bDLlistFN = c.allInOne;
@@ -104,7 +104,7 @@ struct OutputRun {
         settings.bDateFN = false;
         settings.strOutputFormat = "Code,0,Date,1,Open,2,High,3,Low,4,Close,5,Volume,6,";
         request.source = DownloadSource::Tiingo;
-        request.bHist = true;
+        request.historical = true;
         request.bList = c.list;
         request.lStartDate = DateSerial(2024, 1, 1);
         request.lEndDate = DateSerial(2024, 12, 31);
@@ -112,7 +112,7 @@ struct OutputRun {
     OutputFilesContext Context(OutputFilesReport* report) {
         return OutputFilesContext{settings, request, ui, errors, &stop, "Dow Jones", "2024-03-08", report};
     }
-    fs::path Out() const { return fs::path(settings.strOpslagPad); }
+    fs::path Out() const { return fs::path(settings.storageFolder); }
 };
 
 std::vector<Fund> FundsOf(const LayoutCase& c) {
@@ -295,7 +295,7 @@ TEST(ConversionPipeline, FullDiskWhileStaging) {
     EXPECT_EQ(report.stoppedBy, OutputFilesReport::Stop::DiskFull);
     EXPECT_EQ(report.written, 2u);
     EXPECT_EQ(report.notWritten, 3u);
-    EXPECT_EQ(report.folder, run.settings.strOpslagPad);
+    EXPECT_EQ(report.folder, run.settings.storageFolder);
     const auto files = FolderContents(run.Out());
     ASSERT_EQ(files.size(), 2u);
     EXPECT_TRUE(files.count("AAA.csv") && files.count("BBB.csv"));
@@ -308,17 +308,17 @@ TEST(ConversionPipeline, FullDiskWhileStaging) {
 TEST(ConversionPipeline, StagedFilesOfAKilledRunAreCleanedAtTheNextStart) {
     test::ScratchDir dir;
     Settings settings;
-    settings.strOpslagPad = dir.folder() + "storage/";
-    settings.strTempPad = dir.folder() + "tmp/";
-    fs::create_directories(settings.strOpslagPad);
-    fs::create_directories(settings.strTempPad);
-    test::WriteAll(fs::path(settings.strOpslagPad) / "AAPL.csv", "old quotes\r\n");
+    settings.storageFolder = dir.folder() + "storage/";
+    settings.temporaryFolder = dir.folder() + "tmp/";
+    fs::create_directories(settings.storageFolder);
+    fs::create_directories(settings.temporaryFolder);
+    test::WriteAll(fs::path(settings.storageFolder) / "AAPL.csv", "old quotes\r\n");
 
     const pid_t child = ::fork();
     if (child == 0) {
         NullErrorSink quiet;
         auto* staged = new StagedFiles;  // never destroyed: the process is killed
-        const bool ok = staged->Stage(settings.strOpslagPad + "AAPL.csv", "new quotes", quiet);
+        const bool ok = staged->Stage(settings.storageFolder + "AAPL.csv", "new quotes", quiet);
         ::raise(SIGKILL);
         ::_exit(ok ? 0 : 1);
     }
@@ -327,7 +327,7 @@ TEST(ConversionPipeline, StagedFilesOfAKilledRunAreCleanedAtTheNextStart) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     std::vector<fs::path> staged;
-    for (const auto& entry : fs::directory_iterator(settings.strOpslagPad))
+    for (const auto& entry : fs::directory_iterator(settings.storageFolder))
         if (const auto parts = ParseTemporaryFileName(entry.path().filename().string())) {
             EXPECT_EQ(parts->fileName, "AAPL.csv");
             EXPECT_EQ(parts->pid, child);
@@ -340,7 +340,7 @@ TEST(ConversionPipeline, StagedFilesOfAKilledRunAreCleanedAtTheNextStart) {
     const LeftoverOutcome outcome = RemoveLeftoversAtStart(settings);
     EXPECT_EQ(outcome.removed, std::vector<std::string>{staged[0].string()});
     EXPECT_FALSE(fs::exists(staged[0]));
-    EXPECT_EQ(test::ReadAll(fs::path(settings.strOpslagPad) / "AAPL.csv"), "old quotes\r\n");
+    EXPECT_EQ(test::ReadAll(fs::path(settings.storageFolder) / "AAPL.csv"), "old quotes\r\n");
 }
 
 }  // namespace

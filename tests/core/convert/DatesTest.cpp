@@ -7,73 +7,74 @@
 namespace tv {
 namespace {
 
-struct DatumCase {
+struct DateConversionCase {
     const char* in;
     const char* out;
     const char* date;
     const char* expected;
 };
 
-class ConvertDatumTest : public ::testing::TestWithParam<DatumCase> {};
+class ConvertDateTest : public ::testing::TestWithParam<DateConversionCase> {};
 
-TEST_P(ConvertDatumTest, ReadsAndWrites) {
-    const DatumCase& c = GetParam();
+TEST_P(ConvertDateTest, ReadsAndWrites) {
+    const DateConversionCase& c = GetParam();
     test::RecordingErrorSink errors;
     std::string result = "untouched";
-    EXPECT_TRUE(ConvertDatum(c.in, c.out, c.date, result, errors));
+    EXPECT_TRUE(ConvertDate(c.in, c.out, c.date, result, errors));
     EXPECT_EQ(result, c.expected);
     EXPECT_TRUE(errors.reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConvertDatumTest,
-                         ::testing::Values(DatumCase{"YYYY-MM-DD", "DD-MM-YY", "2024-03-07", "07-03-24"},
-                                           DatumCase{"YYYY-MM-DD", "MMDDYY", "2024-03-07", "030724"},
-                                           DatumCase{"YYYY-MM-DD", "DD MMM YYYY", "2024-03-07", "07 Mar 2024"},
-                                           DatumCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/79", "2079-03-07"},
-                                           DatumCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/80", "1980-03-07"},
-                                           DatumCase{"YYYY.MM.DD", "YYYY-MM-DD", "2024.03.07", "2024-03-07"},
-                                           DatumCase{"YYYY-MM-DD", "MM/DD/YY", "2024-03", "//"},
-                                           DatumCase{"MM/DD/YYYY", "YYYY-MM-DD", "3/7/2024", "2024-03-07"},
-                                           DatumCase{"YYYY-MM-DD", "YYYY-MM-DD", "\"2024-03-07\"", "2024-03-07"},
-                                           DatumCase{"DD MM YY", "YYYY-MM-DD", "07 03 24", "2024-03-07"},
-                                           DatumCase{"YYYY-MM-DD", "DD MM YY", "2024-03-07", "07 03 24"},
-                                           DatumCase{"DD.MM.YYYY", "YYYY-MM-DD", "07.03.2024", "2024-03-07"},
-                                           DatumCase{"MM.DD.YYYY", "YYYY-MM-DD", "03.07.2024", "2024-03-07"},
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertDateTest,
+                         ::testing::Values(DateConversionCase{"YYYY-MM-DD", "DD-MM-YY", "2024-03-07", "07-03-24"},
+                                           DateConversionCase{"YYYY-MM-DD", "MMDDYY", "2024-03-07", "030724"},
+                                           DateConversionCase{"YYYY-MM-DD", "DD MMM YYYY", "2024-03-07", "07 Mar 2024"},
+                                           DateConversionCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/79", "2079-03-07"},
+                                           DateConversionCase{"MM/DD/YY", "YYYY-MM-DD", "03/07/80", "1980-03-07"},
+                                           DateConversionCase{"YYYY.MM.DD", "YYYY-MM-DD", "2024.03.07", "2024-03-07"},
+                                           DateConversionCase{"YYYY-MM-DD", "MM/DD/YY", "2024-03", "//"},
+                                           DateConversionCase{"MM/DD/YYYY", "YYYY-MM-DD", "3/7/2024", "2024-03-07"},
+                                           DateConversionCase{"YYYY-MM-DD", "YYYY-MM-DD", "\"2024-03-07\"",
+                                                              "2024-03-07"},
+                                           DateConversionCase{"DD MM YY", "YYYY-MM-DD", "07 03 24", "2024-03-07"},
+                                           DateConversionCase{"YYYY-MM-DD", "DD MM YY", "2024-03-07", "07 03 24"},
+                                           DateConversionCase{"DD.MM.YYYY", "YYYY-MM-DD", "07.03.2024", "2024-03-07"},
+                                           DateConversionCase{"MM.DD.YYYY", "YYYY-MM-DD", "03.07.2024", "2024-03-07"},
                                            // A month name counts as its number, in English or Dutch.
-                                           DatumCase{"DD MMM YYYY", "YYYY-MM-DD", "07 Mrt 2024", "2024-03-07"},
-                                           DatumCase{"DD-MMM-YYYY", "DD/MM/YYYY", "07-mar-2024", "07/03/2024"},
-                                           DatumCase{"YYYYMMDD", "YYYY-MM-DD", "2024037", "--"}));
+                                           DateConversionCase{"DD MMM YYYY", "YYYY-MM-DD", "07 Mrt 2024", "2024-03-07"},
+                                           DateConversionCase{"DD-MMM-YYYY", "DD/MM/YYYY", "07-mar-2024", "07/03/2024"},
+                                           DateConversionCase{"YYYYMMDD", "YYYY-MM-DD", "2024037", "--"}));
 
-TEST(ConvertDatum, NotAvailableAndEmptyComeBackUnchanged) {
+TEST(ConvertDate, NotAvailableAndEmptyComeBackUnchanged) {
     test::RecordingErrorSink errors;
     std::string result = "x";
-    EXPECT_FALSE(ConvertDatum("YYYY-MM-DD", "MM/DD/YY", "N/A", result, errors));
+    EXPECT_FALSE(ConvertDate("YYYY-MM-DD", "MM/DD/YY", "N/A", result, errors));
     EXPECT_EQ(result, "N/A");
-    EXPECT_FALSE(ConvertDatum("YYYY-MM-DD", "MM/DD/YY", "", result, errors));
+    EXPECT_FALSE(ConvertDate("YYYY-MM-DD", "MM/DD/YY", "", result, errors));
     EXPECT_EQ(result, "");
 }
 
-TEST(ConvertDatum, OutputFormatWithoutRuleLeavesResult) {
+TEST(ConvertDate, OutputFormatWithoutRuleLeavesResult) {
     test::RecordingErrorSink errors;
     std::string result = "kept";
-    EXPECT_FALSE(ConvertDatum("YYYY-MM-DD", "QQ-MM-DD", "2024-03-07", result, errors));
+    EXPECT_FALSE(ConvertDate("YYYY-MM-DD", "QQ-MM-DD", "2024-03-07", result, errors));
     EXPECT_EQ(result, "kept");
 }
 
-TEST(ConvertDatum, MonthWithoutNameIsReportedWithFormats) {
+TEST(ConvertDate, MonthWithoutNameIsReportedWithFormats) {
     test::RecordingErrorSink errors;
     std::string result = "kept";
-    EXPECT_FALSE(ConvertDatum("YYYY-MM-DD", "DD MMM YYYY", "2024-xx-07", result, errors));
+    EXPECT_FALSE(ConvertDate("YYYY-MM-DD", "DD MMM YYYY", "2024-xx-07", result, errors));
     EXPECT_EQ(result, "kept");
     ASSERT_EQ(errors.reports.size(), 1u);
     EXPECT_EQ(errors.reports[0].procedure, "ConvertBas.ConvertDatum");
     EXPECT_EQ(errors.reports[0].details, "In:YYYY-MM-DD\r\nOut:DD MMM YYYY");
 }
 
-TEST(ConvertDatum, DutchMonthNamesWhenAsked) {
+TEST(ConvertDate, DutchMonthNamesWhenAsked) {
     test::RecordingErrorSink errors;
     std::string result;
-    EXPECT_TRUE(ConvertDatum("YYYY-MM-DD", "DD-MMM-YYYY", "2024-10-07", result, errors, MonthNames::Dutch));
+    EXPECT_TRUE(ConvertDate("YYYY-MM-DD", "DD-MMM-YYYY", "2024-10-07", result, errors, MonthNames::Dutch));
     EXPECT_EQ(result, "07-Okt-2024");
 }
 
@@ -86,8 +87,8 @@ TEST(DateFormats, EveryOfferedFormatReadsBackWhatItWrites) {
                 SCOPED_TRACE(std::string(format) + " " + iso);
                 test::RecordingErrorSink errors;
                 std::string shown, back;
-                ASSERT_TRUE(ConvertDatum("YYYY-MM-DD", format, iso, shown, errors, names));
-                ASSERT_TRUE(ConvertDatum(format, "YYYY-MM-DD", shown, back, errors, names));
+                ASSERT_TRUE(ConvertDate("YYYY-MM-DD", format, iso, shown, errors, names));
+                ASSERT_TRUE(ConvertDate(format, "YYYY-MM-DD", shown, back, errors, names));
                 EXPECT_EQ(back, iso);
                 std::string key = std::string(iso);
                 key.erase(std::remove(key.begin(), key.end(), '-'), key.end());
@@ -135,7 +136,7 @@ TEST(DateConverter, AgreesWithTheGeneralConversion) {
                 SCOPED_TRACE(std::string(in) + " -> " + std::string(out) + ": " + date);
                 test::RecordingErrorSink errors;
                 std::string expected = "unchanged", got = "unchanged";
-                const bool expectedOk = ConvertDatum(in, out, date, expected, errors);
+                const bool expectedOk = ConvertDate(in, out, date, expected, errors);
                 const bool ok = DateConverter(in, out).Convert(date, got);
                 EXPECT_EQ(ok, expectedOk);
                 EXPECT_EQ(got, expected);

@@ -24,8 +24,8 @@ DownloadRequest RequestFor(Source source, bool latest, const char* start = "2024
                                            DownloadSource::MarketData, DownloadSource::MarketStack,
                                            DownloadSource::EodHd};
     r.source = kSources[static_cast<int>(source)];
-    r.bVandaag = latest;
-    r.bHist = !latest;
+    r.latestQuotes = latest;
+    r.historical = !latest;
     r.lStartDate = *DayNumberOfIsoDate(start);
     r.lEndDate = *DayNumberOfIsoDate(end);
     return r;

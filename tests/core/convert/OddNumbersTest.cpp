@@ -56,7 +56,7 @@ std::string EodHdLiveCsvRaw(const std::vector<Bar>& bars) {
     return raw;
 }
 
-std::string EodHdHistRaw(const std::vector<Bar>& bars) {
+std::string EodHdHistoryRaw(const std::vector<Bar>& bars) {
     std::string raw = "Fund X,XX.US,Date,Open,High,Low,Close,Adjusted_close,Volume\r\n";
     for (const Bar& b : bars)
         raw += fmt::format("{},{},{},{},{},10,{}\r\n", b.date, b.open, b.high, b.low, b.close, b.volume);
@@ -102,7 +102,7 @@ std::vector<Layout> Layouts() {
         {"Market Data CSV", DownloadSource::MarketData, false, false,
          [](const std::vector<Bar>& b) { return OhlcvRaw("Date,Open,High,Low,Close,Volume", b); }},
         {"EODHD real-time CSV", DownloadSource::EodHd, true, false, EodHdLiveCsvRaw},
-        {"EODHD end-of-day CSV", DownloadSource::EodHd, false, false, EodHdHistRaw},
+        {"EODHD end-of-day CSV", DownloadSource::EodHd, false, false, EodHdHistoryRaw},
         {"Market Stack end-of-day JSON", DownloadSource::MarketStack, false, true, MktStackRaw},
         {"EODHD real-time JSON", DownloadSource::EodHd, true, true, EodHdLiveJsonRaw},
     };
@@ -161,8 +161,8 @@ TEST(OddNumbers, AreLeftOutWithTheirDateAndWhyInEveryFieldOfEveryService) {
 
                 DownloadRequest request;
                 request.source = layout.source;
-                request.bVandaag = layout.latest;
-                request.bHist = !layout.latest;
+                request.latestQuotes = layout.latest;
+                request.historical = !layout.latest;
                 request.lStartDate = *DayNumberOfIsoDate("2024-01-01");
                 request.lEndDate = *DayNumberOfIsoDate("2024-12-31");
                 Settings settings;
@@ -220,7 +220,7 @@ TEST(RepeatedDates, KeepTheFirstLineOfEachDateAndAreCounted) {
     };
     const Case cases[] = {
         {"converted lines", DownloadSource::Tiingo, TiingoRaw},
-        {"lines that keep their text", DownloadSource::EodHd, EodHdHistRaw},
+        {"lines that keep their text", DownloadSource::EodHd, EodHdHistoryRaw},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +233,7 @@ TEST(RepeatedDates, KeepTheFirstLineOfEachDateAndAreCounted) {
         std::string text = c.raw(bars);
         DownloadRequest request;
         request.source = c.source;
-        request.bHist = true;
+        request.historical = true;
         request.lStartDate = *DayNumberOfIsoDate("2024-01-01");
         request.lEndDate = *DayNumberOfIsoDate("2024-12-31");
         Settings settings;

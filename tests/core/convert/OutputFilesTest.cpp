@@ -28,7 +28,7 @@ struct FilesRun {
     test::RecordingErrorSink errors;
 
     FilesRun() {
-        settings.strOpslagPad = dir.folder();
+        settings.storageFolder = dir.folder();
         settings.bOverWriteFiles = true;
         settings.bOneFilePerStock = true;
         settings.bAllInOne = false;
@@ -69,7 +69,7 @@ TEST_P(FileNameForStockTest, BuildsAutomaticNames) {
     run.settings.bCodeFN = c.code;
     run.settings.bNameFN = c.fundName;
     run.settings.bDateFN = c.date;
-    run.settings.strLandCode = c.landCode;
+    run.settings.removeCodeExtension = c.landCode;
     EXPECT_EQ(FileNameForStock(run.Context(), "VOD.L", "Vodafone Group", run.dir.folder()),
               run.dir.folder() + c.expected);
 }
@@ -121,14 +121,14 @@ TEST(FileNames, OutsideTextCannotLeaveTheStorageFolder) {
     }
     run.settings.bSavePerDir = true;
     std::string sub;
-    ASSERT_TRUE(GetFolderOpslag(run.Context("../../outside"), sub));
+    ASSERT_TRUE(StorageSubfolder(run.Context("../../outside"), sub));
     EXPECT_EQ(fs::path(sub).parent_path().parent_path().lexically_normal(),
               fs::path(folder).parent_path().lexically_normal());
     EXPECT_TRUE(fs::is_directory(sub));
     run.settings.bOneFilePerStock = false;
     run.settings.bAutomaticFileName = false;
     run.settings.strFixedFilename = "../../escape";
-    EXPECT_EQ(fs::path(CreateFileNameDlListPerDate(run.Context(), "2024-03-07", folder)).parent_path(),
+    EXPECT_EQ(fs::path(FileNameForListPerDate(run.Context(), "2024-03-07", folder)).parent_path(),
               fs::path(folder).parent_path());
 }
 
@@ -220,7 +220,7 @@ TEST(Convert2TaFiles, OneFilePerDateForAListInItsFolder) {
         FilesRun run;
         run.settings.bOneFilePerStock = false;
         run.settings.bSavePerDir = true;
-        run.settings.strTaal = c.language;
+        run.settings.language = c.language;
         run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
         run.settings.strOutputDateFormat = c.dateFormat;
         ASSERT_TRUE(Convert2TaFiles(run.Raw(kTwoFundsRaw), "Hist", run.Context()));

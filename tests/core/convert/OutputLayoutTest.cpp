@@ -117,7 +117,7 @@ TEST(OutputLayout, TakesTheRestOfTheSettings) {
     settings.strOutputDateFormat = "dd-mmm-yyyy";  // the date format reads any letter case
     settings.strDelimiter = ";";
     settings.bDecimalDot = false;
-    settings.strTaal = "Nederlands";
+    settings.language = "Nederlands";
     settings.bOneFilePerStock = false;
     settings.bAllInOne = false;
     const QuoteFileLayout layout = QuoteFileLayoutOf(settings);
@@ -155,14 +155,14 @@ TEST(TypedQuoteDate, WritesAndSortsAsTheTextPath) {
         for (const auto format : kOutputDateFormats) {
             Settings settings;
             settings.strOutputDateFormat = std::string(format);
-            settings.strTaal = language;
+            settings.language = language;
             const QuoteFileLayout layout = QuoteFileLayoutOf(settings);
             const DateKeyReader keys(format);
             for (const char* iso : dates) {
                 SCOPED_TRACE(std::string(language) + " " + std::string(format) + " " + iso);
                 test::RecordingErrorSink errors;
                 std::string shown;
-                ASSERT_TRUE(ConvertDatum("YYYY-MM-DD", format, iso, shown, errors, layout.monthNames));
+                ASSERT_TRUE(ConvertDate("YYYY-MM-DD", format, iso, shown, errors, layout.monthNames));
                 const CivilDate date = *TypedQuoteDate(iso);
                 EXPECT_EQ(ShownDate(date, layout), shown);
                 EXPECT_EQ(std::to_string(SortKeyOfDate(date, layout)), keys.Key(shown, errors));
@@ -198,8 +198,8 @@ std::vector<std::pair<std::string, std::string>> WriteAndReadBack(const Settings
     test::RecordingErrorSink errors;
     const QuoteFileLayout layout = QuoteFileLayoutOf(settings);
     OutputText output;
-    EXPECT_TRUE(
-        ConvertHist(kStandardText, ConvertContext{settings, request, ui, errors, nullptr, nullptr, &layout}, output));
+    EXPECT_TRUE(ConvertToOutput(kStandardText, ConvertContext{settings, request, ui, errors, nullptr, nullptr, &layout},
+                                output));
     const std::vector<PieceDates> pieceDates = output.pieceDates;
     std::vector<std::pair<std::string, std::string>> read;
     ReadBackDates dates(layout);
@@ -301,7 +301,7 @@ TEST_P(TypedSortTest, SortsAsReadingTheWrittenDates) {
                              "2024-01-05,2.5,3,1,2.5,2.5,100\r\n"
                              "1981-07-15,4,5,3,4,4,100\r\n";
     OutputText output;
-    ASSERT_TRUE(ConvertHist(text, ConvertContext{settings, request, ui, errors}, output));
+    ASSERT_TRUE(ConvertToOutput(text, ConvertContext{settings, request, ui, errors}, output));
     const auto views = SplitOutputPieceViews(output.text, settings);
     ASSERT_EQ(views.size(), 1u);
     std::string typed(views[0]), read(views[0]);
@@ -330,13 +330,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputLayout, FaultIsToldOncePerRun) {
     test::ScratchDir dir;
     Settings settings;
-    settings.strOpslagPad = dir.path().string() + "/";
+    settings.storageFolder = dir.path().string() + "/";
     settings.bOneFilePerStock = true;
     settings.bAllInOne = false;
     settings.strOutputFormat = "Code,0,Date,1,Close,14,";
     DownloadRequest request;
     request.source = DownloadSource::Tiingo;
-    request.bHist = true;
+    request.historical = true;
     request.bList = true;
     request.lStartDate = DateSerial(2024, 1, 1);
     request.lEndDate = DateSerial(2024, 12, 31);

@@ -29,7 +29,7 @@ struct ConversionRun {
     }
     bool Convert(std::string_view text) {
         output = OutputText{};
-        return ConvertHist(text, ConvertContext{settings, request, ui, errors}, output);
+        return ConvertToOutput(text, ConvertContext{settings, request, ui, errors}, output);
     }
 };
 
@@ -61,7 +61,7 @@ TEST_P(OutputLineTest, PlacesFieldsInTheirColumns) {
     ConversionRun run;
     run.settings.strOutputFormat = c.format;
     run.settings.strOutputDateFormat = c.dateFormat;
-    run.settings.strLandCode = c.landCode;
+    run.settings.removeCodeExtension = c.landCode;
     ASSERT_TRUE(run.Convert("Vodafone Group,VOD.L,Date,AdjOpen\r\n" + std::string(kAppleLine)));
     EXPECT_EQ(run.output.text, std::string(kPieceMarker) + c.expected);
     EXPECT_EQ(run.output.strCodeList, "VOD.L,");
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputLineTest,
                                            LineCase{"DdMmYy", "Date,0,Close,1,", "DD MM YY", "0", "07 03 24,172.10"}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(ConvertHist, DateFilterAndNullLines) {
+TEST(ConvertToOutput, DateFilterAndNullLines) {
     struct Case {
         const char* name;
         bool latest, list, yesterday;
@@ -110,7 +110,7 @@ TEST(ConvertHist, DateFilterAndNullLines) {
         ConversionRun run;
         run.settings.strOutputFormat = "Date,0,Close,1,";
         run.settings.strOutputDateFormat = "YYYY-MM-DD";
-        run.request.bVandaag = c.latest;
+        run.request.latestQuotes = c.latest;
         run.request.bList = c.list;
         run.request.bYesterday = c.yesterday;
         ASSERT_TRUE(run.Convert(AppleText(c.lines)));
@@ -118,7 +118,7 @@ TEST(ConvertHist, DateFilterAndNullLines) {
     }
 }
 
-TEST(ConvertHist, NothingInRangeTellsUserAndGivesNothing) {
+TEST(ConvertToOutput, NothingInRangeTellsUserAndGivesNothing) {
     ConversionRun run;
     EXPECT_FALSE(run.Convert(AppleText("2023-03-07,1,2,3,4,4,5")));
     ASSERT_EQ(run.ui.messages.size(), 1u);
@@ -127,7 +127,7 @@ TEST(ConvertHist, NothingInRangeTellsUserAndGivesNothing) {
 
 // A fund without lines in range keeps its (empty) piece, so the next fund's
 // lines stay with the next fund's name.
-TEST(ConvertHist, OneFilePerStockGivesOnePiecePerFund) {
+TEST(ConvertToOutput, OneFilePerStockGivesOnePiecePerFund) {
     ConversionRun run;
     run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
     run.settings.strOutputDateFormat = "YYYY-MM-DD";
@@ -140,7 +140,7 @@ TEST(ConvertHist, OneFilePerStockGivesOnePiecePerFund) {
     EXPECT_EQ(run.output.strCodeList, "AAPL,OLD,MSFT,");
 }
 
-TEST(ConvertHist, LinesBeforeAnyHeaderGetTheirOwnPiece) {
+TEST(ConvertToOutput, LinesBeforeAnyHeaderGetTheirOwnPiece) {
     ConversionRun run;
     run.settings.strOutputFormat = "Code,0,Close,1,";
     ASSERT_TRUE(run.Convert("2024-03-07,1,2,3,9,9,5\r\nApple Inc,AAPL,Date,x\r\n2024-03-07,1,2,3,4,4,5"));
@@ -151,7 +151,7 @@ TEST(ConvertHist, LinesBeforeAnyHeaderGetTheirOwnPiece) {
     EXPECT_EQ(run.output.strNameList, ",Apple Inc,");
 }
 
-TEST(ConvertHist, AllInOneHasNoMarkers) {
+TEST(ConvertToOutput, AllInOneHasNoMarkers) {
     ConversionRun run;
     run.settings.bOneFilePerStock = false;
     run.settings.bAllInOne = true;
@@ -162,7 +162,7 @@ TEST(ConvertHist, AllInOneHasNoMarkers) {
     EXPECT_EQ(run.output.text, "AAPL,03/07/24,4\r\nMSFT,03/07/24,6");
 }
 
-TEST(ConvertHist, OneFilePerDateGathersLinesPerDate) {
+TEST(ConvertToOutput, OneFilePerDateGathersLinesPerDate) {
     ConversionRun run;
     run.settings.bOneFilePerStock = false;
     run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
@@ -185,7 +185,7 @@ TEST(ConvertHist, OneFilePerDateGathersLinesPerDate) {
     EXPECT_EQ(run.output.text, "");
 }
 
-TEST(ConvertHist, ColumnAboveThirteenIsReported) {
+TEST(ConvertToOutput, ColumnAboveThirteenIsReported) {
     ConversionRun run;
     run.settings.strOutputFormat = "Date,0,Close,14,";
     EXPECT_FALSE(run.Convert(AppleText(kAppleLine)));
@@ -193,15 +193,15 @@ TEST(ConvertHist, ColumnAboveThirteenIsReported) {
     EXPECT_EQ(run.errors.reports[0].procedure, "ConvertBas.ConvertHist");
 }
 
-TEST(ConvertHist, StopEndsConversion) {
+TEST(ConvertToOutput, StopEndsConversion) {
     ConversionRun run;
     std::atomic<bool> stop{true};
-    EXPECT_FALSE(ConvertHist(AppleText(kAppleLine),
-                             ConvertContext{run.settings, run.request, run.ui, run.errors, &stop}, run.output));
+    EXPECT_FALSE(ConvertToOutput(AppleText(kAppleLine),
+                                 ConvertContext{run.settings, run.request, run.ui, run.errors, &stop}, run.output));
     EXPECT_TRUE(run.ui.messages.empty());
 }
 
-TEST(ConvertHist, AlphaVantageHeadersAreRecognised) {
+TEST(ConvertToOutput, AlphaVantageHeadersAreRecognised) {
     ConversionRun run;
     run.request.source = DownloadSource::AlphaVantage;
     run.settings.strOutputFormat = "Code,0,Close,1,";
@@ -229,7 +229,7 @@ TEST(ChangeDotsAndCommas, DecimalCommaLeavesDatesCodesNamesAndTextsAlone) {
               "X;Y;z;07.03.2024;1.5;2.5;3;0");
 }
 
-// Through the whole chain: ConvertHist, then the decimal step on the piece.
+// Through the whole chain: ConvertToOutput, then the decimal step on the piece.
 TEST(ChangeDotsAndCommas, CodeKeepsDotWhileCloseGetsComma) {
     ConversionRun run;
     run.settings.bDecimalDot = false;

@@ -32,7 +32,7 @@ std::vector<std::string> OutputLinesOf(const Settings& settings) {
     test::RecordingUserInterface ui;
     test::RecordingErrorSink errors;
     OutputText output;
-    EXPECT_TRUE(ConvertHist(kStandardText, ConvertContext{settings, request, ui, errors, nullptr}, output));
+    EXPECT_TRUE(ConvertToOutput(kStandardText, ConvertContext{settings, request, ui, errors, nullptr}, output));
     std::vector<std::string> lines;
     for (auto& piece : SplitOutputPieces(std::move(output.text), settings))
         for (auto& line : SplitLines(CleanUpContent(std::move(piece), settings, errors)))
@@ -205,7 +205,7 @@ TEST(OutputPresetsTest, MetaTraderGetsWholeNumberVolumes) {
         test::RecordingUserInterface ui;
         test::RecordingErrorSink errors;
         OutputText output;
-        ASSERT_TRUE(ConvertHist(text, ConvertContext{settings, request, ui, errors, nullptr}, output));
+        ASSERT_TRUE(ConvertToOutput(text, ConvertContext{settings, request, ui, errors, nullptr}, output));
         const std::string line = CleanUpContent(output.text, settings, errors);
         EXPECT_EQ(line.substr(line.rfind(',') + 1), c.written) << line;
     }

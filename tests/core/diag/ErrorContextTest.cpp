@@ -9,13 +9,13 @@ namespace {
 
 TEST(MakeErrorContext, TakesChoicesSourcesAndSecretsFromTheState) {
     Settings settings;
-    settings.strTaal = "Nederlands";
+    settings.language = "Nederlands";
     settings.sTiingoAPIkey = "tiingo-key-123";
     settings.strPassword = "proxy-pass";
     DownloadRequest request;
-    request.bHist = true;
+    request.historical = true;
     request.bList = true;
-    request.strAlleCodes = "AAPL,Apple Inc\r\n\r\nMSFT,Microsoft\nIBM,IBM";
+    request.listText = "AAPL,Apple Inc\r\n\r\nMSFT,Microsoft\nIBM,IBM";
     request.source = DownloadSource::MarketStack;
     request.bCmdLine = true;
     ProgramFolders folders;
@@ -26,7 +26,7 @@ TEST(MakeErrorContext, TakesChoicesSourcesAndSecretsFromTheState) {
     EXPECT_EQ(context.listCount, 3);
     EXPECT_EQ(MakeSourceLine(context), "Source = Market Stack");
     EXPECT_TRUE(context.bCmdLine);
-    EXPECT_EQ(context.strTaal, "Nederlands");
+    EXPECT_EQ(context.language, "Nederlands");
     EXPECT_EQ(context.sDocumentsFolder, folders.sDocumentsFolder);
     EXPECT_EQ(context.secrets, (std::vector<std::string>{"tiingo-key-123", "proxy-pass"}));
 }

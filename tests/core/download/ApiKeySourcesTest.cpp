@@ -149,7 +149,7 @@ TEST_F(ApiKeyLookup, NoKeyMessageSaysWhereItLooked) {
                              "DBUS_SESSION_BUS_ADDRESS", "/home/ann/.config/Tallyvane/settings.ini",
                              "LoadCredential=tiingo-api-key:", "Accounts"})
         EXPECT_THAT(text, HasSubstr(part));
-    settings.strTaal = "Nederlands";
+    settings.language = "Nederlands";
     EXPECT_THAT(NoKeyExplanation(nullptr, settings, "x", "", sources.environment),
                 HasSubstr("sleutelbos van het bureaublad"));
 }

@@ -70,14 +70,14 @@ TEST(MakeUserAgent, NameDirectlyFollowedByMajorAndMinor) {
     EXPECT_EQ(MakeUserAgent(ProgramVersion{"tallyvane", 4, 2, 9, "beta"}), "tallyvane4.2 beta");
 }
 
-class GetHistTest : public ::testing::Test {
+class FetchAnswerTest : public ::testing::Test {
 protected:
     Settings settings;
     DownloadRequest request;
     test::RecordingErrorSink errors;
 };
 
-TEST_F(GetHistTest, GoodAnswerWithoutBlanksInTheUrlAndRateLimitRead) {
+TEST_F(FetchAnswerTest, GoodAnswerWithoutBlanksInTheUrlAndRateLimitRead) {
     LoopbackHttpServer server;
     std::string path;
     server.server().Get(R"(/v1/stocks/candles/D/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
@@ -89,19 +89,19 @@ TEST_F(GetHistTest, GoodAnswerWithoutBlanksInTheUrlAndRateLimitRead) {
     HttpClient client;  // closed before the server, which waits for open connections
     request.source = DownloadSource::MarketData;
     std::string answer;
-    EXPECT_TRUE(GetHist(client, server.Url("/v1/stocks/candles/D/BRK B?token=K"), "tallyvane0.1 ", request, settings,
-                        answer, errors));
+    EXPECT_TRUE(FetchAnswer(client, server.Url("/v1/stocks/candles/D/BRK B?token=K"), "tallyvane0.1 ", request,
+                            settings, answer, errors));
     EXPECT_EQ(path, "/v1/stocks/candles/D/BRKB");
     EXPECT_EQ(answer, "s,t,o,h,l,c,v\r\nok,1704153600,1,2,0.5,1.5,100\r\n");
     EXPECT_EQ(settings.sMktDataRateLimitRemaining, "x-api-ratelimit-remaining: 95");
     EXPECT_TRUE(errors.reports.empty());
 }
 
-TEST_F(GetHistTest, SendsTheProgramsHeadersInOrder) {
+TEST_F(FetchAnswerTest, SendsTheProgramsHeadersInOrder) {
     RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\na,b\r\n");
     HttpClient client;
     std::string answer;
-    EXPECT_TRUE(GetHist(client, server.Url("/x"), "tallyvane0.1 ", request, settings, answer, errors));
+    EXPECT_TRUE(FetchAnswer(client, server.Url("/x"), "tallyvane0.1 ", request, settings, answer, errors));
     const std::string& sent = server.request();
     const auto agent = sent.find("\r\nUser-Agent: tallyvane0.1 \r\n");
     const auto accept = sent.find("\r\nAccept: */*\r\n");
@@ -111,15 +111,15 @@ TEST_F(GetHistTest, SendsTheProgramsHeadersInOrder) {
     EXPECT_TRUE(agent < accept && accept < cache && cache < referer) << sent;
 }
 
-TEST_F(GetHistTest, AnHttp2StyleStatusLineWithoutReasonIsGood) {
+TEST_F(FetchAnswerTest, AnHttp2StyleStatusLineWithoutReasonIsGood) {
     RawHttpServer server("HTTP/1.1 200 \r\nContent-Length: 5\r\nConnection: close\r\n\r\na,b\r\n");
     HttpClient client;
     std::string answer;
-    EXPECT_TRUE(GetHist(client, server.Url("/x"), "ua", request, settings, answer, errors));
+    EXPECT_TRUE(FetchAnswer(client, server.Url("/x"), "ua", request, settings, answer, errors));
     EXPECT_EQ(answer, "a,b\r\n");
 }
 
-TEST_F(GetHistTest, ServiceErrorsComeBackAsAnswerWithoutAReport) {
+TEST_F(FetchAnswerTest, ServiceErrorsComeBackAsAnswerWithoutAReport) {
     LoopbackHttpServer server;
     server.server().Get("/e404", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
@@ -133,13 +133,13 @@ TEST_F(GetHistTest, ServiceErrorsComeBackAsAnswerWithoutAReport) {
     HttpClient client;
     for (const char* path : {"/e404", "/e500"}) {
         std::string answer = "before";
-        EXPECT_FALSE(GetHist(client, server.Url(path), "ua", request, settings, answer, errors)) << path;
+        EXPECT_FALSE(FetchAnswer(client, server.Url(path), "ua", request, settings, answer, errors)) << path;
         EXPECT_NE(answer, "before") << path;
     }
     EXPECT_TRUE(errors.reports.empty());
 }
 
-TEST_F(GetHistTest, AFailedTransferIsReportedWithTheKeyMasked) {
+TEST_F(FetchAnswerTest, AFailedTransferIsReportedWithTheKeyMasked) {
     int port = 0;
     {
         RawHttpServer probe("");
@@ -147,8 +147,8 @@ TEST_F(GetHistTest, AFailedTransferIsReportedWithTheKeyMasked) {
     }
     HttpClient client;
     std::string answer = "unchanged";
-    EXPECT_FALSE(GetHist(client, "http://127.0.0.1:" + std::to_string(port) + "/eod?api_token=SECRETKEY3", "ua",
-                         request, settings, answer, errors));
+    EXPECT_FALSE(FetchAnswer(client, "http://127.0.0.1:" + std::to_string(port) + "/eod?api_token=SECRETKEY3", "ua",
+                             request, settings, answer, errors));
     EXPECT_EQ(answer, "unchanged");
     ASSERT_EQ(errors.reports.size(), 1u);
     const ErrorReport& report = errors.reports[0];
@@ -159,7 +159,7 @@ TEST_F(GetHistTest, AFailedTransferIsReportedWithTheKeyMasked) {
     EXPECT_NE(report.details.find("api_token=********"), std::string::npos);
 }
 
-TEST_F(GetHistTest, ARedirectToAnotherHostIsReportedNotFollowed) {
+TEST_F(FetchAnswerTest, ARedirectToAnotherHostIsReportedNotFollowed) {
     LoopbackHttpServer elsewhere;
     elsewhere.server().Get(
         "/eod", [](const httplib::Request&, httplib::Response& res) { res.set_content("a,b\r\n", "text/csv"); });
@@ -171,7 +171,8 @@ TEST_F(GetHistTest, ARedirectToAnotherHostIsReportedNotFollowed) {
     service.Start();
     HttpClient client;
     std::string answer = "unchanged";
-    EXPECT_FALSE(GetHist(client, service.Url("/eod?api_token=SECRETKEY4"), "ua", request, settings, answer, errors));
+    EXPECT_FALSE(
+        FetchAnswer(client, service.Url("/eod?api_token=SECRETKEY4"), "ua", request, settings, answer, errors));
     EXPECT_EQ(answer, "unchanged");
     ASSERT_EQ(errors.reports.size(), 1u);
     const ErrorReport& report = errors.reports[0];
@@ -182,12 +183,12 @@ TEST_F(GetHistTest, ARedirectToAnotherHostIsReportedNotFollowed) {
     EXPECT_EQ(report.error.description.find("SECRETKEY4"), std::string::npos) << report.error.description;
 }
 
-TEST_F(GetHistTest, AStoppedTransferIsNotAnError) {
+TEST_F(FetchAnswerTest, AStoppedTransferIsNotAnError) {
     std::atomic<bool> stop{true};
     HttpClient client;
     client.SetStopFlag(&stop);
     std::string answer = "unchanged";
-    EXPECT_FALSE(GetHist(client, "http://127.0.0.1:9/x", "ua", request, settings, answer, errors));
+    EXPECT_FALSE(FetchAnswer(client, "http://127.0.0.1:9/x", "ua", request, settings, answer, errors));
     EXPECT_EQ(answer, "unchanged");
     EXPECT_TRUE(errors.reports.empty());
 }

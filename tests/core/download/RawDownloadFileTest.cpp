@@ -126,11 +126,11 @@ TEST(RawDownloadFile, CopyKeptInTheStorageFolderWithTheOutputExtension) {
     const std::string raw = dir.folder() + "20240305_14;07;09.csv";
     test::WriteAll(raw, "A,B,x\ny\n");
     Settings settings;
-    settings.strOpslagPad = dir.folder() + "store/";
+    settings.storageFolder = dir.folder() + "store/";
     settings.strFileExtension = "txt";
-    fs::create_directory(settings.strOpslagPad);
-    ASSERT_TRUE(SaveRawDataToOpslagPad(raw, settings, errors));
-    EXPECT_EQ(test::ReadAll(settings.strOpslagPad + "20240305_14;07;09.txt"), "A,B,x\r\ny\r\n");
+    fs::create_directory(settings.storageFolder);
+    ASSERT_TRUE(SaveRawDataToStorageFolder(raw, settings, errors));
+    EXPECT_EQ(test::ReadAll(settings.storageFolder + "20240305_14;07;09.txt"), "A,B,x\r\ny\r\n");
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ DownloadRequest FilledRequest(DownloadSource source, bool latest, bool wholeList
                               long today, const Settings& settings) {
     DownloadRequest request;
     request.source = source;
-    request.bVandaag = latest;
-    request.bHist = !latest;
+    request.latestQuotes = latest;
+    request.historical = !latest;
     request.bList = wholeList;
     request.fundSelectorItems = kList;
     request.fundSelectorIndex = selected;
-    for (const auto& line : kList) request.strAlleCodes += line + "\r\n";
+    for (const auto& line : kList) request.listText += line + "\r\n";
     request.lStartDate = first;
     request.lEndDate = last;
     ChooseUrlTemplates(settings, request);
@@ -190,7 +190,7 @@ TEST(RunPlanTest, NoSourceGivesNoPlanAndAnEmptyListPlansNothing) {
     EXPECT_FALSE(MakeRunPlan(RunRequestOf(none), settings, TestBases()).has_value());
 
     DownloadRequest empty = FilledRequest(DownloadSource::Tiingo, false, true, 0, 43486, 43494, 43497, settings);
-    empty.strAlleCodes.clear();  // no list loaded, whatever the selector still shows
+    empty.listText.clear();  // no list loaded, whatever the selector still shows
     const auto plan = MakeRunPlan(RunRequestOf(empty), settings, TestBases());
     ASSERT_TRUE(plan.has_value());
     EXPECT_TRUE(plan->funds.empty());
@@ -234,9 +234,9 @@ TEST(RunPlanTest, KeyIsEncodedAndOnlyTakesTheMarkersPlace) {
     Settings settings = KeyedSettings();
     DownloadRequest request;
     request.source = DownloadSource::EodHd;
-    request.bVandaag = true;
+    request.latestQuotes = true;
     request.fundSelectorItems = {"{apikey},Marker"};
-    request.strAlleCodes = "{apikey},Marker\r\n";
+    request.listText = "{apikey},Marker\r\n";
     ChooseUrlTemplates(settings, request);
     const auto plan = MakeRunPlan(RunRequestOf(request), settings, TestBases());
     ASSERT_TRUE(plan.has_value());

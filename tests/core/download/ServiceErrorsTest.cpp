@@ -171,7 +171,7 @@ TEST_F(ReportsTest, NoDataNoticeNamesTheFundAndExplains) {
         EXPECT_EQ(ui.questions[0].prompt, "AAPL (Apple Inc)\r\n" + c.reason) << c.answer;
     }
     ui.questions.clear();
-    settings.strTaal = "Nederlands";
+    settings.language = "Nederlands";
     ReportFailedFund("Apple Inc,AAPL", "[]", settings, missing, ui, LanguageTable{"Nederlands"});
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].prompt, "AAPL (Apple Inc)\r\nDe dienst stuurde geen koersen voor dit fonds.");

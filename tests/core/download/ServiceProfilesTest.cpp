@@ -126,7 +126,7 @@ TEST(ServiceProfilesTest, EveryKeyFieldIsKeptInTheSettingsFile) {
     test::RecordingUserInterface ui;
 
     Settings saved;
-    saved.strOpslagPad = saved.strTempPad = dir.folder();
+    saved.storageFolder = saved.temporaryFolder = dir.folder();
     for (const ServiceProfile* profile : Offered())
         saved.*profile->apiKey = "key-of-" + std::string(profile->commandLineCode);
     ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, saved, errors));

@@ -37,11 +37,11 @@ protected:
         bases.SetBase(DownloadSource::Tiingo, "http://127.0.0.1:8081");
     }
     void UseList(const std::string& text) {
-        request.strAlleCodes = text;
+        request.listText = text;
         FillFundSelector(request);
     }
     void Historical(const char* start, const char* end) {
-        request.bVandaag = false;
+        request.latestQuotes = false;
         ChooseUrlTemplates(settings, request);
         FillDatesIntoUrls(start, end, request);
     }
@@ -69,7 +69,7 @@ TEST_F(UrlListTest, HistoricalTiingoRequestForOneFund) {
 TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
     request.source = DownloadSource::Tiingo;
     UseList("AT&T,AT&T Inc\r\nBRK B,Berkshire Hathaway\r\nX?Y#Z,Odd Inc\r\nA/B,Slash Co\r\n..,Dots");
-    request.bVandaag = true;
+    request.latestQuotes = true;
     ChooseUrlTemplates(settings, request);
     ASSERT_TRUE(MakeUrlsForSource(request, errors));
     // Selector order: "..", A/B, AT&T, BRK B, X?Y#Z.

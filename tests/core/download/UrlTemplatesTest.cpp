@@ -51,7 +51,7 @@ TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyMarkerAndDates) {
         DownloadRequest request;
         request.source = c.source;
         request.sUrlTemplate = "left from an earlier run";
-        request.bVandaag = c.latest;
+        request.latestQuotes = c.latest;
         ChooseUrlTemplates(KeyedSettings(), request);
         if (!c.latest) FillDatesIntoUrls("2019-01-21", "2019-01-29", request);
         EXPECT_EQ(request.sUrlTemplate, c.url);
@@ -110,14 +110,14 @@ TEST(UrlTemplatesTest, TemplatesAreChosenAfreshAtEveryRun) {
     const Settings settings = KeyedSettings();
     DownloadRequest request;
     request.source = DownloadSource::EodHd;
-    request.bVandaag = true;
+    request.latestQuotes = true;
     ChooseUrlTemplates(settings, request);
-    request.bVandaag = false;
+    request.latestQuotes = false;
     ChooseUrlTemplates(settings, request);
     FillDatesIntoUrls("2020-03-02", "2020-03-06", request);
     EXPECT_EQ(request.sUrlTemplate,
               "/api/eod/SYMBOL?from=2020-03-02&to=2020-03-06&period=d&api_token={apikey}&fmt=csv");
-    request.bVandaag = true;
+    request.latestQuotes = true;
     ChooseUrlTemplates(settings, request);
     EXPECT_EQ(request.sUrlTemplate, "/api/real-time/SYMBOL?api_token={apikey}&format=csv");
 }
@@ -126,7 +126,7 @@ TEST(UrlTemplatesTest, KeysAreEncodedAndAnEmptyKeyLeavesNothing) {
     Settings settings;
     settings.sTiingoAPIkey = "ab&c=d#e";
     DownloadRequest request;
-    request.bVandaag = true;
+    request.latestQuotes = true;
     request.source = DownloadSource::Tiingo;
     ChooseUrlTemplates(settings, request);
     EXPECT_EQ(WithApiKey(request.sUrlTemplate, settings.sTiingoAPIkey),

@@ -170,7 +170,7 @@ TEST_F(CheckDownloadListTest, NotificationsOffStillRepairsSilently) {
 }
 
 TEST_F(CheckDownloadListTest, DutchInterfaceShowsTheDutchMessage) {
-    settings.strTaal = "Nederlands";
+    settings.language = "Nederlands";
     Check("BRK/B,Berkshire Hathaway");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "Er zijn fouten in de downloadlijst gevonden. Deze zijn automatisch gecorrigeerd.");

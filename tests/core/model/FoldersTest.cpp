@@ -91,8 +91,8 @@ TEST_F(FoldersTest, PortableModeKeepsEverythingBesideTheProgram) {
 
 TEST_F(FoldersTest, RunStorageFolderPerList) {
     Settings settings;
-    settings.strOpslagPad = dir.folder() + "store/";
-    fs::create_directories(settings.strOpslagPad);
+    settings.storageFolder = dir.folder() + "store/";
+    fs::create_directories(settings.storageFolder);
     DownloadRequest request;
     struct Case {
         bool perDir;
@@ -132,9 +132,9 @@ TEST_F(FoldersTest, SafeNameComponentCannotEscape) {
 TEST_F(FoldersTest, StorageFolderCheckAtRunStart) {
     Settings settings;
     test::RecordingUserInterface ui;
-    settings.strOpslagPad = dir.folder();
+    settings.storageFolder = dir.folder();
     EXPECT_TRUE(CheckStorageFolder(settings, ui));
-    settings.strOpslagPad = dir.folder() + "deleted/";
+    settings.storageFolder = dir.folder() + "deleted/";
     EXPECT_FALSE(CheckStorageFolder(settings, ui));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "The storage folder is not found. Please select an existing folder.");

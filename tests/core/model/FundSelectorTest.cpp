@@ -13,13 +13,13 @@ TEST(FundSelectorTest, LinesAreSortedIgnoringCaseWithoutEmptyLines) {
 
 TEST(FundSelectorTest, FillSelectsTheFirstAndAddKeepsTheOrder) {
     DownloadRequest request;
-    request.strAlleCodes = "MSFT,Microsoft\r\nAAPL,Apple";
+    request.listText = "MSFT,Microsoft\r\nAAPL,Apple";
     FillFundSelector(request);
     EXPECT_EQ(request.fundSelectorIndex, 0);
     AddToFundSelector(request, "IBM,INTL BUSINESS MACHINES");
     EXPECT_EQ(request.fundSelectorItems,
               (std::vector<std::string>{"AAPL,Apple", "IBM,INTL BUSINESS MACHINES", "MSFT,Microsoft"}));
-    request.strAlleCodes.clear();
+    request.listText.clear();
     FillFundSelector(request);
     EXPECT_EQ(request.fundSelectorIndex, -1);
 }

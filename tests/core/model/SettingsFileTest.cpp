@@ -66,9 +66,9 @@ protected:
     // A complete settings text from the default file with some lines changed.
     std::string DefaultsWith(const std::map<std::string, std::string>& changes) {
         Settings defaults;
-        defaults.strOpslagPad = dir.folder();
-        defaults.strTempPad = folders.sSystemTempFolder;
-        defaults.strTaal = "English";
+        defaults.storageFolder = dir.folder();
+        defaults.temporaryFolder = folders.sSystemTempFolder;
+        defaults.language = "English";
         auto lines = SplitLines(ComposeDefaultSettings(defaults, {}));
         std::map<std::string, std::string> rest = changes;
         for (auto& line : lines) {
@@ -171,8 +171,8 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     EXPECT_FALSE(settings.bAllInOne);
     EXPECT_TRUE(settings.bCheckForUpdates);
     EXPECT_EQ(settings.sMktStackRemaining, "0");
-    EXPECT_EQ(settings.sDlSource, "Tiingo");
-    EXPECT_TRUE(request.bHist);
+    EXPECT_EQ(settings.sourceSetting, "Tiingo");
+    EXPECT_TRUE(request.historical);
     // Remembered dates: end day is today's day less one, start five before.
     EXPECT_EQ(settings.choices.dayEnd, 12);
     EXPECT_EQ(settings.choices.dayStart, 7);
@@ -186,7 +186,7 @@ TEST_F(SettingsFileTest, DefaultLanguageFollowsTheLocale) {
         return std::string_view(name) == "LANG" ? "nl_BE.UTF-8" : nullptr;
     };
     ReadSettingsFile(context);
-    EXPECT_EQ(settings.strTaal, "Nederlands");
+    EXPECT_EQ(settings.language, "Nederlands");
     EXPECT_NE(ReadAll(folders.sSettingsPath).find("\r\nTaal=Nederlands\r\n"), std::string::npos);
 }
 
@@ -201,7 +201,7 @@ TEST_F(SettingsFileTest, LfLineEndsReadLikeCrLf) {
     EXPECT_TRUE(outcome.fileUsed);
     EXPECT_FALSE(outcome.defaultsWritten);
     EXPECT_EQ(settings.sTiingoAPIkey, "0123456789abcdef");
-    EXPECT_EQ(settings.strTaal, "Nederlands");
+    EXPECT_EQ(settings.language, "Nederlands");
     EXPECT_EQ(ReadAll(folders.sSettingsPath), lf);  // left as it was
 }
 
@@ -215,17 +215,17 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
         {"Today True is latest",
          {{"Today", "Today=True"}},
          [](const Settings&, const DownloadRequest& r) {
-             EXPECT_TRUE(r.bVandaag);
-             EXPECT_FALSE(r.bHist);
+             EXPECT_TRUE(r.latestQuotes);
+             EXPECT_FALSE(r.historical);
          }},
         {"Today 1 is latest",
          {{"Today", "Today=1"}},
-         [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.bVandaag); }},
+         [](const Settings&, const DownloadRequest& r) { EXPECT_TRUE(r.latestQuotes); }},
         {"Today -1 is historical",
          {{"Today", "Today=-1"}},
          [](const Settings&, const DownloadRequest& r) {
-             EXPECT_FALSE(r.bVandaag);
-             EXPECT_TRUE(r.bHist);
+             EXPECT_FALSE(r.latestQuotes);
+             EXPECT_TRUE(r.historical);
          }},
         {"tab delimiter",
          {{"Scheiding", "Scheiding=tab"}},
@@ -262,10 +262,10 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.lTiingoDayLimit, 0); }},
         {"source EodHd",
          {{"DlSource", "DlSource=EodHd"}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDlSource, "EodHd"); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sourceSetting, "EodHd"); }},
         {"unknown source is kept as it stands",
          {{"DlSource", "DlSource=Yahoo"}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sDlSource, "Yahoo"); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sourceSetting, "Yahoo"); }},
         {"one fund",
          {{"CompleteList", "CompleteList=0"}},
          [](const Settings&, const DownloadRequest& r) { EXPECT_FALSE(r.bList); }},
@@ -344,7 +344,7 @@ TEST_F(SettingsFileTest, LongFileIsReadWholeAndStays) {
     const auto outcome = Read();
     EXPECT_TRUE(outcome.fileUsed);
     EXPECT_FALSE(outcome.corrected);
-    EXPECT_EQ(settings.strTaal, "Nederlands");
+    EXPECT_EQ(settings.language, "Nederlands");
     EXPECT_EQ(settings.sTiingoAPIkey, "key-on-a-late-line");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadAll(folders.sSettingsPath), text);
@@ -354,8 +354,8 @@ TEST_F(SettingsFileTest, MissingStorageFolderIsReplacedAndTheUserTold) {
     WriteAll(folders.sSettingsPath, DefaultsWith({{"OpslagPad", "OpslagPad=" + dir.folder() + "gone/"}}));
     const auto outcome = Read();
     EXPECT_TRUE(outcome.corrected);
-    EXPECT_EQ(settings.strOpslagPad, folders.sDocumentsFolder + "Tallyvane Downloads/");
-    EXPECT_TRUE(fs::is_directory(settings.strOpslagPad));
+    EXPECT_EQ(settings.storageFolder, folders.sDocumentsFolder + "Tallyvane Downloads/");
+    EXPECT_TRUE(fs::is_directory(settings.storageFolder));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "Invalid settings found. Please check your settings.");
     EXPECT_EQ(ui.settingsDialogs, 1);
@@ -365,7 +365,7 @@ TEST_F(SettingsFileTest, MissingTempFolderFallsBackSilently) {
     WriteAll(folders.sSettingsPath, DefaultsWith({{"TempPad", "TempPad=" + dir.folder() + "no-temp/"}}));
     const auto outcome = Read();
     EXPECT_FALSE(outcome.corrected);
-    EXPECT_EQ(settings.strTempPad, folders.sSystemTempFolder);
+    EXPECT_EQ(settings.temporaryFolder, folders.sSystemTempFolder);
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -378,9 +378,9 @@ TEST_F(SaveDownloadChoicesTest, FreshFileGetsPlaceholdersWithCurrentValues) {
     settings.iEodHdCount = 7;
     settings.sMktStackRemaining = "93";
     settings.sMktDataRateLimitRemaining = "Credits: 42";
-    request.bVandaag = true;
+    request.latestQuotes = true;
     request.bList = false;
-    settings.sDlSource = "MarketStack";
+    settings.sourceSetting = "MarketStack";
     auto context = Context();
     SaveDownloadChoices(context);
     const std::string text = ReadAll(folders.sSettingsPath);
@@ -482,9 +482,9 @@ TEST_F(SettingsFileTest, StructDefaultsAreTheDefaultFile) {
     EXPECT_EQ(fresh.sMktStackRemaining, "100");
     fresh.bOneFilePerStock = settings.bOneFilePerStock;
     fresh.sMktStackRemaining = settings.sMktStackRemaining;
-    fresh.strOpslagPad = settings.strOpslagPad;
-    fresh.strTempPad = settings.strTempPad;
-    fresh.strTaal = settings.strTaal;
+    fresh.storageFolder = settings.storageFolder;
+    fresh.temporaryFolder = settings.temporaryFolder;
+    fresh.language = settings.language;
     fresh.strTaProgram = settings.strTaProgram;
     fresh.sWindowX = settings.sWindowX;
     fresh.sWindowY = settings.sWindowY;
@@ -517,7 +517,7 @@ TEST_F(SaveAllSettingsTest, KeepsUnknownKeysAndWhatTheProgramKeepsForItself) {
     Read();
     // The dialog's own values change; its copy of the counters is stale.
     settings.sTiingoAPIkey = "new-key";
-    settings.sDlSource = "Tiingo";
+    settings.sourceSetting = "Tiingo";
     settings.iEodHdCount = 0;
     ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
     const std::string saved = ReadAll(folders.sSettingsPath);
@@ -587,7 +587,7 @@ TEST_F(SaveAllSettingsTest, WhatCannotBeReadIsKeptAsideNotWrittenOver) {
         c.make(folders.sSettingsPath);
         const auto kind = fs::symlink_status(folders.sSettingsPath).type();
         Settings s = DefaultSettings(Settings{}, {});
-        s.strTaal = "English";
+        s.language = "English";
         std::string notice;
         ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, s, errors, &notice));
         const std::string keptAs = folders.sSettingsPath + ".broken-" + TodayIso();

@@ -32,17 +32,17 @@ TEST(TradingDayTest, LastTradingDayIsTodayOnWeekdaysElseFriday) {
 
 TEST(TradingDayTest, ComboDateIsTheDayBeforeForLatestQuotes) {
     DownloadRequest request;
-    request.bVandaag = true;
-    BepaalLaatsteHandelsDag(request, Day(9));  // Saturday
+    request.latestQuotes = true;
+    FindLastTradingDay(request, Day(9));  // Saturday
     EXPECT_EQ(request.dLastTradingDay, Day(8));
     EXPECT_EQ(request.sComboYear + "-" + request.sComboMonth + "-" + request.sComboDay, "2024-03-07");  // Thursday
 
-    request.bVandaag = false;
-    BepaalLaatsteHandelsDag(request, Day(9));
+    request.latestQuotes = false;
+    FindLastTradingDay(request, Day(9));
     EXPECT_EQ(request.sComboYear + "-" + request.sComboMonth + "-" + request.sComboDay, "2024-03-08");
 
-    request.bVandaag = true;
-    BepaalLaatsteHandelsDag(request, DayNumberFromCivil(2024, 1, 1));  // a Monday: weekends are not skipped
+    request.latestQuotes = true;
+    FindLastTradingDay(request, DayNumberFromCivil(2024, 1, 1));  // a Monday: weekends are not skipped
     EXPECT_EQ(request.sComboYear + "-" + request.sComboMonth + "-" + request.sComboDay, "2023-12-31");
 }
 

@@ -55,7 +55,7 @@ std::string WrittenText(const Settings& settings) {
     test::RecordingUserInterface ui;
     test::RecordingErrorSink errors;
     OutputText output;
-    EXPECT_TRUE(ConvertHist(kStandardText, ConvertContext{settings, request, ui, errors, nullptr}, output));
+    EXPECT_TRUE(ConvertToOutput(kStandardText, ConvertContext{settings, request, ui, errors, nullptr}, output));
     std::string text = settings.bAddHeader ? settings.strHeaderText + "\r\n" : std::string();
     // One file per date: each piece ends with the date that names its file.
     const bool namedByDate = !settings.bOneFilePerStock && !settings.bAllInOne;

@@ -17,7 +17,7 @@ struct StorageFolder {
     test::ScratchDir dir;
     Settings settings;
     StorageFolder() {
-        settings.strOpslagPad = dir.path().string() + "/";
+        settings.storageFolder = dir.path().string() + "/";
         test::WriteAll(dir.path() / "AAPL.csv",
                        "AAPL,D,01/05/24,181.99,182.76,180.17,181.18,62303300\r\n"
                        "AAPL,D,01/04/24,182.15,183.09,180.88,181.91,71983600\r\n");
@@ -30,7 +30,7 @@ struct StorageFolder {
 
 TEST(ReportFromFiles, EveryListedFundIsFoundOrMissing) {
     StorageFolder storage;
-    const auto found = FundsInOutputFiles({storage.settings.strOpslagPad}, storage.settings);
+    const auto found = FundsInOutputFiles({storage.settings.storageFolder}, storage.settings);
     struct Case {
         std::string line;
         FundResult result;
@@ -61,8 +61,8 @@ TEST(ReportFromFiles, EveryListedFundIsFoundOrMissing) {
 TEST(ReportFromFiles, FilesFromBeforeTheRunAreLeftOut) {
     StorageFolder storage;
     const auto later = fs::last_write_time(storage.dir.path() / "AAPL.csv") + std::chrono::hours(1);
-    EXPECT_TRUE(FundsInOutputFiles({storage.settings.strOpslagPad}, storage.settings, later).empty());
-    EXPECT_TRUE(FundsInOutputFiles({storage.settings.strOpslagPad + "missing/"}, storage.settings).empty());
+    EXPECT_TRUE(FundsInOutputFiles({storage.settings.storageFolder}, storage.settings, later).empty());
+    EXPECT_TRUE(FundsInOutputFiles({storage.settings.storageFolder + "missing/"}, storage.settings).empty());
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST(SearchCounting, ASearchCountsAgainstItsOwnService) {
     };
     for (const auto& [service, counter] : cases) {
         Settings settings;
-        settings.sDlSource = "Market Data";  // the download source plays no part
+        settings.sourceSetting = "Market Data";  // the download source plays no part
         CountSearchRequest(service, settings);
         EXPECT_EQ(settings.*counter, 1);
         EXPECT_EQ(settings.iTiingoCount + settings.iAvCount + settings.iEodHdCount, 1);

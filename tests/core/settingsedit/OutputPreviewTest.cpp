@@ -29,7 +29,7 @@ TEST(OutputPreview, FirstLinesInTheChosenLayout) {
              s.strDelimiter = ";";
              s.bDecimalDot = false;
              s.bAscendingDates = true;
-             s.strLandCode = "1";
+             s.removeCodeExtension = "1";
          },
          {"04.03.2024;ASML;878,9", "05.03.2024;ASML;891,4", "06.03.2024;ASML;897,25"}},
         {"header first, then two quotes; fixed text and names",

@@ -9,8 +9,8 @@ namespace {
 
 Settings Sound() {
     Settings s;
-    s.strOpslagPad = "/data/store/";
-    s.strTempPad = "/data/temp/";
+    s.storageFolder = "/data/store/";
+    s.temporaryFolder = "/data/temp/";
     return s;
 }
 
@@ -90,8 +90,8 @@ TEST(SettingsCheck, FirstFaultNamesItsPage) {
         {"control character in a key", [](Settings& s) { s.sTiingoAPIkey = "ab\x01"; }, K::UnsafeText, P::Accounts},
         {"equals sign in the fixed text", [](Settings& s) { s.strOutputFormat = "Code,0,Text,1,TextField,a=b,"; },
          K::UnsafeText, P::OutputFormat},
-        {"missing storage folder", [](Settings& s) { s.strOpslagPad = "/gone/"; }, K::MissingFolder, P::General},
-        {"missing temporary folder", [](Settings& s) { s.strTempPad = "/gone/"; }, K::MissingFolder, P::General},
+        {"missing storage folder", [](Settings& s) { s.storageFolder = "/gone/"; }, K::MissingFolder, P::General},
+        {"missing temporary folder", [](Settings& s) { s.temporaryFolder = "/gone/"; }, K::MissingFolder, P::General},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -326,7 +326,7 @@ private slots:
     void listSelectionReadsOnlyANewList() {
         MainWindow& w = Start();
         home_->WriteList("Zulu", 2);
-        w.FillCboBoxen(false, true, false);
+        w.FillSelectors(false, true, false);
         QComboBox* lists = Box(&w, "cboDownloadList");
         QComboBox* funds = Box(&w, "cboFonds");
         QCOMPARE(lists->count(), 2);
@@ -341,12 +341,12 @@ private slots:
         QCOMPARE(funds->count(), 2);
         // A list of four characters or fewer has no funds.
         tv::test::WriteAll(home_->listFolder() / "Tiny List.csv", "A,BC");
-        w.FillCboBoxen(false, true, false);
+        w.FillSelectors(false, true, false);
         lists->setCurrentIndex(lists->findText(QStringLiteral("Tiny List.csv")));
         QCOMPARE(funds->count(), 0);
         // The list shown is deleted in the editor: the last remaining one is read.
         fs::remove(home_->listFolder() / "Tiny List.csv");
-        w.FillCboBoxen(false, true, true);
+        w.FillSelectors(false, true, true);
         QCOMPARE(lists->currentText(), QStringLiteral("Zulu List.csv"));
         QCOMPARE(funds->count(), 2);
     }
@@ -358,7 +358,7 @@ private slots:
         hist->click();  // unticking historical ticks latest
         QVERIFY(w.findChild<QCheckBox*>("optVandaag")->isChecked());
         QVERIFY(!w.findChild<QWidget*>("picHistDateSelection")->isEnabled());
-        QVERIFY(w.request().bVandaag);
+        QVERIFY(w.request().latestQuotes);
         one->click();
         QVERIFY(!w.findChild<QCheckBox*>("optCompleet")->isChecked());
         QVERIFY(!Box(&w, "cboDownloadList")->isEnabled());
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(w.findChild<QWidget*>("cmdStop")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
-        QCOMPARE(FilesIn(w.settings().strOpslagPad), std::size_t{5});
+        QCOMPARE(FilesIn(w.settings().storageFolder), std::size_t{5});
         QVERIFY(progress.count() >= 5);  // one step per fund at least
         // The typed events reach the window's thread, the last one saying the run ended.
         QVERIFY(fundEvents.count() >= 6);
@@ -422,7 +422,7 @@ private slots:
         // The bar shows the funds fetched of all of them, not a full bar.
         QCOMPARE(bar->maximum(), 30);
         QVERIFY2(bar->value() >= 2 && bar->value() < 29, qPrintable(QString::number(bar->value())));
-        const std::size_t files = FilesIn(w.settings().strOpslagPad);
+        const std::size_t files = FilesIn(w.settings().storageFolder);
         if (converts) {
             QVERIFY(files >= 2);
             QVERIFY(files < 30);
@@ -430,7 +430,7 @@ private slots:
             QCOMPARE(files, std::size_t{0});
         }
         // The raw download is gone from the program's private temporary folder.
-        const std::string raw = tv::PrivateTempFolder(w.settings().strTempPad);
+        const std::string raw = tv::PrivateTempFolder(w.settings().temporaryFolder);
         QVERIFY(fs::is_directory(raw));
         QCOMPARE(FilesIn(raw), std::size_t{0});
     }
@@ -476,8 +476,8 @@ private slots:
         QVERIFY(!closedAtOnce);  // the run ends first
         QTRY_VERIFY_WITH_TIMEOUT(!w.IsRunning(), 30000);
         QTRY_VERIFY(!w.isVisible());
-        QCOMPARE(FilesIn(w.settings().strOpslagPad), std::size_t{0});  // closing converts nothing
-        QCOMPARE(FilesIn(tv::PrivateTempFolder(w.settings().strTempPad)), std::size_t{0});
+        QCOMPARE(FilesIn(w.settings().storageFolder), std::size_t{0});  // closing converts nothing
+        QCOMPARE(FilesIn(tv::PrivateTempFolder(w.settings().temporaryFolder)), std::size_t{0});
         const std::string settings = tv::test::ReadAll(w.folders().sSettingsPath);
         QVERIFY(settings.find("WindowX-pos=") != std::string::npos);
         QVERIFY(settings.find("DlSource=Tiingo") != std::string::npos);
@@ -520,8 +520,8 @@ private slots:
         w.cmdGo_Click();
         auto* bar = w.findChild<QProgressBar*>("progBar");
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 1, 30000);
-        const std::string raw = tv::PrivateTempFolder(w.settings().strTempPad);
-        const std::string storage = w.settings().strOpslagPad;
+        const std::string raw = tv::PrivateTempFolder(w.settings().temporaryFolder);
+        const std::string storage = w.settings().storageFolder;
         window_.reset();  // returns once the run has ended
         QCOMPARE(FilesIn(raw), std::size_t{0});
         QCOMPARE(FilesIn(storage), std::size_t{0});
@@ -562,7 +562,7 @@ private slots:
             return qobject_cast<QLabel*>(widget)->text();
         };
         QCOMPARE(text(), english);
-        w.settings().strTaal = "Nederlands";
+        w.settings().language = "Nederlands";
         tv::gui::SetInterfaceLanguage("Nederlands");
         QCOMPARE(text(), dutch);
     }

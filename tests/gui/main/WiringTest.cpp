@@ -266,7 +266,7 @@ private slots:
     void mainWindowFollowsTheListEditor() {
         MainWindow& w = Start();
         home_->WriteList("Alpha", 2);
-        w.FillCboBoxen(false, true, false);
+        w.FillSelectors(false, true, false);
         auto* lists = Find<QComboBox>(&w, "cboDownloadList");
         auto* funds = Find<QComboBox>(&w, "cboFonds");
         lists->setCurrentIndex(lists->findText("Five List.csv"));

@@ -85,7 +85,8 @@ bool WriteFunds(const tv::Settings& settings) {
     tv::SilentUserInterface ui;
     tv::NullErrorSink errors;
     tv::OutputText output;
-    if (!tv::ConvertHist(standard, tv::ConvertContext{settings, request, ui, errors, nullptr}, output)) return false;
+    if (!tv::ConvertToOutput(standard, tv::ConvertContext{settings, request, ui, errors, nullptr}, output))
+        return false;
     const auto pieces = tv::SplitOutputPieceViews(output.text, settings);
     return tv::WriteOneFilePerStock(
         pieces, output.strNameList, output.strCodeList,
@@ -97,7 +98,7 @@ tv::FundReport WrittenFund(const GeneratedFund& generated, const tv::Settings& s
     fund.code = generated.code;
     fund.name = generated.name;
     fund.result = tv::FundResult::Written;
-    fund.file = settings.strOpslagPad + generated.code + ".csv";
+    fund.file = settings.storageFolder + generated.code + ".csv";
     std::string text;
     tv::NullErrorSink errors;
     if (tv::ReadFileFromDisk(fund.file, text, errors)) {
@@ -138,7 +139,7 @@ private slots:
         tv::gui::MessageHooks().active = true;
         tv::test::ScratchDir dir;
         tv::Settings settings;
-        settings.strOpslagPad = dir.folder();
+        settings.storageFolder = dir.folder();
         settings.bNameFN = false;
         settings.bDateFN = false;
         settings.bOverWriteFiles = true;

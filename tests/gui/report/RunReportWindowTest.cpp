@@ -89,7 +89,7 @@ private slots:
         tv::gui::MessageHooks().active = true;
         dir_ = std::make_unique<tv::test::ScratchDir>();
         tv::Settings settings;
-        settings.strOpslagPad = dir_->folder();
+        settings.storageFolder = dir_->folder();
         window_ = std::make_unique<RunReportWindow>(MakeReport(dir_->folder()), settings);
         window_->show();
         table_ = window_->findChild<QTableView*>("tblFunds");

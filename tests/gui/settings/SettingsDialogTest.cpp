@@ -46,16 +46,16 @@ QString Describe(const Settings& s) {
         else
             lines << QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(static_cast<long long>(value));
     };
-    add("strOpslagPad", s.strOpslagPad);
-    add("strTempPad", s.strTempPad);
+    add("strOpslagPad", s.storageFolder);
+    add("strTempPad", s.temporaryFolder);
     add("bSavePerDir", s.bSavePerDir);
     add("strOutputFormat", s.strOutputFormat);
     add("strOutputDateFormat", s.strOutputDateFormat);
     add("strDelimiter", s.strDelimiter);
     add("bDecimalDot", s.bDecimalDot);
     add("strTaProgram", s.strTaProgram);
-    add("strLandCode", s.strLandCode);
-    add("strTaal", s.strTaal);
+    add("strLandCode", s.removeCodeExtension);
+    add("strTaal", s.language);
     add("strUsername", s.strUsername);
     add("strPassword", s.strPassword);
     add("bAutomaticFileName", s.bAutomaticFileName);
@@ -177,8 +177,8 @@ class SettingsDialogTest : public QObject {
     // Settings as the reader leaves them, with folders that exist.
     Settings Base() const {
         Settings s;
-        s.strOpslagPad = scratch_.folder() + "store/";
-        s.strTempPad = scratch_.folder() + "temp/";
+        s.storageFolder = scratch_.folder() + "store/";
+        s.temporaryFolder = scratch_.folder() + "temp/";
         s.strTaProgram = std::string(tv::kUserFormat);
         s.sAvAPIkey = "AVKEY";
         s.sWindowX = "120";
@@ -308,7 +308,7 @@ private slots:
              [](Settings& s) {
                  s.bAddHeader = true;
                  s.strHeaderText = "Code,Date,Close";
-                 s.strLandCode = "1";
+                 s.removeCodeExtension = "1";
              }},
         };
         QFETCH(int, index);
@@ -410,7 +410,7 @@ private slots:
              {QStringLiteral("The hour of the fixed download time must be a number from 0 to 23.")},
              P::General},
             {"missing temporary folder",
-             [](Settings& s) { s.strTempPad = "/no/such/folder/"; },
+             [](Settings& s) { s.temporaryFolder = "/no/such/folder/"; },
              [](QWidget&) {},
              {QStringLiteral("A non existing folder is found. Please select an existing folder.")},
              P::General},
@@ -766,7 +766,7 @@ private slots:
         QCOMPARE(title, QStringLiteral("Select a folder for storage"));
         QCOMPARE(Find<QLabel>(dialog, "lblOpslagPad")->text(), S(scratch_.folder() + "temp/"));
         Click(dialog, "cmdOK");
-        QCOMPARE(S(recorder.saved.at(0).strOpslagPad), S(scratch_.folder() + "temp/"));
+        QCOMPARE(S(recorder.saved.at(0).storageFolder), S(scratch_.folder() + "temp/"));
     }
 
     void secretsShowDotsUntilAsked() {
@@ -806,7 +806,7 @@ private slots:
         // The interface follows on OK, not before.
         QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("English"));
         Click(dialog, "cmdOK");
-        QCOMPARE(S(recorder.saved.at(0).strTaal), QStringLiteral("Nederlands"));
+        QCOMPARE(S(recorder.saved.at(0).language), QStringLiteral("Nederlands"));
         QCOMPARE(S(tv::gui::InterfaceLanguage()), QStringLiteral("Nederlands"));
     }
 
@@ -846,7 +846,7 @@ private slots:
     void everyControlHasAnAccessibleName() {
         for (const char* language : {"English", "Nederlands"}) {
             Settings start = Base();
-            start.strTaal = language;
+            start.language = language;
             SettingsDialog dialog(start, folders_, Recorder().Function());
             QStringList unnamed;
             for (QWidget* widget : dialog.findChildren<QWidget*>()) {
@@ -874,9 +874,9 @@ private slots:
         const char* pages[] = {"general", "output", "accounts"};
         for (const char* language : {"English", "Nederlands"}) {
             Settings start = Base();
-            start.strTaal = language;
-            start.strOpslagPad = "/home/user/Documents/Tallyvane Downloads/";
-            start.strTempPad = "/tmp/";
+            start.language = language;
+            start.storageFolder = "/home/user/Documents/Tallyvane Downloads/";
+            start.temporaryFolder = "/tmp/";
             start.sAvAPIkey = "DEMOKEY123";
             SettingsDialog dialog(start, folders_, Recorder().Function());
             dialog.SetSelectedListName("US Dow Jones Ind. Av. 30");
@@ -896,9 +896,9 @@ private slots:
         // opens on the Accounts page.
         for (const char* language : {"English", "Nederlands"}) {
             Settings start;
-            start.strTaal = language;
-            start.strOpslagPad = "/home/user/Documents/Tallyvane Downloads/";
-            start.strTempPad = "/tmp/";
+            start.language = language;
+            start.storageFolder = "/home/user/Documents/Tallyvane Downloads/";
+            start.temporaryFolder = "/tmp/";
             start = tv::DefaultSettings(start, {});
             SettingsDialog dialog(start, folders_, Recorder().Function());
             dialog.OpenPage(tv::SettingsPage::Accounts);

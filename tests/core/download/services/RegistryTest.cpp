@@ -151,7 +151,7 @@ TEST(ServiceRegistry, EveryConverterReadsEmptyAndNoticeDownloads) {
                 Settings settings;
                 DownloadRequest request;
                 request.source = service->profile.source;
-                request.bVandaag = latest;
+                request.latestQuotes = latest;
                 test::RecordingErrorSink errors;
                 std::string text = raw;
                 (latest ? service->converters.latest : service->converters.historical)(text, settings, request, errors,

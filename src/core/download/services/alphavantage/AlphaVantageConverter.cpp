@@ -24,7 +24,7 @@ bool KeepLine(std::string_view line, const DownloadRequest& request, ErrorSink& 
         const auto day = DayNumberOfIsoDate(date);
         if (!day) throw AppError(13, "Type mismatch: no date in '" + std::string(date) + "'");
         if (*day > request.lEndDate) return false;
-        return *day >= request.lStartDate || request.bVandaag;
+        return *day >= request.lStartDate || request.latestQuotes;
     });
 }
 
@@ -62,7 +62,7 @@ void ConvertAV(std::string& text, const Settings& settings, const DownloadReques
                     builder.Header(line);
                     return;
                 }
-                if (request.bVandaag) {
+                if (request.latestQuotes) {
                     splitter.Split(line, fields);
                     // A bar with an unusable number is left out of the day.
                     if (!builder.NumbersUsable(FieldAt(fields, columns.date), FieldAt(fields, columns.open),

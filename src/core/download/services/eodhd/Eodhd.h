@@ -11,7 +11,7 @@ namespace tv {
 
 inline constexpr std::string_view kEodHdKeyPlaceholder = "yourEodHdKey";
 inline constexpr std::string_view kUrlEodHdLatest = "/api/real-time/SYMBOL?api_token=yourEodHdKey&format=csv";
-inline constexpr std::string_view kUrlEodHdHist =
+inline constexpr std::string_view kUrlEodHdHistory =
     "/api/eod/SYMBOL?from=startDTM&to=sEndDTM&period=d&api_token=yourEodHdKey&fmt=csv";
 
 // Latest (real-time) quotes, CSV or JSON.
@@ -20,8 +20,8 @@ void ConvertEODHDLive(std::string& text, const Settings& settings, const Downloa
 // Historical CSV is already in the standard column order: its lines keep
 // their text; service notices (JSON) are taken out, and lines whose prices
 // or volume are no usable number too.
-void ConvertEODHDHist(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
-                      ConversionNotes* notes = nullptr);
+void ConvertEodHdHistory(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
+                         ConversionNotes* notes = nullptr);
 
 extern const TickerSearchParts kEodhdSearch;
 extern const Service kEodhdService;

@@ -96,8 +96,8 @@ void ConvertEODHDLive(std::string& text, const Settings& settings, const Downloa
     });
 }
 
-void ConvertEODHDHist(std::string& text, const Settings&, const DownloadRequest&, ErrorSink& errors,
-                      ConversionNotes* notes) {
+void ConvertEodHdHistory(std::string& text, const Settings&, const DownloadRequest&, ErrorSink& errors,
+                         ConversionNotes* notes) {
     Trap trap{"ConvertBas.ConvertEODHDHist"};
     GuardedVoid(errors, trap, [&] {
         // No regrouping: the lines keep the service's order.

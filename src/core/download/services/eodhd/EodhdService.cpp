@@ -19,7 +19,7 @@ const ServiceProfile kProfile = {
     .defaultBase = "https://eodhd.com",
     .hostVariable = "TALLYVANE_EODHD_URL",
     .latestTemplate = kUrlEodHdLatest,
-    .historicalTemplate = kUrlEodHdHist,
+    .historicalTemplate = kUrlEodHdHistory,
     .historicalTemplateByRange = nullptr,
     .paidPlan = nullptr,
     .needsFullSeries = nullptr,
@@ -38,7 +38,7 @@ const ServiceProfile kProfile = {
 
 const ServiceConverters kConverters = {
     .latest = ConvertEODHDLive,
-    .historical = ConvertEODHDHist,
+    .historical = ConvertEodHdHistory,
     .fundHeaderMark = ",date,",
 };
 

@@ -13,7 +13,7 @@ inline constexpr std::string_view kMktDataKeyPlaceholder = "yourMktDataKey";
 inline constexpr std::string_view kUrlMktDataLatest =
     "/v1/stocks/candles/D/SYMBOL/?format=csv&adjustsplits=true&adjustdividends=true&dateformat=timestamp&human=true"
     "&token=yourMktDataKey";
-inline constexpr std::string_view kUrlMktDataHist =
+inline constexpr std::string_view kUrlMktDataHistory =
     "/v1/stocks/candles/D/SYMBOL/?format=csv&from=startDTM&to=sEndDTM&adjustsplits=true&adjustdividends=true"
     "&dateformat=timestamp&human=true&token=yourMktDataKey";
 

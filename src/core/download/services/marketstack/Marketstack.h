@@ -12,7 +12,7 @@ namespace tv {
 inline constexpr std::string_view kMktStackKeyPlaceholder = "yourMktStackKey";
 inline constexpr std::string_view kUrlMktStackLatest =
     "/v2/intraday?access_key=yourMktStackKey&symbols=SYMBOL&limit=16&interval=30min";
-inline constexpr std::string_view kUrlMktStackHist =
+inline constexpr std::string_view kUrlMktStackHistory =
     "/v2/eod?access_key=yourMktStackKey&limit=1000&symbols=SYMBOL&date_from=startDTM&date_to=sEndDTM";
 
 // Historical quotes: every bar of the "data" array, adjusted values where

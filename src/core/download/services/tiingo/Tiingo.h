@@ -10,7 +10,7 @@ namespace tv {
 
 inline constexpr std::string_view kTiingoKeyPlaceholder = "yourTiingoKey";
 inline constexpr std::string_view kUrlTiingoLatest = "/iex/?tickers=SYMBOL&format=csv&token=yourTiingoKey";
-inline constexpr std::string_view kUrlTiingoHist =
+inline constexpr std::string_view kUrlTiingoHistory =
     "/tiingo/daily/SYMBOL/prices?startDate=startDTM&endDate=sEndDTM&format=csv&token=yourTiingoKey";
 
 // Replaces the raw text (any line ends) with the standard quote text. CSV

@@ -20,9 +20,9 @@ void ConvertTiingo(std::string& text, const Settings& settings, const DownloadRe
         CsvFieldSplitter splitter;
         // Field positions of the daily prices (adjusted values) and of the
         // IEX latest quotes.
-        const std::size_t date = request.bVandaag ? 8 : 0, open = request.bVandaag ? 11 : 9,
-                          high = request.bVandaag ? 5 : 7, low = request.bVandaag ? 9 : 8, close = 6,
-                          volume = request.bVandaag ? 16 : 10;
+        const std::size_t date = request.latestQuotes ? 8 : 0, open = request.latestQuotes ? 11 : 9,
+                          high = request.latestQuotes ? 5 : 7, low = request.latestQuotes ? 9 : 8, close = 6,
+                          volume = request.latestQuotes ? 16 : 10;
         const std::size_t needed = std::max<std::size_t>(7, std::max({date, open, high, low, close, volume}) + 1);
         WalkCsv(
             text,
