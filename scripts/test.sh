@@ -21,15 +21,11 @@ CCACHE_BASEDIR="$PWD" cmake -S . -B build-asan -G Ninja "${asan_options[@]}" >/d
 CCACHE_BASEDIR="$PWD" cmake --build build-asan
 # The package, its manual page and completion, and the tests that need an X
 # server and an accessibility bus are the normal build's: they check files
-# and a desktop, not memory. Three window tests wait for two findings of this
-# run to be mended: a stack-buffer-underflow when a date selector of the main
-# window is picked (MainWindowTest), and a layout spacer that is never freed
-# plus D-Bus memory in the program's own process (WindowHelpersTest,
-# WindowProgramTest).
+# and a desktop, not memory.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" QT_QPA_PLATFORM=offscreen \
   ctest --test-dir build-asan --output-on-failure -j2 \
-  -E '^(DebianPackage|ManualPageCoversCommandLine|BashCompletionCandidates|SourceLayout|gui\.AccessibilityWalk\..*|scripts\.RunOnDesktop|gui\.MainWindowTest|gui\.WindowHelpersTest|gui\.WindowProgramTest)$' |
+  -E '^(DebianPackage|ManualPageCoversCommandLine|BashCompletionCandidates|SourceLayout|gui\.AccessibilityWalk\..*|scripts\.RunOnDesktop)$' |
   tee build/ctest-asan.log
 
 echo "== Fuzz targets: every seed input once =="

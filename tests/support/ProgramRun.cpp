@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tv::test {
@@ -20,6 +21,12 @@ ProgramResult RunProgramWith(const std::string& program, const std::vector<std::
 
     std::vector<std::string> envText;
     for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
+    // A sanitizer build's children get the same sanitizer options (leak
+    // suppressions above all) as the test, unless the test sets its own.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && environment.count(name) == 0) envText.push_back(std::string(name) + "=" + value);
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

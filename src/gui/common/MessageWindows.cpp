@@ -304,7 +304,7 @@ QuestionAnswer MsgCstm(QWidget* parent, const Question& question) {
             rows->addLayout(row);
             rowWidth = 0;
         } else {
-            row->takeAt(row->count() - 1);  // the closing stretch moves behind the new button
+            delete row->takeAt(row->count() - 1);  // the closing stretch moves behind the new button
         }
         row->addWidget(button);
         row->addStretch();

@@ -83,19 +83,30 @@ void DateSelection::Build() {
     yearLabel_->setBuddy(yearStart_);
 
     // A pick goes to the range; the selectors then show what the rules made of it.
-    const auto onPick = [this](QComboBox* box, void (DateRangeChoice::*change)(bool, int), bool endSide) {
-        connect(box, &QComboBox::currentIndexChanged, this, [this, change, endSide](int index) {
+    enum class Part { Day, Month, Year };
+    const auto onPick = [this](QComboBox* box, Part part, bool endSide) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, part, endSide](int index) {
             if (showing_) return;
-            (range_.*change)(endSide, index);
+            switch (part) {
+                case Part::Day:
+                    range_.ChangeDay(endSide, index);
+                    break;
+                case Part::Month:
+                    range_.ChangeMonth(endSide, index);
+                    break;
+                case Part::Year:
+                    range_.ChangeYear(endSide, index);
+                    break;
+            }
             ShowRange();
         });
     };
-    onPick(dayStart_, &DateRangeChoice::ChangeDay, false);
-    onPick(dayEnd_, &DateRangeChoice::ChangeDay, true);
-    onPick(monthStart_, &DateRangeChoice::ChangeMonth, false);
-    onPick(monthEnd_, &DateRangeChoice::ChangeMonth, true);
-    onPick(yearStart_, &DateRangeChoice::ChangeYear, false);
-    onPick(yearEnd_, &DateRangeChoice::ChangeYear, true);
+    onPick(dayStart_, Part::Day, false);
+    onPick(dayEnd_, Part::Day, true);
+    onPick(monthStart_, Part::Month, false);
+    onPick(monthEnd_, Part::Month, true);
+    onPick(yearStart_, Part::Year, false);
+    onPick(yearEnd_, Part::Year, true);
 }
 
 void DateSelection::Relabel() {
