@@ -122,10 +122,6 @@ std::string RunPlanJson(const RunPlan& plan) {
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-}  // namespace tv
-
-namespace tv {
-
 std::string PlanPreviewJson(const RunPlan& plan) {
     nlohmann::ordered_json json;
     json["version"] = 1;
