@@ -9,7 +9,7 @@ namespace tv {
 namespace {
 
 // A report of version 1, as an unattended run of the previous version wrote it.
-constexpr std::string_view kVersion1 = R"({
+constexpr std::string_view kVersion1 = R"json({
   "version": 1,
   "source": "Tiingo",
   "started": "2024-03-08 18:00:00",
@@ -17,46 +17,19 @@ constexpr std::string_view kVersion1 = R"({
   "totals": {"funds": 3, "written": 1, "noData": 0, "serviceError": 2, "notRequested": 0, "stopped": 0,
              "notWritten": 0, "withWarnings": 1},
   "usage": "(Used:  3x this session)",
-                           "remaining" : {"Market Data Credits" : "97"},
-                           "funds"
-    : [
-        {
-            "code" : "AAPL",
-            "name" : "Apple Inc",
-            "outcome" : "written",
-            "lines" : 2,
-            "linesLeftOut" : 1,
-            "duplicatesDropped" : 0,
-            "warnings" : [
-                {"date" : "2024-03-07", "problem" : "the same date twice"},
-                {"date" : "2024-03-06", "problem" : "line left out: a price or the volume is missing (high: )"}
-            ],
-            "firstDate" : "2024-03-07",
-            "lastDate" : "2024-03-08",
-            "file" : "/data/AAPL Apple Inc.csv"
-        },
-        {
-            "code" : "UNKNOWNX",
-            "name" : "Unknown",
-            "outcome" : "service-error",
-            "lines" : 0,
-            "linesLeftOut" : 0,
-            "duplicatesDropped" : 0,
-            "warnings" : [],
-            "reason" : "No data found for this ticker."
-        },
-        {
-            "code" : "FAULT-500",
-            "name" : "Broken",
-            "outcome" : "service-error",
-            "lines" : 0,
-            "linesLeftOut" : 0,
-            "duplicatesDropped" : 0,
-            "warnings" : [],
-            "reason" : "Internal Server Error"
-        }
-    ]
-})";
+  "remaining": {"Market Data Credits": "97"},
+  "funds": [
+    {"code": "AAPL", "name": "Apple Inc", "outcome": "written", "lines": 2, "linesLeftOut": 1,
+     "duplicatesDropped": 0,
+     "warnings": [{"date": "2024-03-07", "problem": "the same date twice"},
+                  {"date": "2024-03-06", "problem": "line left out: a price or the volume is missing (high: )"}],
+     "firstDate": "2024-03-07", "lastDate": "2024-03-08", "file": "/data/AAPL Apple Inc.csv"},
+    {"code": "UNKNOWNX", "name": "Unknown", "outcome": "service-error", "lines": 0, "linesLeftOut": 0,
+     "duplicatesDropped": 0, "warnings": [], "reason": "No data found for this ticker."},
+    {"code": "FAULT-500", "name": "Broken", "outcome": "service-error", "lines": 0, "linesLeftOut": 0,
+     "duplicatesDropped": 0, "warnings": [], "reason": "Internal Server Error"}
+  ]
+})json";
 
 TEST(RunReportReader, ReadsAVersion1Report) {
     std::string problem;
