@@ -133,12 +133,13 @@ TEST_F(PlanOption, PrintsThePlanAndSendsNothing) {
         EXPECT_EQ(plan["requests"], 2);
         EXPECT_EQ(plan["fits"], c.fits);
         ASSERT_EQ(plan["funds"].size(), 3u);
-        EXPECT_EQ(plan["funds"][0]["code"], "AAPL");
-        EXPECT_EQ(plan["funds"][0]["name"], "Apple Inc");
-        EXPECT_EQ(plan["funds"][0]["service"], c.service);
-        EXPECT_EQ(plan["funds"][0]["requests"], 1);
-        EXPECT_EQ(plan["funds"][2]["requests"], 0);  // a line without a code asks nothing
-        const std::string url = plan["funds"][1]["url"];
+        std::map<std::string, nlohmann::json> byCode;  // the list check may sort the lines
+        for (const auto& fund : plan["funds"]) byCode[fund["code"].get<std::string>()] = fund;
+        EXPECT_EQ(byCode["AAPL"]["name"], "Apple Inc");
+        EXPECT_EQ(byCode["AAPL"]["service"], c.service);
+        EXPECT_EQ(byCode["AAPL"]["requests"], 1);
+        EXPECT_EQ(byCode[""]["requests"], 0);  // a line without a code asks nothing
+        const std::string url = byCode["MSFT"]["url"];
         EXPECT_EQ(url.rfind(sim->baseUrl(), 0), 0u) << url;
         EXPECT_NE(url.find("MSFT"), std::string::npos) << url;
         if (*c.first != '\0') {
