@@ -11,8 +11,8 @@
 
 namespace tv {
 
-// "30 requests; Tiingo: 44 left this hour, 980 today", or
-// "30 requests; EODHD: does not fit: 25 left today".
+// "30 requests; <service>: 44 left this hour, 980 today", or
+// "30 requests; <service>: does not fit: 25 left today".
 std::string CostPreviewText(const RunPlan& plan, std::string_view language);
 
 }  // namespace tv
