@@ -30,6 +30,7 @@
 #include "base/ErrorHandler.h"
 #include "base/ErrorLogFiles.h"
 #include "download/HttpTransfer.h"
+#include "download/RunPlan.h"
 #include "app/RunDownload.h"
 #include "app/Session.h"
 #include "download/ServiceProfiles.h"
@@ -38,6 +39,7 @@
 #include "i18n/OwnTexts.h"
 #include "report/RunReport.h"
 #include "model/ListFiles.h"
+#include "model/RunRequest.h"
 #include "system/PlatformServices.h"
 
 namespace tv::cli {
@@ -92,6 +94,26 @@ bool TakeReportOption(std::vector<std::string>& args, std::string& reportPath) {
         return true;
     }
     return true;
+}
+
+// Takes "--plan" out of the arguments: true when it was there.
+bool TakePlanOption(std::vector<std::string>& args) {
+    const auto found = std::find(args.begin(), args.end(), "--plan");
+    if (found == args.end()) return false;
+    args.erase(found);
+    return true;
+}
+
+// --plan: the plan of the run the command line asks for, printed as JSON.
+// Nothing is sent, written or counted.
+int PrintPlan(const RunSetup& setup) {
+    const std::optional<RunPlan> plan = MakeRunPlan(RunRequestOf(setup.request), setup.settings, setup.bases);
+    if (!plan) {
+        fmt::print(stderr, "{}\n", OwnText("NoSourceSelected", setup.settings.language));
+        return kExitInvalidCommandLine;
+    }
+    fmt::print("{}\n", PlanPreviewJson(*plan));
+    return 0;
 }
 
 // The run report: a one-line summary on the terminal, and the JSON file when
@@ -179,11 +201,13 @@ int RunProgram(int argc, char** argv) {
     Settings& settings = session.settings();
     DownloadRequest& request = session.request();
     ErrorHandler& errors = session.errors();
-    // Leftovers of runs that were killed; the instance mark lives as long as the program.
-    const LeftoverOutcome leftovers = RemoveLeftoversAtStart(settings);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const bool planOnly = TakePlanOption(args);
+    // Leftovers of runs that were killed; the instance mark lives as long as
+    // the program. A plan touches no file.
+    const LeftoverOutcome leftovers = planOnly ? LeftoverOutcome{} : RemoveLeftoversAtStart(settings);
     const std::vector<std::string> lists = session.ListNames();
 
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string reportPath;
     if (!TakeReportOption(args, reportPath)) {
         fmt::print(stderr, "{}\n", OwnText("Report.OptionNeedsFile", settings.language));
@@ -203,11 +227,21 @@ int RunProgram(int argc, char** argv) {
             fmt::print(stderr, "{}\n", TerminalText(commandLine.text));
             return kExitInvalidCommandLine;
         case CommandLineOutcomeKind::NoCommandLine:
+            if (planOnly) {
+                fmt::print(stderr, "{}\n", OwnText("Plan.NeedsRun", settings.language));
+                return kExitInvalidCommandLine;
+            }
             CleanUpErrorLog(folders.sDocumentsFolder, errors);
             PrintFolders(folders, settings, outcome, lists);
             return 0;
         case CommandLineOutcomeKind::UnattendedRun:
             break;
+    }
+    if (planOnly) {
+        std::vector<std::string> notices;
+        const RunSetup& setup = session.SetUpOwnRun(SelectedListName(request, settings, lists), notices);
+        for (const auto& notice : notices) fmt::print(stderr, "{}\n", notice);
+        return PrintPlan(setup);
     }
     if (!ReportTargetUsable(reportPath, settings.language)) return kExitInvalidCommandLine;
 

@@ -493,7 +493,7 @@ TEST_F(UnattendedRun, ReportTellsEachFundsOutcomeAndReason) {
     const auto result =
         Run({"/src,tiingo", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Mixed", "--report", reportFile.string()});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("4 funds: 1 written, 1 without quotes, 2 with a service error; 0 with warnings."),
+    EXPECT_NE(result.out.find("4 funds: 1 written, 2 without quotes, 1 with a service error; 0 with warnings."),
               std::string::npos)
         << result.out;
     const auto report = nlohmann::json::parse(test::ReadAll(reportFile));
@@ -508,7 +508,7 @@ TEST_F(UnattendedRun, ReportTellsEachFundsOutcomeAndReason) {
     EXPECT_EQ(apple["lastDate"], "2024-03-08");
     EXPECT_TRUE(fs::exists(apple["file"].get<std::string>()));
     EXPECT_EQ(byCode["NODATA"]["outcome"], "no-data");
-    EXPECT_EQ(byCode["UNKNOWNX"]["outcome"], "service-error");
+    EXPECT_EQ(byCode["UNKNOWNX"]["outcome"], "no-data");  // a code the service does not know
     EXPECT_EQ(byCode["UNKNOWNX"]["reason"], "No data found for this ticker.");
     EXPECT_EQ(byCode["FAULT-500"]["outcome"], "service-error");
     EXPECT_FALSE(byCode["FAULT-500"]["reason"].get<std::string>().empty());

@@ -13,6 +13,7 @@
 #include "base/TextLines.h"
 #include "download/AnswerLayout.h"
 #include "download/HttpTransfer.h"
+#include "download/ServiceErrors.h"
 
 namespace tv {
 namespace {
@@ -109,6 +110,30 @@ AnswerVerdict JudgeAnswer(const FetchResult& result, AnswerFormat expected, Down
     verdict.usable = result.error.empty() && IsGoodResponse(result.body, result.status) &&
                      HasExpectedLayout(result.body, source, expected) && !verdict.allowanceExhausted;
     return verdict;
+}
+
+FundResult OutcomeOfUnusableAnswer(const FetchResult& result, DownloadSource source) {
+    if (result.aborted) return FundResult::Stopped;
+    if (!result.error.empty() || result.status == 0) return FundResult::ServiceError;
+    if (AllowanceUsedUp(result, source)) return FundResult::Refused;
+    // The key or the plan: asking again the same way gets the same answer.
+    if (result.status == 401 || result.status == 402 || result.status == 403) return FundResult::Refused;
+    switch (KnownAnswerMeaning(result.body)) {
+        case AnswerMeaning::NoData:
+            return FundResult::NoData;
+        case AnswerMeaning::Refused:
+            return FundResult::Refused;
+        case AnswerMeaning::TryLater:
+            return FundResult::ServiceError;
+        case AnswerMeaning::Unknown:
+            break;
+    }
+    // "Ticker Not Found": the service does not know the code.
+    if (result.status == 404 && LowerAscii(result.body).find("not found") != std::string::npos)
+        return FundResult::NoData;
+    // A good status without quotes: nothing in the range.
+    if (result.status >= 200 && result.status <= 299) return FundResult::NoData;
+    return FundResult::ServiceError;
 }
 
 FetcherFactory CurlFetcherFactory(const HttpOptions& options, const std::string& sUserAgent) {

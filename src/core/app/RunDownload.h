@@ -111,6 +111,13 @@ double RetryAfterSeconds(std::string_view headers);
 // True when the answer says the day's or month's allowance is used up.
 bool AllowanceUsedUp(const FetchResult& result, DownloadSource source);
 
+// What a fund whose answer was not usable comes to, as a person can act on
+// it: no data (the service has no quotes for this code or range, a code it
+// does not know included), refused (the key, the plan or the allowance),
+// stopped (the transfer was broken off by Stop), or a service error (no
+// answer, or the service failed: worth trying again later).
+FundResult OutcomeOfUnusableAnswer(const FetchResult& result, DownloadSource source);
+
 // The fetcher the program uses: one reused curl handle.
 FetcherFactory CurlFetcherFactory(const HttpOptions& options, const std::string& sUserAgent);
 

@@ -106,11 +106,8 @@ void FundOutcomeHandler::Failed(std::size_t index, const FundJob& job, const Fet
         run_.errors.HandleError(report);
     }
     ReportFailedFund(job.fundText, failure, run_.settings, run_.missing, run_.ui, texts_);
-    // An answer with a good status that holds no quotes is no data; a
-    // refusal or no answer at all is the service's error.
-    const bool noData = fetched.error.empty() && fetched.status >= 200 && fetched.status <= 299;
     const std::string explained = ExplainForPerson(failure, texts_, language);
-    fetched_.report.SetOutcome(index, noData ? FundResult::NoData : FundResult::ServiceError, explained);
+    fetched_.report.SetOutcome(index, OutcomeOfUnusableAnswer(fetched, prepared_.plan.source), explained);
     // The error handler has already said why a transfer failed.
     if (run_.ui.IsUnattended() && fetched.error.empty())
         run_.ui.ShowMessage(fmt::format("{}: {}", job.fundText, explained));

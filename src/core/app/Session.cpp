@@ -6,16 +6,19 @@
 
 #include <fmt/format.h>
 
+#include "app/CostPreview.h"
 #include "app/TradingDayRequest.h"
 #include "base/Environment.h"
 #include "base/Keyring.h"
 #include "download/ApiKeySources.h"
 #include "download/HttpTransfer.h"
+#include "download/RunPlan.h"
 #include "download/ServiceProfiles.h"
 #include "i18n/Language.h"
 #include "model/DownloadListCheck.h"
 #include "app/ErrorContextFromState.h"
 #include "model/ListFiles.h"
+#include "model/RunRequest.h"
 #include "model/TradingDay.h"
 
 namespace tv {
@@ -158,8 +161,9 @@ void Session::ApplyRunChanges(const RunChanges& changes) {
 
 // ---------------------------------------------------------------- a run
 
-void Session::TakeChoices(const WindowChoices& choices) {
-    DownloadRequest& request = state_.request;
+namespace {
+
+void ApplyChoices(const WindowChoices& choices, DownloadRequest& request) {
     request.source = choices.source;
     request.historical = choices.historical;
     request.latestQuotes = !choices.historical;
@@ -167,6 +171,10 @@ void Session::TakeChoices(const WindowChoices& choices) {
     request.fundSelectorIndex = choices.fund;
     request.bCmdLine = false;
 }
+
+}  // namespace
+
+void Session::TakeChoices(const WindowChoices& choices) { ApplyChoices(choices, state_.request); }
 
 bool Session::ChosenSourceHasKey() const {
     const ServiceProfile* profile = OfferedProfileOf(state_.request.source);
@@ -194,6 +202,18 @@ RunSetup Session::SetUpRun(const WindowChoices& choices, const std::string& list
     run.userAgent = MakeUserAgent(ProgramVersion{});
     run.today = today_();
     return run;
+}
+
+std::string Session::CostPreview(const WindowChoices& choices) const {
+    std::vector<std::string> notices;  // told when a run starts
+    RunSetup run = SetUpRun(choices, state_.listName, notices);
+    ApplyChoices(choices, run.request);
+    SilentUserInterface quiet;
+    NullErrorSink errors;
+    CommandLineEffects effects;
+    if (!PrepareRequestDates(run.settings, run.folders, run.request, quiet, errors, run.today, effects)) return {};
+    const std::optional<RunPlan> plan = MakeRunPlan(RunRequestOf(run.request), run.settings, run.bases);
+    return plan ? CostPreviewText(*plan, run.settings.language) : std::string();
 }
 
 RunSetup& Session::SetUpOwnRun(const std::string& listName, std::vector<std::string>& hostNotices) {

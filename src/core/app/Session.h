@@ -116,6 +116,11 @@ public:
     // in the copy's settings (the run takes its dates from them).
     RunSetup SetUpRun(const WindowChoices& choices, const std::string& listName,
                       std::vector<std::string>& hostNotices) const;
+    // What a run with these choices would cost, as the window shows it before
+    // GO (app/CostPreview.h): the plan the run would make, worked out on
+    // copies without sending, writing or counting anything. Empty when no
+    // run could start with them (no source, dates that cannot be read).
+    std::string CostPreview(const WindowChoices& choices) const;
     // The unattended run: the session's own state, completed for the run.
     RunSetup& SetUpOwnRun(const std::string& listName, std::vector<std::string>& hostNotices);
 

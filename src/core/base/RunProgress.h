@@ -13,7 +13,8 @@ namespace tv {
 enum class FundResult {
     Written,       // quotes arrived and went into a file
     NoData,        // the service answered, but there were no quotes in the range
-    ServiceError,  // an unusable answer or no answer; reason says why
+    ServiceError,  // no answer, or the service failed: worth trying again; reason says why
+    Refused,       // the service refused the key, the plan or the used-up allowance; reason says why
     NotRequested,  // the allowance was used up before its turn
     Stopped,       // the run was stopped before its turn
     NotWritten,    // quotes arrived, but their file could not be written (full disk, folder); reason says why

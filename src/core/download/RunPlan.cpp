@@ -50,6 +50,29 @@ nlohmann::ordered_json CostJson(const std::vector<LimitCost>& cost) {
     return list;
 }
 
+nlohmann::ordered_json Optional(const std::optional<long>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json AllowanceJson(const std::vector<AllowanceCheck>& checks) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& check : checks) {
+        nlohmann::ordered_json entry;
+        entry["per"] = AllowanceWindowName(check.window);
+        entry["setting"] =
+            check.setting.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(check.setting);
+        entry["limit"] = Optional(check.limit);
+        entry["used"] = Optional(check.used);
+        entry["left"] = Optional(check.left);
+        entry["requests"] = check.requests;
+        entry["fits"] = check.Fits();
+        // Not fitting a limit the run spaces itself by means waiting, not refusal.
+        entry["waits"] = check.paced && !check.Fits();
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
 }  // namespace
 
 std::optional<RunPlan> MakeRunPlan(const RunRequest& request, const Settings& settings, const ServiceBases& bases) {
@@ -69,7 +92,14 @@ std::optional<RunPlan> MakeRunPlan(const RunRequest& request, const Settings& se
         }
     }
     plan.cost = LimitsOf(*profile, settings, requests);
+    plan.requests = requests;
+    plan.allowance = AllowanceChecks(*profile, settings, requests);
     return plan;
+}
+
+bool RunPlan::Fits() const {
+    return std::all_of(allowance.begin(), allowance.end(),
+                       [](const AllowanceCheck& check) { return check.paced || check.Fits(); });
 }
 
 std::string RunPlanJson(const RunPlan& plan) {
@@ -89,6 +119,32 @@ std::string RunPlanJson(const RunPlan& plan) {
     json["funds"] = std::move(funds);
     json["cost"] = CostJson(plan.cost);
     // Names and codes come from list files: invalid UTF-8 is replaced, not thrown.
+    return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string PlanPreviewJson(const RunPlan& plan) {
+    nlohmann::ordered_json json;
+    json["version"] = 1;
+    json["service"] = plan.service;
+    json["quotes"] = plan.quotes == QuoteKind::Latest ? "latest" : "historical";
+    if (!plan.funds.empty()) {
+        json["first"] = IsoText(plan.funds.front().dates.first);
+        json["last"] = IsoText(plan.funds.front().dates.last);
+    }
+    json["requests"] = plan.requests;
+    json["fits"] = plan.Fits();
+    json["allowance"] = AllowanceJson(plan.allowance);
+    auto funds = nlohmann::ordered_json::array();
+    for (const auto& fund : plan.funds) {
+        funds.push_back({{"code", fund.code},
+                         {"name", fund.name},
+                         {"service", fund.service},
+                         {"first", IsoText(fund.dates.first)},
+                         {"last", IsoText(fund.dates.last)},
+                         {"requests", fund.url.empty() ? 0 : 1},
+                         {"url", fund.url}});
+    }
+    json["funds"] = std::move(funds);
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/DayNumber.h"
+#include "download/Allowance.h"
 #include "download/ServiceProfiles.h"
 #include "download/SourceHosts.h"
 #include "model/RunRequest.h"
@@ -48,6 +49,13 @@ struct RunPlan {
     AnswerFormat expected = AnswerFormat::Csv;
     std::vector<PlannedFund> funds;  // in list order; lines without a comma are left out
     std::vector<LimitCost> cost;     // the whole run against each limit
+    long requests = 0;               // requests the run sends (funds with a URL)
+    // The run against every limit of the account, with what the settings
+    // and the usage counters say is left of it now.
+    std::vector<AllowanceCheck> allowance;
+
+    // Whether the run fits every allowance that does not merely make it wait.
+    bool Fits() const;
 };
 
 // The plan of a request, or nothing when no offered source is chosen.
@@ -56,5 +64,11 @@ std::optional<RunPlan> MakeRunPlan(const RunRequest& request, const Settings& se
 // The plan as JSON (two-space indent): service, quotes, funds with their
 // URLs, days and costs, and the run's cost per limit.
 std::string RunPlanJson(const RunPlan& plan);
+
+// The plan as a person or a script reads it before a run (--plan): the
+// service, the dates, per fund the code, name, service, dates, requests and
+// URL (with the key marker), and the run against every allowance: the limit,
+// what was used and is left in the current window, and whether it fits.
+std::string PlanPreviewJson(const RunPlan& plan);
 
 }  // namespace tv

@@ -1,6 +1,8 @@
 #include "download/ServiceErrors.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cctype>
 #include <vector>
 
@@ -52,24 +54,57 @@ std::string ExplainServiceError(std::string_view answer, const LanguageTable& te
     return known.empty() ? QuoteServiceAnswer(answer) : known;
 }
 
-std::string KnownServiceError(std::string_view answer, const LanguageTable& texts) {
-    const auto two = [&](TextId a, TextId b) { return texts.Line(a) + "\r\n" + texts.Line(b); };
+namespace {
+
+// The known wordings of the services, in the order they are tried: the
+// words (any of them, any case), what the user reads, and what they mean.
+struct KnownWording {
+    std::array<std::string_view, 3> words;
+    TextId text;
+    std::optional<TextId> textEnd;  // a second line
+    AnswerMeaning meaning;
+};
+
+constexpr KnownWording kWordings[] = {
+    {{"Free/Trial"}, TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd, AnswerMeaning::Refused},
+    {{"no_data"}, TextId::NoDataForTicker, std::nullopt, AnswerMeaning::NoData},
+    {{"currently overloaded"}, TextId::EndpointOverloaded, TextId::TryAgainLater, AnswerMeaning::TryLater},
+    {{"Bad parameters", "Error: Ticker", "no_valid_symbols_provided"},
+     TextId::NoDataForTicker,
+     std::nullopt,
+     AnswerMeaning::NoData},
+    {{"data\":[]"}, TextId::NoDataForTicker, std::nullopt, AnswerMeaning::NoData},
+    {{"pagination"}, TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd, AnswerMeaning::Refused},
+    {{"function_access_restricted"}, TextId::SubscriptionLacksFunction, std::nullopt, AnswerMeaning::Refused},
+    {{"API rate limit is"}, TextId::RateLimitReached, std::nullopt, AnswerMeaning::Refused},
+    {{"premium endpoint"}, TextId::NoPremiumAccount, std::nullopt, AnswerMeaning::Refused},
+    {{"Information:"}, TextId::NoDataForTicker, std::nullopt, AnswerMeaning::NoData},
+    // Asked with a code it does not know, the service calls the call invalid.
+    {{"Invalid API call"}, TextId::InvalidApiCall, std::nullopt, AnswerMeaning::NoData},
+};
+
+const KnownWording* FindWording(std::string_view answer) {
     // Lowered once: an answer may be megabytes, and there are a dozen wordings.
     const std::string lowered = LowerAscii(answer);
-    const auto has = [&lowered](std::string_view word) { return lowered.find(LowerAscii(word)) != std::string::npos; };
-    if (has("Free/Trial")) return two(TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd);
-    if (has("no_data")) return texts.Line(TextId::NoDataForTicker);
-    if (has("currently overloaded")) return two(TextId::EndpointOverloaded, TextId::TryAgainLater);
-    if (has("Bad parameters") || has("Error: Ticker") || has("no_valid_symbols_provided"))
-        return texts.Line(TextId::NoDataForTicker);
-    if (has("data\":[]")) return texts.Line(TextId::NoDataForTicker);
-    if (has("pagination")) return two(TextId::FreeTrialLimit, TextId::FreeTrialLimitEnd);
-    if (has("function_access_restricted")) return texts.Line(TextId::SubscriptionLacksFunction);
-    if (has("API rate limit is")) return texts.Line(TextId::RateLimitReached);
-    if (has("premium endpoint")) return texts.Line(TextId::NoPremiumAccount);
-    if (has("Information:")) return texts.Line(TextId::NoDataForTicker);
-    if (has("Invalid API call")) return texts.Line(TextId::InvalidApiCall);
-    return {};
+    for (const auto& wording : kWordings)
+        for (const std::string_view word : wording.words)
+            if (!word.empty() && lowered.find(LowerAscii(word)) != std::string::npos) return &wording;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string KnownServiceError(std::string_view answer, const LanguageTable& texts) {
+    const KnownWording* wording = FindWording(answer);
+    if (wording == nullptr) return {};
+    std::string text = texts.Line(wording->text);
+    if (wording->textEnd) text += "\r\n" + texts.Line(*wording->textEnd);
+    return text;
+}
+
+AnswerMeaning KnownAnswerMeaning(std::string_view answer) {
+    const KnownWording* wording = FindWording(answer);
+    return wording != nullptr ? wording->meaning : AnswerMeaning::Unknown;
 }
 
 std::string ExplainForPerson(std::string_view answer, const LanguageTable& texts, const std::string& language) {

@@ -25,6 +25,11 @@ std::string QuoteServiceAnswer(std::string_view answer, std::size_t maxBytes = k
 // answer holds none.
 std::string KnownServiceError(std::string_view answer, const LanguageTable& texts);
 
+// What a known wording says about the fund: the service has no quotes for
+// it, it refuses (key, plan or allowance), or it cannot answer now.
+enum class AnswerMeaning { Unknown, NoData, Refused, TryLater };
+AnswerMeaning KnownAnswerMeaning(std::string_view answer);
+
 // The user's message for a service's answer: the first matching known
 // wording, or the answer itself, quoted.
 std::string ExplainServiceError(std::string_view answer, const LanguageTable& texts);

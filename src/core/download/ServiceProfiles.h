@@ -20,6 +20,9 @@
 
 namespace tv {
 
+// The span of time an allowance or a limit covers.
+enum class AllowanceWindow { Minute, Hour, Day, Month };
+
 // CsvOrJson: the service may answer in either layout, whatever was asked.
 enum class AnswerFormat { Csv, Json, CsvOrJson };
 
@@ -96,6 +99,14 @@ struct ServiceProfile {
     std::string_view limitSettingName;
 
     UsageRule usage;
+
+    // The allowance per day the account's settings hold (nullptr: none) and
+    // its settings key; the program's own counter (usage.counter) says what
+    // was used of it.
+    long Settings::*perDayLimit = nullptr;
+    std::string_view dayLimitSettingName{};
+    // The span the remaining figure of usage.remaining covers.
+    AllowanceWindow remainingWindow = AllowanceWindow::Day;
 };
 
 // Every row, in the order the program tests the sources: the registered

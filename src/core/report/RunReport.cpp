@@ -45,6 +45,8 @@ std::string_view FundResultName(FundResult result) {
             return "no-data";
         case FundResult::ServiceError:
             return "service-error";
+        case FundResult::Refused:
+            return "refused";
         case FundResult::NotRequested:
             return "not-requested";
         case FundResult::Stopped:
@@ -53,6 +55,21 @@ std::string_view FundResultName(FundResult result) {
             return "not-written";
     }
     return "";
+}
+
+bool WorthRetrying(FundResult result) {
+    switch (result) {
+        case FundResult::ServiceError:
+        case FundResult::NotRequested:
+        case FundResult::Stopped:
+        case FundResult::NotWritten:
+            return true;
+        case FundResult::Written:
+        case FundResult::NoData:
+        case FundResult::Refused:
+            return false;
+    }
+    return false;
 }
 
 std::string RunReportJson(const RunReport& report, std::string_view language) {
@@ -68,6 +85,7 @@ std::string RunReportJson(const RunReport& report, std::string_view language) {
         json fund = {{"code", f.code},
                      {"name", f.name},
                      {"outcome", FundResultName(f.result)},
+                     {"retry", WorthRetrying(f.result)},
                      {"lines", f.lines},
                      {"linesLeftOut", f.linesLeftOut},
                      {"duplicatesDropped", f.duplicatesDropped},
@@ -81,7 +99,7 @@ std::string RunReportJson(const RunReport& report, std::string_view language) {
     json remaining = json::object();
     for (const auto& [name, value] : report.remaining) remaining[name] = value;
     const json root = {
-        {"version", 1},
+        {"version", kRunReportVersion},
         {"source", report.source},
         {"started", report.started},
         {"stoppedEarly", report.stopped},
@@ -90,6 +108,7 @@ std::string RunReportJson(const RunReport& report, std::string_view language) {
           {"written", report.Count(FundResult::Written)},
           {"noData", report.Count(FundResult::NoData)},
           {"serviceError", report.Count(FundResult::ServiceError)},
+          {"refused", report.Count(FundResult::Refused)},
           {"notRequested", report.Count(FundResult::NotRequested)},
           {"stopped", report.Count(FundResult::Stopped)},
           {"notWritten", report.Count(FundResult::NotWritten)},
@@ -107,11 +126,9 @@ std::string RunReportSummary(const RunReport& report, std::string_view language)
     std::string text = fmt::format(fmt::runtime(OwnText("Report.SummaryFunds", language)), report.funds.size(),
                                    report.Count(FundResult::Written));
     const std::pair<FundResult, const char*> parts[] = {
-        {FundResult::NoData, "Report.SummaryNoData"},
-        {FundResult::ServiceError, "Report.SummaryServiceError"},
-        {FundResult::NotRequested, "Report.SummaryNotRequested"},
-        {FundResult::Stopped, "Report.SummaryStopped"},
-        {FundResult::NotWritten, "Report.SummaryNotWritten"},
+        {FundResult::NoData, "Report.SummaryNoData"},   {FundResult::ServiceError, "Report.SummaryServiceError"},
+        {FundResult::Refused, "Report.SummaryRefused"}, {FundResult::NotRequested, "Report.SummaryNotRequested"},
+        {FundResult::Stopped, "Report.SummaryStopped"}, {FundResult::NotWritten, "Report.SummaryNotWritten"},
     };
     for (const auto& [result, id] : parts)
         if (const auto n = report.Count(result); n > 0) text += fmt::format(fmt::runtime(OwnText(id, language)), n);

@@ -46,6 +46,10 @@ struct RunReport {
 // standard quote lines (as read back from the file written).
 void AddQuoteFacts(FundReport& fund, const std::vector<std::string>& standardLines);
 
+// The version of the JSON layout: 2 added the outcome "refused" (the key,
+// the plan or the allowance), its total, and "retry" per fund.
+inline constexpr int kRunReportVersion = 2;
+
 // The report as JSON (the layout the README documents).
 std::string RunReportJson(const RunReport& report, std::string_view language);
 
@@ -53,5 +57,9 @@ std::string RunReportJson(const RunReport& report, std::string_view language);
 std::string RunReportSummary(const RunReport& report, std::string_view language);
 
 std::string_view FundResultName(FundResult result);  // "written", "no-data" ... (JSON)
+
+// Whether running again later may bring the fund's quotes without the user
+// changing anything: a service error, not requested, stopped, not written.
+bool WorthRetrying(FundResult result);
 
 }  // namespace tv

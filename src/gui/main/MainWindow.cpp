@@ -285,6 +285,16 @@ void MainWindow::BuildControls() {
     row->addStretch();
     row->addWidget(cmdExit_);
     outer->addWidget(framBottom_);
+    lblCostPreview_ = new QLabel(this);
+    lblCostPreview_->setObjectName(QStringLiteral("lblCostPreview"));
+    lblCostPreview_->setTextFormat(Qt::PlainText);
+    lblCostPreview_->setAlignment(Qt::AlignCenter);
+    lblCostPreview_->setWordWrap(true);
+    outer->addWidget(lblCostPreview_);
+    costPreviewTimer_ = new QTimer(this);
+    costPreviewTimer_->setSingleShot(true);
+    costPreviewTimer_->setInterval(0);
+    connect(costPreviewTimer_, &QTimer::timeout, this, &MainWindow::ShowCostPreview);
 
     // Links, activity and progress along the bottom.
     auto* links = new QHBoxLayout;
@@ -324,6 +334,14 @@ void MainWindow::BuildControls() {
         request().fundSelectorIndex = index;
         fundSelector_->setToolTip(fundSelector_->currentText());
     });
+    connect(fundSelector_, &QComboBox::currentIndexChanged, this, &MainWindow::ScheduleCostPreview);
+    connect(cboDownloadList_, &QComboBox::currentIndexChanged, this, &MainWindow::ScheduleCostPreview);
+    connect(optHist_, &QCheckBox::toggled, this, &MainWindow::ScheduleCostPreview);
+    connect(latestQuotesButton_, &QCheckBox::toggled, this, &MainWindow::ScheduleCostPreview);
+    connect(optCompleet_, &QCheckBox::toggled, this, &MainWindow::ScheduleCostPreview);
+    connect(oneFundButton_, &QCheckBox::toggled, this, &MainWindow::ScheduleCostPreview);
+    for (auto* box : dates_->findChildren<QComboBox*>())
+        connect(box, &QComboBox::currentIndexChanged, this, &MainWindow::ScheduleCostPreview);
     connect(cmdGO_, &QToolButton::clicked, this, &MainWindow::cmdGo_Click);
     connect(cmdStop_, &QToolButton::clicked, this, &MainWindow::cmdStop_Click);
     connect(cmdSettings_, &QToolButton::clicked, this, [this] { OpenSettingsDialog(kGeneralPage); });
@@ -375,6 +393,8 @@ void MainWindow::Relabel() {
     SetPictureText(cmdSettings_, LangLine(TextId::Settings));
     SetPictureText(cmdEditList_, LangLine(TextId::EditDownloadList));
     SetPictureText(cmdGO_, LangLine(TextId::StartDownloadingQuotes));
+    lblCostPreview_->setAccessibleName(OwnTextQ("Preview.Name"));
+    ScheduleCostPreview();
     SetPictureText(cmdStop_, LangLine(TextId::Stop));
     SetPictureText(cmdHelp_, LangLine(TextId::Help));
     SetPictureText(cmdExit_, LangLine(TextId::Exit));
@@ -599,6 +619,7 @@ void MainWindow::UpdateSourceChoice() {
     progBar_->setValue(0);
     ShowUsageLabel();
     EnableDisableCmdGo();
+    ScheduleCostPreview();
 }
 
 void MainWindow::ShowUsageLabel() {
@@ -606,6 +627,18 @@ void MainWindow::ShowUsageLabel() {
     Settings counters = settings();  // the label reads the counters; it must not change them
     const std::string label = ShowUsage(request(), counters, LanguageTable(InterfaceLanguage()));
     lblMsgRemaining_->setText(QString::fromStdString(label));
+}
+
+void MainWindow::ScheduleCostPreview() { costPreviewTimer_->start(); }
+
+void MainWindow::ShowCostPreview() {
+    if (!session_.Started() || IsRunning()) return;
+    const QString text = QString::fromStdString(session_.CostPreview(Choices()));
+    lblCostPreview_->setText(text);
+    lblCostPreview_->setAccessibleDescription(text);
+    lblCostPreview_->setToolTip(text);
+    // A screen reader on GO reads what pressing it will cost.
+    cmdGO_->setAccessibleDescription(text);
 }
 
 void MainWindow::EnableDisableCmdGo() { bAnyApiKey_ = tv::AnyApiKey(settings()); }
@@ -735,6 +768,7 @@ void MainWindow::OnRunFinished() {
         lblMsgRemaining_->setText(QString::fromStdString(result.usage));
     else
         ShowUsageLabel();
+    ScheduleCostPreview();  // the counters moved
     if (closeRequested_) {
         emit runFinished(result.converted);
         close();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/Session.h"
@@ -148,6 +149,10 @@ private:
     void ApplySourceToButtons();
     void ShowSourceTip(QRadioButton* button, bool hasKey);
     void ShowUsageLabel();
+    // The cost preview follows the choices: worked out once the events of a
+    // change have settled.
+    void ScheduleCostPreview();
+    void ShowCostPreview();
     void SetRunDisplay(bool running);
     void OnRunFinished();
     void ShowRunReport(const RunReport& report, const Settings& writtenWith);
@@ -218,6 +223,8 @@ private:
     QToolButton* picMail_ = nullptr;
     QToolButton* cmdChart_ = nullptr;
     QLabel* lblActivity_ = nullptr;
+    QLabel* lblCostPreview_ = nullptr;  // what the run will cost, under GO
+    QTimer* costPreviewTimer_ = nullptr;
     QProgressBar* progBar_ = nullptr;
 };
 

@@ -32,6 +32,8 @@ QString OutcomeText(FundResult result) {
             return OwnTextQ("Report.OutcomeNoData");
         case FundResult::ServiceError:
             return OwnTextQ("Report.OutcomeServiceError");
+        case FundResult::Refused:
+            return OwnTextQ("Report.OutcomeRefused");
         case FundResult::NotRequested:
             return OwnTextQ("Report.OutcomeNotRequested");
         case FundResult::Stopped:

@@ -196,7 +196,8 @@ TEST_F(RunContract, ProgressComesInFundOrderWithEachOutcome) {
         EXPECT_EQ(downloads[i].funds, codes.size());
         const std::string code = codes[i].substr(0, codes[i].find(','));
         EXPECT_EQ(downloads[i].fundText, codes[i].substr(codes[i].find(',') + 1) + "," + code);
-        EXPECT_EQ(downloads[i].result, i == 5 ? FundResult::ServiceError : FundResult::Written);
+        // A code the service does not know is no data.
+        EXPECT_EQ(downloads[i].result, i == 5 ? FundResult::NoData : FundResult::Written);
     }
     // Then the writing, then the end.
     ASSERT_GE(ui.events.size(), 2u);

@@ -42,7 +42,7 @@ TEST(RunReport, QuoteFactsFromTheLinesWritten) {
 
 TEST(RunReport, JsonHoldsEveryFundWithItsOutcomeAndTotals) {
     const auto json = nlohmann::json::parse(RunReportJson(SampleReport(), "English"));
-    EXPECT_EQ(json["version"], 1);
+    EXPECT_EQ(json["version"], 2);
     EXPECT_EQ(json["source"], "Tiingo");
     EXPECT_EQ(json["totals"]["funds"], 3);
     EXPECT_EQ(json["totals"]["written"], 1);

@@ -369,6 +369,45 @@ private slots:
         QVERIFY(!Box(&w, "cboFonds")->isEnabled());
     }
 
+    // ------------------------------------------------------------ cost preview
+
+    // Under GO the window tells what the run will cost and what is left,
+    // following the person's choices, in the interface language.
+    void costPreviewFollowsTheChoices() {
+        // TALLYVANE_SCREENSHOT_DIR: pictures of the window with its preview.
+        const auto picture = [](QWidget& window, const char* name) {
+            const QByteArray shots = qgetenv("TALLYVANE_SCREENSHOT_DIR");
+            if (!shots.isEmpty()) window.grab().save(QString::fromLocal8Bit(shots) + "/" + name + ".png");
+        };
+        MainWindow& w = Start();
+        w.settings().sEodHdAPIkey = "demo";
+        w.settings().lEodHdRateLimit = 20;
+        w.settings().iEodHdCount = 18;
+        w.UpdateSourceChoice();
+        auto* preview = w.findChild<QLabel*>("lblCostPreview");
+        QVERIFY(preview);
+        QCOMPARE(preview->accessibleName(), QStringLiteral("Cost of the download"));
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        QTRY_COMPARE(preview->text(), QStringLiteral("5 requests; Tiingo: 50 left this hour, 1000 today"));
+        QCOMPARE(w.findChild<QWidget*>("cmdGO")->accessibleDescription(), preview->text());
+        picture(w, "cost-preview-en");
+        w.findChild<QCheckBox*>("optFonds")->click();
+        QTRY_COMPARE(preview->text(), QStringLiteral("1 request; Tiingo: 50 left this hour, 1000 today"));
+        w.findChild<QCheckBox*>("optCompleet")->click();
+        w.findChild<QRadioButton*>("optEodHd")->click();
+        QTRY_COMPARE(preview->text(), QStringLiteral("5 requests; EODHD: does not fit: 2 left today"));
+        picture(w, "cost-preview-does-not-fit-en");
+        w.settings().language = "Nederlands";
+        tv::gui::SetInterfaceLanguage("Nederlands");
+        QTRY_COMPARE(preview->text(), QStringLiteral("5 verzoeken; EODHD: past niet: nog 2 vandaag"));
+        QCOMPARE(preview->accessibleName(), QStringLiteral("Kosten van de download"));
+        picture(w, "cost-preview-does-not-fit-nl");
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        QTRY_COMPARE(preview->text(), QStringLiteral("5 verzoeken; Tiingo: nog 50 dit uur, 1000 vandaag"));
+        picture(w, "cost-preview-nl");
+        tv::gui::SetInterfaceLanguage("English");
+    }
+
     // ------------------------------------------------------------ runs
 
     void goWritesFilesAndShowsProgressAndUsage() {

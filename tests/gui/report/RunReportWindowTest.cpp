@@ -201,6 +201,47 @@ private slots:
         QCOMPARE(QDir(opened.front().toLocalFile()), QDir(QString::fromStdString(dir_->folder())));
     }
 
+    // Every outcome a person can act on, named in both languages.
+    void showsEveryOutcomeKindInBothLanguages() {
+        struct OutcomeCase {
+            FundResult result;
+            const char* english;
+            const char* dutch;
+        };
+        const OutcomeCase cases[] = {
+            {FundResult::Written, "written", "geschreven"},
+            {FundResult::NoData, "no quotes", "geen koersen"},
+            {FundResult::ServiceError, "service error", "fout van de dienst"},
+            {FundResult::Refused, "refused", "geweigerd"},
+            {FundResult::NotRequested, "not requested", "niet opgevraagd"},
+            {FundResult::Stopped, "stopped", "gestopt"},
+            {FundResult::NotWritten, "not written", "niet geschreven"},
+        };
+        tv::RunReport report;
+        report.source = "EODHD";
+        for (const auto& c : cases) {
+            tv::FundReport fund;
+            fund.code = c.english;
+            fund.result = c.result;
+            report.funds.push_back(fund);
+        }
+        tv::Settings settings;
+        settings.storageFolder = dir_->folder();
+        RunReportWindow window(report, settings);
+        window.show();
+        auto* table = window.findChild<QTableView*>("tblFunds");
+        QVERIFY(table);
+        for (const char* language : {"English", "Nederlands"}) {
+            tv::gui::SetInterfaceLanguage(language);
+            for (int row = 0; row < int(std::size(cases)); ++row) {
+                const bool dutch = QString(language) == "Nederlands";
+                QCOMPARE(table->model()->index(row, RunReportModel::Outcome).data().toString(),
+                         QString(dutch ? cases[row].dutch : cases[row].english));
+            }
+        }
+        tv::gui::SetInterfaceLanguage("English");
+    }
+
     void relabelsInDutch() {
         tv::gui::SetInterfaceLanguage("Nederlands");
         QCOMPARE(table_->model()->headerData(RunReportModel::Outcome, Qt::Horizontal).toString(), QString("Resultaat"));

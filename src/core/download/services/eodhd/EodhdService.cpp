@@ -34,6 +34,8 @@ const ServiceProfile kProfile = {
     .perHourLimit = nullptr,
     .limitSettingName = {},
     .usage = {.counter = &Settings::iEodHdCount, .countWithBlank = true},
+    .perDayLimit = &Settings::lEodHdRateLimit,  // requests per day
+    .dayLimitSettingName = "EODHD Rate Limit",
 };
 
 const ServiceConverters kConverters = {

@@ -37,6 +37,7 @@ const ServiceProfile kProfile = {
     .usage = {.remainingHeader = "x-api-ratelimit-remaining",
               .remaining = &Settings::sMktDataRateLimitRemaining,
               .reportName = "Market Data Credits"},
+    .remainingWindow = AllowanceWindow::Day,  // the credits left of the day
 };
 
 const ServiceConverters kConverters = {

@@ -36,6 +36,7 @@ const ServiceProfile kProfile = {
               .remaining = &Settings::sMktStackRemaining,
               .trimRemaining = true,
               .reportName = "Market Stack Used"},
+    .remainingWindow = AllowanceWindow::Month,  // the requests left of the month
 };
 
 const ServiceConverters kConverters = {

@@ -33,6 +33,8 @@ const ServiceProfile kProfile = {
     .perHourLimit = &Settings::lTiingoHourLimit,
     .limitSettingName = "Tiingo Hour Limit",
     .usage = {.counter = &Settings::iTiingoCount, .countWithBlank = true},
+    .perDayLimit = &Settings::lTiingoDayLimit,
+    .dayLimitSettingName = "Tiingo Day Limit",
 };
 
 const ServiceConverters kConverters = {

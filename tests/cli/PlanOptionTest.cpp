@@ -1,0 +1,169 @@
+// --plan: the run a command line asks for, printed as JSON before anything
+// is spent. Per service and date choice the funds, dates, requests and
+// allowances; nothing sent to the service, no file written, no counter
+// changed, and the API key nowhere in what is printed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/TextLines.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchDir.h"
+#include "support/ServiceSimProcess.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKey = "Pl4n-k3y-never-shown-8812";
+
+class PlanOption : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim = std::make_unique<test::ServiceSimProcess>(
+            std::vector<std::string>{"--today", "2024-03-08", "--key", kKey, "--log", SimLog().string()});
+        // First start: default settings; then the keys, limits and counters.
+        ASSERT_EQ(Run({}).exitCode, 0);
+        for (const char* key : {"Tiingo API key", "Alpha Vantage API Key", "Market Data API key",
+                                "Market Stack API key", "EODHD API key"})
+            SetSetting(key, kKey);
+        SetSetting("EODHD Rate Limit", "20");
+        SetSetting("EODHD Used", "19");         // one left today: a plan of two does not fit
+        SetSetting("Market Stack Used", "40");  // forty left this month
+        SetSetting("Market Data Credits", "7");
+        test::WriteAll(ListFolder() / "Plan List.csv", "AAPL,Apple Inc\r\nMSFT,Microsoft Corp\r\n,No code\r\n");
+    }
+
+    std::map<std::string, std::string> Environment() const {
+        fs::create_directories(home.path() / "tmp");
+        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
+                                                  {"PATH", "/usr/bin:/bin"},
+                                                  {"LANG", "en_US.UTF-8"},
+                                                  {"TMPDIR", (home.path() / "tmp").string()}};
+        for (const auto& [name, value] : sim->environment()) env[name] = value;
+        return env;
+    }
+
+    test::ProgramResult Run(const std::vector<std::string>& args) const {
+        return test::RunProgramWith(TALLYVANE_PROGRAM, args, Environment());
+    }
+
+    fs::path SettingsFile() const { return home.path() / ".config/Tallyvane/settings.ini"; }
+    fs::path ListFolder() const { return home.path() / ".local/share/Tallyvane"; }
+    fs::path SimLog() const { return home.path() / "sim.log"; }
+
+    void SetSetting(const std::string& key, const std::string& value) {
+        auto lines = SplitLines(test::ReadAll(SettingsFile()));
+        bool found = false;
+        for (auto& line : lines)
+            if (line.rfind(key + "=", 0) == 0) {
+                line = key + "=" + value;
+                found = true;
+            }
+        if (!found) lines.push_back(key + "=" + value);
+        test::WriteAll(SettingsFile(), JoinCrLf(lines) + "\r\n");
+    }
+
+    // Every file under the home folder with its contents.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+            if (entry.is_regular_file() && entry.path() != SimLog())
+                files[entry.path().string()] = test::ReadAll(entry.path());
+        return files;
+    }
+
+    test::ScratchDir home;
+    std::unique_ptr<test::ServiceSimProcess> sim;
+};
+
+struct PlanCase {
+    const char* source;
+    std::vector<std::string> dates;
+    const char* service;
+    const char* quotes;
+    const char* first;      // empty: the last trading day, the same for first and last
+    const char* allowance;  // "per=left" for every allowance, in order
+    bool fits;
+};
+
+TEST_F(PlanOption, PrintsThePlanAndSendsNothing) {
+    const PlanCase cases[] = {
+        {"tiingo",
+         {"/date1,2024-03-04", "/date2,2024-03-08"},
+         "Tiingo",
+         "historical",
+         "2024-03-04",
+         "hour=50,day=1000",
+         true},
+        {"tiingo", {"/td"}, "Tiingo", "latest", "", "hour=50,day=1000", true},
+        {"av", {"/yst"}, "Alpha Vantage", "historical", "", "minute=25", true},
+        {"mktdata",
+         {"/date1,2024-03-04", "/date2,2024-03-08"},
+         "Market Data",
+         "historical",
+         "2024-03-04",
+         "minute=100,day=7",
+         true},
+        {"mktstack", {"/td"}, "Market Stack", "latest", "", "month=40", true},
+        {"eodhd", {"/date1,2024-03-04", "/date2,2024-03-08"}, "EODHD", "historical", "2024-03-04", "day=1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.dates.front());
+        const auto before = Files();
+        std::vector<std::string> args = {std::string("/src,") + c.source};
+        args.insert(args.end(), c.dates.begin(), c.dates.end());
+        args.push_back("/lst,Plan");
+        args.push_back("--plan");
+        const auto result = Run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(result.out.find(kKey), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.find(kKey), std::string::npos) << result.err;
+        const auto plan = nlohmann::json::parse(result.out);
+        EXPECT_EQ(plan["service"], c.service);
+        EXPECT_EQ(plan["quotes"], c.quotes);
+        EXPECT_EQ(plan["requests"], 2);
+        EXPECT_EQ(plan["fits"], c.fits);
+        ASSERT_EQ(plan["funds"].size(), 3u);
+        std::map<std::string, nlohmann::json> byCode;  // the list check may sort the lines
+        for (const auto& fund : plan["funds"]) byCode[fund["code"].get<std::string>()] = fund;
+        EXPECT_EQ(byCode["AAPL"]["name"], "Apple Inc");
+        EXPECT_EQ(byCode["AAPL"]["service"], c.service);
+        EXPECT_EQ(byCode["AAPL"]["requests"], 1);
+        EXPECT_EQ(byCode[""]["requests"], 0);  // a line without a code asks nothing
+        const std::string url = byCode["MSFT"]["url"];
+        EXPECT_EQ(url.rfind(sim->baseUrl(), 0), 0u) << url;
+        EXPECT_NE(url.find("MSFT"), std::string::npos) << url;
+        if (*c.first != '\0') {
+            EXPECT_EQ(plan["first"], c.first);
+            EXPECT_EQ(plan["last"], "2024-03-08");
+        } else {
+            EXPECT_EQ(plan["first"], plan["last"]);
+        }
+        std::string allowance;
+        for (const auto& check : plan["allowance"]) {
+            allowance += (allowance.empty() ? "" : ",") + check["per"].get<std::string>() + "=" + check["left"].dump();
+            EXPECT_EQ(check["requests"], 2);
+        }
+        EXPECT_EQ(allowance, c.allowance) << result.out;
+        // Nothing sent, nothing written, no counter changed.
+        EXPECT_FALSE(fs::exists(SimLog()) && !test::ReadAll(SimLog()).empty()) << test::ReadAll(SimLog());
+        EXPECT_EQ(Files(), before);
+    }
+}
+
+TEST_F(PlanOption, BadInputGivesTheUsualExitCode) {
+    EXPECT_EQ(Run({"--plan"}).exitCode, 2);  // no run asked for
+    EXPECT_EQ(Run({"/src,tiingo", "/date1,2024-13-45", "/date2,2024-03-08", "/lst,Plan", "--plan"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace tv
