@@ -13,6 +13,7 @@
 
 #include "app/RunDownload.h"
 #include "base/DayNumber.h"
+#include "i18n/OwnTexts.h"
 #include "core/app/TiingoRunSetup.h"
 #include "support/RecordingErrorSink.h"
 #include "support/RecordingUserInterface.h"
