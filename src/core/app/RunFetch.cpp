@@ -66,6 +66,10 @@ std::string UsedUpMessage(const std::string& language, std::size_t notRequested)
 void FetchWholeHistories(RunEnvironment& run, const PreparedRun& prepared, FetchedFunds& fetched,
                          FundOutcomeHandler& handler, const FetcherFactory& makeFetcher, std::atomic<bool>& stop) {
     if (fetched.fetchAgain.empty()) return;
+    if (stop.load()) {
+        handler.MergeFirstAnswersLeft();
+        return;
+    }
     std::vector<FundJob> jobs;
     for (const auto& fund : fetched.fetchAgain)
         jobs.push_back({prepared.jobs[fund.index].fundText, prepared.update.funds[fund.index].fullUrl});
@@ -79,6 +83,7 @@ void FetchWholeHistories(RunEnvironment& run, const PreparedRun& prepared, Fetch
         },
         [&](const LimitWait& wait) { handler.AnnounceLimitWait(wait); });
     fetched.summary.allowanceExhausted = fetched.summary.allowanceExhausted || again.allowanceExhausted;
+    handler.MergeFirstAnswersLeft();
 }
 
 }  // namespace

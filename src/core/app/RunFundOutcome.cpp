@@ -129,8 +129,18 @@ bool FundOutcomeHandler::MergeOrFetchAgain(std::size_t index, const FundJob& job
     return true;
 }
 
+void FundOutcomeHandler::MergeFirstAnswersLeft() {
+    for (FetchedFunds::FetchAgain& fund : fetched_.fetchAgain) {
+        if (fund.handled) continue;
+        fund.handled = true;
+        HandOver(fund.index, prepared_.jobs[fund.index], fund.firstAnswer, FileWrite::MergeIntoFile);
+    }
+}
+
 void FundOutcomeHandler::HandleWholeHistory(std::size_t again, const FundOutcome& outcome) {
-    const FetchedFunds::FetchAgain& fund = fetched_.fetchAgain[again];
+    FetchedFunds::FetchAgain& fund = fetched_.fetchAgain[again];
+    if (fund.handled) return;
+    fund.handled = true;
     const FundJob& job = prepared_.jobs[fund.index];
     const FetchResult& fetched = outcome.result;
     if (!fetched.headers.empty()) ReadRateLimitHeaders(fetched.headers, run_.request, run_.settings);

@@ -75,6 +75,7 @@ struct FetchedFunds {
         std::size_t index = 0;
         std::string why;
         std::string firstAnswer;
+        bool handled = false;  // the second answer came, or the first was merged
     };
     std::vector<FetchAgain> fetchAgain;
 };
@@ -101,6 +102,9 @@ public:
     // (fetchAgain[again]) replaces its file; when that request brought
     // nothing usable, the first answer is merged into the file.
     void HandleWholeHistory(std::size_t again, const FundOutcome& outcome);
+    // Merges the first answer of every fund set aside whose second request
+    // was never made (Stop).
+    void MergeFirstAnswersLeft();
     // Tells the user how long the account's limit holds the next request.
     void AnnounceLimitWait(const LimitWait& wait);
 
