@@ -208,10 +208,9 @@ public:
             if (WeekdayOf(day) == 0 || WeekdayOf(day) == 6) continue;
             const double close = (100 + 0.1 * static_cast<double>(day - base)) * script_.factor;
             const std::string iso = FormatIsoDate(day);
-            result.body += fmt::format(
-                "{}T00:00:00.000Z,{:.2f},{:.2f},{:.2f},{:.2f},1000,{:.2f},{:.2f},{:.2f},{:.2f},1000,0.0,{}\n", iso,
-                close, close + 1, close - 1, close, close, close + 1, close - 1, close,
-                iso == script_.splitOn ? "4.0" : "1.0");
+            result.body += fmt::format("{},{:.2f},{:.2f},{:.2f},{:.2f},1000,{:.2f},{:.2f},{:.2f},{:.2f},1000,0.0,{}\n",
+                                       iso, close, close + 1, close - 1, close, close, close + 1, close - 1, close,
+                                       iso == script_.splitOn ? "4.0" : "1.0");
         }
         return result;
     }
@@ -266,9 +265,9 @@ protected:
 // Old lines stay; the overlapped days take the answer's lines.
 TEST_F(OnlyNewDaysRun, MergingKeepsOldLinesAndReplacesOverlappedOnes) {
     test::WriteAll(File(),
-                   "2023-12-29,1,1,1,1,1\r\n"    // before the range: kept
-                   "2024-06-10,1,1,1,1,1\r\n"    // in the overlap: replaced
-                   "2024-06-14,1,1,1,1,1\r\n");  // last day: replaced
+                   "2023-12-29,1,1,1,1,1\r\n"         // before the range: kept
+                   "2024-06-10,1,1,1,116.10,1\r\n"    // in the overlap: replaced
+                   "2024-06-14,1,1,1,116.50,1\r\n");  // last day: replaced
     script.factor = 1;
     const RunResult result = Run();
     ASSERT_EQ(script.urls.size(), 1u);
@@ -276,7 +275,7 @@ TEST_F(OnlyNewDaysRun, MergingKeepsOldLinesAndReplacesOverlappedOnes) {
     ASSERT_EQ(result.report.funds.size(), 1u);
     const std::string text = test::ReadAll(File());
     EXPECT_NE(text.find("2023-12-29,1,1,1,1,1"), std::string::npos) << text;
-    EXPECT_EQ(text.find("2024-06-10,1,1,1,1,1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2024-06-10,1,1,1,116.10,1"), std::string::npos) << text;
     EXPECT_NE(text.find("2024-06-10,116.10"), std::string::npos) << text;
     EXPECT_NE(text.find("2024-06-28,"), std::string::npos) << text;
     std::size_t files = 0;
