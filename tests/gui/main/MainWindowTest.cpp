@@ -639,14 +639,28 @@ private slots:
         QVERIFY(!onlyNew->isEnabled());
         QTest::mouseClick(historical, Qt::LeftButton, {}, QPoint(8, historical->height() / 2));
         QVERIFY(onlyNew->isEnabled());
+        const QByteArray shots = qgetenv("TALLYVANE_SHOT_DIR");
+        if (!shots.isEmpty()) first.grab().save(QString::fromLocal8Bit(shots) + "/main-only-new-days-en.png");
         QVERIFY(first.close());
-        const std::string saved = tv::test::ReadAll(first.folders().sSettingsPath);
+        const std::string settingsPath = first.folders().sSettingsPath;
+        std::string saved = tv::test::ReadAll(settingsPath);
         QVERIFY2(saved.find("Only new days=1\r\n") != std::string::npos, saved.c_str());
 
+        // The next start, in Dutch this time.
+        const auto language = saved.find("Taal=");
+        QVERIFY(language != std::string::npos);
+        saved.replace(language, saved.find('\r', language) - language, "Taal=Nederlands");
+        tv::test::WriteAll(settingsPath, saved);
         MainWindow again;
         again.SetPlatformServices(platform_.get());
         again.StartUp((home_->dir.path() / "bin").string());
-        QVERIFY(again.findChild<QCheckBox*>("chkOnlyNewDays")->isChecked());
+        auto* onlyNewAgain = again.findChild<QCheckBox*>("chkOnlyNewDays");
+        QVERIFY(onlyNewAgain->isChecked());
+        QCOMPARE(onlyNewAgain->accessibleName(), QStringLiteral("Alleen nieuwe dagen"));
+        if (!shots.isEmpty()) {
+            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            again.grab().save(QString::fromLocal8Bit(shots) + "/main-only-new-days-nl.png");
+        }
         QVERIFY(again.close());
     }
 
