@@ -90,7 +90,7 @@ _tallyvane() {
             candidates+=("/lst,$name")
         done
     elif [[ -z $typed || $typed == [/-]* ]]; then
-        candidates=(/src, /yst /td /date1, /date2, /lst, /fnd, /mkl /help /? --report --plan)
+        candidates=(/src, /yst /td /date1, /date2, /lst, /fnd, /mkl /help /? --update --report --plan)
     fi
 
     # Keywords are read in any case: match the typed keyword without regard to case.

@@ -116,6 +116,14 @@ int PrintPlan(const RunSetup& setup) {
     return 0;
 }
 
+// Takes "--update" out of the arguments; true when it was there.
+bool TakeUpdateOption(std::vector<std::string>& args) {
+    const auto found = std::find(args.begin(), args.end(), "--update");
+    if (found == args.end()) return false;
+    args.erase(std::remove(args.begin(), args.end(), "--update"), args.end());
+    return true;
+}
+
 // The run report: a one-line summary on the terminal, and the JSON file when
 // asked for. False when the file was asked for and not written. The target
 // is looked at again: what was a file at the start may be a pipe or a device
@@ -213,6 +221,7 @@ int RunProgram(int argc, char** argv) {
         fmt::print(stderr, "{}\n", OwnText("Report.OptionNeedsFile", settings.language));
         return kExitInvalidCommandLine;
     }
+    const bool onlyNewDays = TakeUpdateOption(args);
     const CommandLineOutcome commandLine =
         ParseCommandLineRequest(args, settings, folders, request, ui, errors, LocalClock());
     switch (commandLine.kind) {
@@ -244,6 +253,14 @@ int RunProgram(int argc, char** argv) {
         return PrintPlan(setup);
     }
     if (!ReportTargetUsable(reportPath, settings.language)) return kExitInvalidCommandLine;
+    // Only new days are a matter of historical quotes; latest quotes are one
+    // day already. A script asks for it each time: a tick in the window
+    // does not change what a command line fetches.
+    if (onlyNewDays && request.latestQuotes) {
+        fmt::print(stderr, "{}\n", OwnText("Update.NeedsHistorical", settings.language));
+        return kExitInvalidCommandLine;
+    }
+    request.onlyNewDays = onlyNewDays;
 
     CleanUpErrorLog(folders.sDocumentsFolder, errors);
     std::vector<std::string> notices;

@@ -486,6 +486,62 @@ namespace {
 
 // The run report of an unattended run: every fund with its outcome and why,
 // the written funds with their lines, dates and file; a summary line.
+// The service's request lines (method and target) of a servicesim log.
+std::vector<std::string> DailyRequests(const fs::path& log) {
+    std::vector<std::string> requests;
+    for (const auto& line : SplitLines(test::ReadAll(log)))
+        if (line.find("/tiingo/daily/") != std::string::npos) requests.push_back(line.substr(0, line.find(" | ")));
+    return requests;
+}
+
+// --update: the first run fetches the whole range; a week later the second
+// asks only from the files' last day less five trading days, and the files
+// keep their old lines.
+TEST_F(UnattendedRun, UpdateAsksOnlyForTheNewDays) {
+    const fs::path firstLog = home.path() / "first.log", secondLog = home.path() / "second.log";
+    StartService({"--log", firstLog.string()});
+    SetSetting("DateFN", "0");
+    WriteList("Update", {"AAPL,Apple Inc", "MSFT,Microsoft Corp"});
+    const auto first = Run({"/src,tiingo", "/date1,2024-01-02", "/date2,2024-03-08", "/lst,Update", "--update"});
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    const auto firstRequests = DailyRequests(firstLog);
+    ASSERT_EQ(firstRequests.size(), 2u);
+    for (const auto& request : firstRequests)
+        EXPECT_NE(request.find("startDate=2024-01-02&endDate=2024-03-08"), std::string::npos) << request;
+    const fs::path file = Storage() / "AAPL - Apple Inc.csv";
+    ASSERT_TRUE(fs::exists(file));
+
+    sim.reset();
+    sim = std::make_unique<test::ServiceSimProcess>(
+        std::vector<std::string>{"--today", "2024-03-15", "--key", "demo", "--log", secondLog.string()});
+    const fs::path reportFile = home.path() / "report.json";
+    const auto second = Run({"/src,tiingo", "/date1,2024-01-02", "/date2,2024-03-15", "/lst,Update", "--update",
+                             "--report", reportFile.string()});
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    const auto secondRequests = DailyRequests(secondLog);
+    ASSERT_EQ(secondRequests.size(), 2u);
+    for (const auto& request : secondRequests)
+        EXPECT_NE(request.find("startDate=2024-03-01&endDate=2024-03-15"), std::string::npos) << request;
+    const std::string text = test::ReadAll(file);
+    EXPECT_NE(text.find("01/02/24"), std::string::npos) << "the old lines stay";
+    EXPECT_NE(text.find("03/15/24"), std::string::npos) << "the new days came";
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Storage())) ++files;
+    EXPECT_EQ(files, 2u) << "merged into the files, no copies beside them";
+    const auto report = nlohmann::json::parse(test::ReadAll(reportFile));
+    for (const auto& fund : report["funds"]) {
+        EXPECT_EQ(fund["outcome"], "written");
+        EXPECT_EQ(fund["firstDate"], "2024-01-02");
+        EXPECT_EQ(fund["lastDate"], "2024-03-15");
+    }
+
+    // Latest quotes are one day already: --update with them is refused.
+    const auto latest = Run({"/src,tiingo", "/td", "/lst,Update", "--update"});
+    EXPECT_EQ(latest.exitCode, 2);
+    EXPECT_NE(latest.err.find("--update fetches only the new days of historical quotes"), std::string::npos)
+        << latest.err;
+}
+
 TEST_F(UnattendedRun, ReportTellsEachFundsOutcomeAndReason) {
     StartService();
     WriteList("Mixed", {"AAPL,Apple Inc", "NODATA,Nothing", "UNKNOWNX,Unknown", "FAULT-500,Broken"});

@@ -59,6 +59,33 @@ std::string UsedUpMessage(const std::string& language, std::size_t notRequested)
     return text;
 }
 
+// Fetching only new days: the funds whose answer named a split or a
+// dividend, or changed a close, are asked again for the whole range, and
+// that answer replaces the file. After a Stop nothing more is asked: the
+// first answers are merged.
+void FetchWholeHistories(RunEnvironment& run, const PreparedRun& prepared, FetchedFunds& fetched,
+                         FundOutcomeHandler& handler, const FetcherFactory& makeFetcher, std::atomic<bool>& stop) {
+    if (fetched.fetchAgain.empty()) return;
+    if (stop.load()) {
+        handler.MergeFirstAnswersLeft();
+        return;
+    }
+    std::vector<FundJob> jobs;
+    for (const auto& fund : fetched.fetchAgain)
+        jobs.push_back({prepared.jobs[fund.index].fundText, prepared.update.funds[fund.index].fullUrl});
+    const AnswerFormat expected = prepared.plan.expected;
+    const DownloadSource source = prepared.plan.source;
+    const RunSummary again = FetchFunds(
+        jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); },
+        OptionsFor(run, *prepared.profile), stop,
+        [&](std::size_t index, const FundJob&, const FundOutcome& outcome) {
+            handler.HandleWholeHistory(index, outcome);
+        },
+        [&](const LimitWait& wait) { handler.AnnounceLimitWait(wait); });
+    fetched.summary.allowanceExhausted = fetched.summary.allowanceExhausted || again.allowanceExhausted;
+    handler.MergeFirstAnswersLeft();
+}
+
 }  // namespace
 
 FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared, const LanguageTable& texts,
@@ -67,6 +94,7 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
     FetchedFunds fetched(FundTextsOf(jobs));
     fetched.funds = jobs.size();
     NoteStart(fetched, run, *prepared.profile);
+    if (!prepared.update.note.empty()) fetched.report.report().notes.push_back(prepared.update.note);
     // A Stop that came while the run was being prepared ends it here, before the first request.
     std::atomic<bool>& stopFetching = run.stop.FetchingFlag();
     run.ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
@@ -86,6 +114,8 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
                 handler.Handle(index, job, outcome);
             },
             [&](const LimitWait& wait) { handler.AnnounceLimitWait(wait); });
+        loopTrap.checkpoint = 20;
+        FetchWholeHistories(run, prepared, fetched, handler, makeFetcher, stopFetching);
     });
     raw.Close();
     fetched.summary.good -= fetched.unsaved;

@@ -77,10 +77,11 @@ void FundOutcomeHandler::Handle(std::size_t index, const FundJob& job, const Fun
 void FundOutcomeHandler::Good(std::size_t index, const FundJob& job, const FetchResult& fetched) {
     const std::string& language = run_.settings.language;
     if (raw_.AppendRecord(job.fundText, fetched.body, run_.errors)) {
-        pipeline_.Add(job.fundText, fetched.body);
-        fetched_.handedOver.push_back(index);
         CountRequest(run_.request, run_.settings);
-        fetched_.report.SetOutcome(index, FundResult::Written);
+        if (prepared_.update.active)
+            MergeOrFetchAgain(index, job, fetched);
+        else
+            HandOver(index, job, fetched.body, FileWrite::AsSettings);
         return;
     }
     fetched_.report.SetOutcome(index, FundResult::ServiceError, OwnText("RawFileNotWrittenReason", language));
@@ -90,6 +91,73 @@ void FundOutcomeHandler::Good(std::size_t index, const FundJob& job, const Fetch
     ReportFailedFund(job.fundText, OwnText("RawFileNotWrittenReason", language), run_.settings, run_.missing, run_.ui,
                      texts_);
     if (!run_.stop.FetchingFlag().exchange(true)) run_.ui.ShowMessage(Own("RawFileNotWritten", language, raw_.path()));
+}
+
+void FundOutcomeHandler::HandOver(std::size_t index, const FundJob& job, const std::string& answer, FileWrite write,
+                                  std::string reason) {
+    pipeline_.Add(job.fundText, answer, write);
+    fetched_.handedOver.push_back(index);
+    fetched_.report.SetOutcome(index, FundResult::Written, std::move(reason));
+}
+
+bool FundOutcomeHandler::MergeOrFetchAgain(std::size_t index, const FundJob& job, const FetchResult& fetched) {
+    const std::string& language = run_.settings.language;
+    const FundUpdate& update = prepared_.update.funds[index];
+    const ExistingFile& file = update.file;
+    // No file (or one the layout cannot read): the whole range was asked
+    // for, and the file is written as the settings say.
+    if (file.state != ExistingFile::State::Read) {
+        HandOver(index, job, fetched.body, FileWrite::AsSettings, prepared_.update.reasons[index]);
+        return true;
+    }
+    const std::vector<std::string> lines = StandardLinesOf(job.fundText, fetched.body, run_.settings, run_.request);
+    // An answer without quotes never touches the file.
+    if (lines.empty()) {
+        fetched_.report.SetOutcome(index, FundResult::NoData, Own("Update.NothingNew", language, file.path));
+        return true;
+    }
+    std::string why = WhyFetchAgain(lines, fetched.body, prepared_.plan.source, file, language);
+    if (!why.empty() && !update.fullUrl.empty()) {
+        fetched_.fetchAgain.push_back({index, std::move(why), fetched.body});
+        return false;
+    }
+    std::string reason;
+    if (const auto missing = DatesMissingFromAnswer(lines, file, prepared_.plan.funds[index].dates); !missing.empty())
+        reason = Own("Update.DaysKept", language, missing.size(),
+                     missing.size() == 1 ? missing.front() : missing.front() + " ... " + missing.back());
+    HandOver(index, job, fetched.body, FileWrite::MergeIntoFile, std::move(reason));
+    return true;
+}
+
+void FundOutcomeHandler::MergeFirstAnswersLeft() {
+    for (FetchedFunds::FetchAgain& fund : fetched_.fetchAgain) {
+        if (fund.handled) continue;
+        fund.handled = true;
+        HandOver(fund.index, prepared_.jobs[fund.index], fund.firstAnswer, FileWrite::MergeIntoFile);
+    }
+}
+
+void FundOutcomeHandler::HandleWholeHistory(std::size_t again, const FundOutcome& outcome) {
+    FetchedFunds::FetchAgain& fund = fetched_.fetchAgain[again];
+    if (fund.handled) return;
+    fund.handled = true;
+    const FundJob& job = prepared_.jobs[fund.index];
+    const FetchResult& fetched = outcome.result;
+    if (!fetched.headers.empty()) ReadRateLimitHeaders(fetched.headers, run_.request, run_.settings);
+    if (outcome.status == FundStatus::Good && raw_.AppendRecord(job.fundText, fetched.body, run_.errors)) {
+        CountRequest(run_.request, run_.settings);
+        HandOver(fund.index, job, fetched.body, FileWrite::ReplaceFile, fund.why);
+    } else {
+        // The new days of the first answer are not lost: they are merged as usual.
+        const std::string& answer = fetched.error.empty() ? fetched.body : fetched.error;
+        const std::string failure =
+            answer.empty() ? fmt::format("HTTP {}", fetched.status)
+                           : ExplainForPerson(MaskKnownSecrets(answer, secrets_), texts_, run_.settings.language);
+        HandOver(fund.index, job, fund.firstAnswer, FileWrite::MergeIntoFile,
+                 Own("Update.RefetchFailed", run_.settings.language, fund.why, failure));
+    }
+    fetched_.usage = ShowUsage(run_.request, run_.settings, texts_);
+    run_.ui.SetUsage(fetched_.usage);
 }
 
 void FundOutcomeHandler::Failed(std::size_t index, const FundJob& job, const FetchResult& fetched) {
@@ -106,8 +174,13 @@ void FundOutcomeHandler::Failed(std::size_t index, const FundJob& job, const Fet
         run_.errors.HandleError(report);
     }
     ReportFailedFund(job.fundText, failure, run_.settings, run_.missing, run_.ui, texts_);
-    const std::string explained = ExplainForPerson(failure, texts_, language);
-    fetched_.report.SetOutcome(index, OutcomeOfUnusableAnswer(fetched, prepared_.plan.source), explained);
+    std::string explained = ExplainForPerson(failure, texts_, language);
+    const FundResult outcome = OutcomeOfUnusableAnswer(fetched, prepared_.plan.source);
+    // Fetching only new days: a fund's file is never touched by a failed request.
+    if (outcome == FundResult::NoData && prepared_.update.active &&
+        prepared_.update.funds[index].file.state == ExistingFile::State::Read)
+        explained += " " + Own("Update.NothingNew", language, prepared_.update.funds[index].file.path);
+    fetched_.report.SetOutcome(index, outcome, explained);
     // The error handler has already said why a transfer failed.
     if (run_.ui.IsUnattended() && fetched.error.empty())
         run_.ui.ShowMessage(fmt::format("{}: {}", job.fundText, explained));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OnlyNewDays.h"
 #include "app/RunDownload.h"
 #include "base/StorageFolderLock.h"
 #include "convert/ConversionPipeline.h"
@@ -43,6 +44,7 @@ struct PreparedRun {
     RunPlan plan;
     const ServiceProfile* profile = nullptr;
     std::vector<FundJob> jobs;  // one per planned fund, index for index; URLs without the key
+    UpdatePlan update;          // fetching only new days: each fund's file and whole-range request
 };
 
 // The checks that spend nothing (an account, a writable storage folder, a
@@ -67,6 +69,15 @@ struct FetchedFunds {
     std::size_t handled = 0;              // funds whose outcome was handled
     std::size_t unsaved = 0;              // good answers the raw file could not take
     std::string usage;                    // the usage label after the last request
+    // Fetching only new days: funds whose whole history is fetched again,
+    // with why and the first answer (merged when the second request fails).
+    struct FetchAgain {
+        std::size_t index = 0;
+        std::string why;
+        std::string firstAnswer;
+        bool handled = false;  // the second answer came, or the first was merged
+    };
+    std::vector<FetchAgain> fetchAgain;
 };
 
 // Fetches every job, the key filled in at the transfer, appending usable
@@ -87,11 +98,24 @@ public:
                        RawDownloadFile& raw, ConversionPipeline& pipeline, FetchedFunds& fetched);
 
     void Handle(std::size_t index, const FundJob& job, const FundOutcome& outcome);
+    // Fetching only new days: the whole history of a fund set aside
+    // (fetchAgain[again]) replaces its file; when that request brought
+    // nothing usable, the first answer is merged into the file.
+    void HandleWholeHistory(std::size_t again, const FundOutcome& outcome);
+    // Merges the first answer of every fund set aside whose second request
+    // was never made (Stop).
+    void MergeFirstAnswersLeft();
     // Tells the user how long the account's limit holds the next request.
     void AnnounceLimitWait(const LimitWait& wait);
 
 private:
     void Good(std::size_t index, const FundJob& job, const FetchResult& fetched);
+    // Fetching only new days: hands the answer over to be merged into the
+    // fund's file, or sets the fund aside to fetch its whole history again.
+    // False when the fund was set aside.
+    bool MergeOrFetchAgain(std::size_t index, const FundJob& job, const FetchResult& fetched);
+    void HandOver(std::size_t index, const FundJob& job, const std::string& answer, FileWrite write,
+                  std::string reason = {});
     void Failed(std::size_t index, const FundJob& job, const FetchResult& fetched);
     void NotRequested(std::size_t index, const FundJob& job);
     void ShowProgress(std::size_t index, const FundJob& job, FundStatus status);

@@ -40,6 +40,23 @@ bool StorageFolderUsable(RunEnvironment& run, RunResult& result) {
     return false;
 }
 
+std::string TodayText(const Clock& now) {
+    const LocalDateTime t = ToLocal(now());
+    return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
+}
+
+// Fetching only new days: each fund with a readable file asks from the end
+// of that file on. In a file layout other than one file per stock it has
+// no effect, and the run says so once.
+UpdatePlan PlanUpdate(RunEnvironment& run, const RunRequest& request, RunPlan& plan) {
+    UpdatePlan update = PlanOnlyNewDays(plan, request, run.settings, run.request, run.listName, TodayText(run.now));
+    if (!update.note.empty()) {
+        run.ui.SetActivity(update.note);
+        if (run.ui.IsUnattended()) run.ui.ShowMessage(update.note);
+    }
+    return update;
+}
+
 std::vector<FundJob> JobsOf(const RunPlan& plan) {
     std::vector<FundJob> jobs;
     jobs.reserve(plan.funds.size());
@@ -75,9 +92,10 @@ std::optional<PreparedRun> PrepareRun(RunEnvironment& run, const LanguageTable& 
         result.cancelled = true;
         return std::nullopt;
     }
+    UpdatePlan update = PlanUpdate(run, request, *plan);
     std::vector<FundJob> jobs = JobsOf(*plan);
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    return PreparedRun{std::move(request), std::move(*plan), profile, std::move(jobs)};
+    return PreparedRun{std::move(request), std::move(*plan), profile, std::move(jobs), std::move(update)};
 }
 
 // One run at a time writes to the storage folder: files appended to are read

@@ -168,6 +168,7 @@ void ApplyChoices(const WindowChoices& choices, DownloadRequest& request) {
     request.historical = choices.historical;
     request.latestQuotes = !choices.historical;
     request.bList = choices.completeList;
+    request.onlyNewDays = choices.historical && choices.onlyNewDays;
     request.fundSelectorIndex = choices.fund;
     request.bCmdLine = false;
 }
@@ -185,6 +186,7 @@ void Session::CollectChoices(const WindowChoices& choices, Settings& into) const
     dates_.StoreIndexes(into.choices);
     into.choices.today = !choices.historical;
     into.choices.completeList = choices.completeList;
+    into.choices.onlyNewDays = choices.onlyNewDays;
     into.choices.fund = choices.fund;
     into.choices.lastUsedList = std::to_string(std::max(0, choices.list));
     if (const ServiceProfile* profile = OfferedProfileOf(choices.source))

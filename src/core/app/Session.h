@@ -54,8 +54,9 @@ struct WindowChoices {
     DownloadSource source = DownloadSource::None;
     bool historical = true;
     bool completeList = true;
-    long fund = -1;  // index in the fund selector, -1 for none
-    int list = -1;   // index in the list selector, -1 for none
+    bool onlyNewDays = false;  // "Only new days" ticked
+    long fund = -1;            // index in the fund selector, -1 for none
+    int list = -1;             // index in the list selector, -1 for none
 };
 
 class Session {

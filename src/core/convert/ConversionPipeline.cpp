@@ -53,6 +53,16 @@ private:
     const std::string& noQuotesText_;
 };
 
+// The settings one fund's file is written with: merging keeps the file's
+// name and adds the new lines to it; replacing keeps the name and writes
+// the answer alone (staged and put in place whole).
+Settings WithFileWrite(Settings settings, FileWrite write) {
+    if (write == FileWrite::AsSettings) return settings;
+    settings.bOverWriteFiles = true;
+    settings.bAppendFiles = write == FileWrite::MergeIntoFile;
+    return settings;
+}
+
 std::string ListFolder(const Settings& settings, const DownloadRequest& request, const std::string& listName) {
     if (!settings.bSavePerDir) return {};
     const std::string list = SafeFileNamePart(request.bCmdLine ? request.sDList : listName);
@@ -78,6 +88,7 @@ struct ConversionPipeline::Prepared {
 
 struct ConversionPipeline::Slot {
     std::string record;
+    FileWrite write = FileWrite::AsSettings;
     bool done = false;
     Prepared prepared;
 };
@@ -86,6 +97,8 @@ ConversionPipeline::ConversionPipeline(const Settings& settings, const DownloadR
                                        std::string today, UserInterface& ui, ErrorSink& errors,
                                        const std::atomic<bool>* bStop, PipelineOptions options)
     : settings_(settings),
+      mergeSettings_(WithFileWrite(settings, FileWrite::MergeIntoFile)),
+      replaceSettings_(WithFileWrite(settings, FileWrite::ReplaceFile)),
       request_(request),
       listName_(std::move(listName)),
       today_(std::move(today)),
@@ -107,8 +120,10 @@ ConversionPipeline::ConversionPipeline(const Settings& settings, const DownloadR
 
 ConversionPipeline::~ConversionPipeline() { Discard(); }
 
-OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report) {
-    OutputFilesContext context{settings_, request_, ui_, errors_, bStop_, listName_, today_, report};
+OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report) { return Context(report, settings_); }
+
+OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report, const Settings& settings) {
+    OutputFilesContext context{settings, request_, ui_, errors_, bStop_, listName_, today_, report};
     context.isPending = [this](const std::string& path) { return staged_.IsStaged(path); };
     return context;
 }
@@ -176,8 +191,9 @@ void ConversionPipeline::Convert(std::string text, Prepared& prepared, DatesSeen
     prepared.recorded = std::move(recorder.recorded);
 }
 
-void ConversionPipeline::Add(std::string_view fundText, std::string_view answer) {
+void ConversionPipeline::Add(std::string_view fundText, std::string_view answer, FileWrite write) {
     auto slot = std::make_unique<Slot>();
+    slot->write = write;
     // The record exactly as the raw download file holds it.
     slot->record.reserve(fundText.size() + answer.size() + 3);
     slot->record.append(fundText).append(",").append(answer);
@@ -207,11 +223,11 @@ void ConversionPipeline::TakeFinished(bool wait) {
             --nextToStart_;
         }
         wait = false;
-        Take(slot->prepared);
+        Take(slot->prepared, slot->write);
     }
 }
 
-void ConversionPipeline::Take(Prepared& prepared) {
+void ConversionPipeline::Take(Prepared& prepared, FileWrite write) {
     for (const Recorded& r : prepared.recorded) {
         if (r.isMessage)
             ui_.ShowMessage(r.message);
@@ -234,7 +250,8 @@ void ConversionPipeline::Take(Prepared& prepared) {
     }
     for (auto& piece : prepared.pieces) {
         conversion.hadQuotes = conversion.hadQuotes || TrimBlanks(piece.text).size() > 6;
-        if (!stagingStopped_) StagePiece(std::move(piece.name), std::move(piece.code), std::move(piece.text), fund);
+        if (!stagingStopped_)
+            StagePiece(std::move(piece.name), std::move(piece.code), std::move(piece.text), fund, write);
     }
 }
 
@@ -244,8 +261,12 @@ void ConversionPipeline::MarkNotWritten(std::size_t fund, OutputFilesReport::Sto
     funds_[fund].why = why;
 }
 
-void ConversionPipeline::StagePiece(std::string name, std::string code, std::string piece, std::size_t fund) {
-    const OutputFilesContext context = Context(&staging_);
+void ConversionPipeline::StagePiece(std::string name, std::string code, std::string piece, std::size_t fund,
+                                    FileWrite write) {
+    const Settings& settings = write == FileWrite::MergeIntoFile ? mergeSettings_
+                               : write == FileWrite::ReplaceFile ? replaceSettings_
+                                                                 : settings_;
+    const OutputFilesContext context = Context(&staging_, settings);
     if (!folderChecked_) {
         folderChecked_ = true;
         const std::string listFolder = ListFolder(settings_, request_, listName_);
@@ -272,7 +293,7 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     const std::string existing = stagedPath != nullptr ? *stagedPath : fileName;
     if (!FinishStockFile(piece, fileName, existing, context)) return;
     WriteFailure failure = WriteFailure::None;
-    if (staged_.Stage(fileName, piece, errors_, &failure, !settings_.bOverWriteFiles)) {
+    if (staged_.Stage(fileName, piece, errors_, &failure, !settings.bOverWriteFiles)) {
         stagedOrder_.push_back(fileName);
         stagedFund_.push_back(fund);
         return;

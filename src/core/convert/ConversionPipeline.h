@@ -46,6 +46,11 @@ struct FundConversion {
         OutputFilesReport::Stop::None;  // full disk, folder not writable; None: a write failed
 };
 
+// How one fund's file is written: as the settings say, with the new lines
+// merged into the existing file of that name (a new line replaces the old
+// line of its date), or replacing that file whole.
+enum class FileWrite { AsSettings, MergeIntoFile, ReplaceFile };
+
 struct PipelineOptions {
     int workers = 0;              // conversion threads; 0: one per processor core
     std::size_t maxInFlight = 0;  // answers handed over and not yet finished; 0: four per worker
@@ -65,7 +70,7 @@ public:
     // Hands over one fund's answer as the raw download file holds it. Stages
     // the files of the funds converted so far, in fund order; waits while
     // too many answers are still being converted.
-    void Add(std::string_view fundText, std::string_view answer);
+    void Add(std::string_view fundText, std::string_view answer, FileWrite write = FileWrite::AsSettings);
 
     // Converts what is left and writes: the staged files are put in place,
     // or the gathered quotes written. What was written goes into report.
@@ -87,13 +92,16 @@ private:
     void Work();
     void Convert(std::string record, Prepared& prepared, DatesSeen& datesSeen) const;
     void TakeFinished(bool wait);
-    void Take(Prepared& prepared);
-    void StagePiece(std::string name, std::string code, std::string piece, std::size_t fund);
+    void Take(Prepared& prepared, FileWrite write);
+    void StagePiece(std::string name, std::string code, std::string piece, std::size_t fund, FileWrite write);
     void MarkNotWritten(std::size_t fund, OutputFilesReport::Stop why);
     void StopWorkers();
     OutputFilesContext Context(OutputFilesReport* report);
+    OutputFilesContext Context(OutputFilesReport* report, const Settings& settings);
 
     const Settings settings_;
+    const Settings mergeSettings_;    // FileWrite::MergeIntoFile
+    const Settings replaceSettings_;  // FileWrite::ReplaceFile
     const DownloadRequest request_;
     const std::string listName_;
     const std::string today_;

@@ -16,6 +16,9 @@ struct DownloadRequest {
     bool historical = true;     // historical quotes over a date range
     bool bYesterday = false;    // historical quotes of the last trading day before today
     bool bList = true;          // whole list (true) or one fund (false)
+    // Historical quotes from the end of each fund's existing file on
+    // ("Only new days", --update), instead of the whole range.
+    bool onlyNewDays = false;
 
     DownloadSource source = DownloadSource::None;  // the selected source
 

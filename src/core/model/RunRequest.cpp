@@ -23,6 +23,7 @@ RunRequest RunRequestOf(const DownloadRequest& request) {
         .wholeList = request.bList,
         .urlTemplate = request.sUrlTemplate,
         .unattended = request.bCmdLine,
+        .onlyNewDays = request.onlyNewDays && !request.latestQuotes,
     };
 }
 

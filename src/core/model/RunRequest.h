@@ -36,6 +36,9 @@ struct RunRequest {
     // the dates filled in and the API key still a marker (see UrlTemplates.h).
     const std::string urlTemplate;
     const bool unattended;
+    // Historical quotes from the end of each fund's existing file on, merged
+    // into that file ("Only new days", --update).
+    const bool onlyNewDays = false;
 
     bool latest() const { return quotes == QuoteKind::Latest; }
 };

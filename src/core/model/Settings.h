@@ -22,6 +22,7 @@ struct DownloadChoices {
     bool completeList = true;  // "Complete list" ticked
     long fund = 0;
     std::string lastUsedList = "0";
+    bool onlyNewDays = false;  // "Only new days": historical runs fetch from the end of each fund's file
 };
 
 struct Settings {
@@ -90,6 +91,9 @@ struct Settings {
     long lConnectTimeOut = 15;    // seconds to connect ("Connect time-out")
     long lLowSpeedTimeOut = 30;   // seconds without data that end a transfer ("Low speed time-out")
     long lRequestTimeOut = 300;   // seconds a whole request may take ("Request time-out")
+    // Trading days fetched again before the last date of a file when only
+    // new days are fetched, so that late corrections arrive ("Update overlap days").
+    long lUpdateOverlapDays = 5;
 
     // Usage counters: Tiingo, Alpha Vantage and EODHD count their own good
     // requests; Market Data and Market Stack keep the remaining figure the

@@ -63,6 +63,7 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
     request.latestQuotes = s.choices.today;
     request.historical = !s.choices.today;
     request.bList = s.choices.completeList;
+    request.onlyNewDays = s.choices.onlyNewDays;
 }
 
 // The whole file text: every key of the table in its order. Keys the

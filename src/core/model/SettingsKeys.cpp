@@ -262,6 +262,13 @@ const SettingsKey kKeys[] = {
      .number = TV_NUMBER(choices.fund),
      .whenMissing = "0",
      .downloadChoice = true},
+    // Added later: a file without it fetches whole histories, as before.
+    {.name = "Only new days",
+     .kind = SettingKind::Bool,
+     .writers = kDialogAndExit | kAddedAtExit,
+     .flag = TV_FLAG(choices.onlyNewDays),
+     .whenMissing = "0",
+     .downloadChoice = true},
     {.name = "Ascending dates",
      .kind = SettingKind::Bool,
      .writers = kDialog,
@@ -427,6 +434,13 @@ const SettingsKey kKeys[] = {
      .whenMissing = "300",
      .minimum = 1,
      .maximum = 86400},
+    {.name = "Update overlap days",
+     .kind = SettingKind::Number,
+     .writers = kDialog,
+     .number = TV_NUMBER(lUpdateOverlapDays),
+     .whenMissing = "5",
+     .minimum = 0,
+     .maximum = 250},
     // Kept by the program itself: the source of the last run, the usage
     // counters and the window position. The settings dialog leaves them alone.
     {.name = "DlSource",

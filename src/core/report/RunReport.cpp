@@ -98,7 +98,7 @@ std::string RunReportJson(const RunReport& report, std::string_view language) {
     }
     json remaining = json::object();
     for (const auto& [name, value] : report.remaining) remaining[name] = value;
-    const json root = {
+    json root = {
         {"version", kRunReportVersion},
         {"source", report.source},
         {"started", report.started},
@@ -117,6 +117,7 @@ std::string RunReportJson(const RunReport& report, std::string_view language) {
         {"remaining", remaining},
         {"funds", funds},
     };
+    if (!report.notes.empty()) root["notes"] = report.notes;
     // Names and service texts may hold bytes that are no UTF-8: replace them
     // rather than fail to write the report.
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

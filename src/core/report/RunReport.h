@@ -37,6 +37,7 @@ struct RunReport {
     std::vector<FundReport> funds;  // list order
     std::string usage;              // the usage label after the run
     std::vector<std::pair<std::string, std::string>> remaining;  // the service's remaining-requests values
+    std::vector<std::string> notes;                              // what the run says once, for all its funds
 
     std::size_t Count(FundResult result) const;
     std::size_t FundsWithWarnings() const;

@@ -174,8 +174,16 @@ void MainWindow::BuildControls() {
     optHist_->setObjectName(QStringLiteral("optHist"));
     latestQuotesButton_ = new QCheckBox(dateFrame_);
     latestQuotesButton_->setObjectName(QStringLiteral("optVandaag"));
+    chkOnlyNewDays_ = new QCheckBox(dateFrame_);
+    chkOnlyNewDays_->setObjectName(QStringLiteral("chkOnlyNewDays"));
     left->addWidget(latestQuotesButton_);
     left->addWidget(optHist_);
+    // Indented under "Historical quotes", whose choice it refines.
+    auto* onlyNewRow = new QHBoxLayout;
+    onlyNewRow->addSpacing(20);
+    onlyNewRow->addWidget(chkOnlyNewDays_);
+    onlyNewRow->addStretch(1);
+    left->addLayout(onlyNewRow);
     dates_ = new DateSelection(session_.dates(), dateFrame_);
     left->addWidget(dates_);
     lblDownload_ = new QLabel(dateFrame_);
@@ -361,7 +369,7 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::ArrangeTabOrder() {
-    QList<QWidget*> order{latestQuotesButton_, optHist_};
+    QList<QWidget*> order{latestQuotesButton_, optHist_, chkOnlyNewDays_};
     for (auto* box : dates_->findChildren<QComboBox*>()) order.push_back(box);
     order << optCompleet_ << cboDownloadList_ << oneFundButton_ << fundSelector_ << cmdChart_;
     for (auto& [button, source] : sourceButtons_) order.push_back(button);
@@ -379,6 +387,9 @@ void MainWindow::Relabel() {
     dateFrame_->setAccessibleName(LangLine(TextId::Date));
     SetCaption(latestQuotesButton_, LangLine(TextId::LatestQuotes));
     SetCaption(optHist_, LangLine(TextId::HistoricalQuotes));
+    SetCaption(chkOnlyNewDays_, OwnTextQ("MainWindow.OnlyNewDays"));
+    chkOnlyNewDays_->setToolTip(OwnTextQ("MainWindow.OnlyNewDaysTip"));
+    chkOnlyNewDays_->setAccessibleDescription(OwnTextQ("MainWindow.OnlyNewDaysTip"));
     SetCaption(optCompleet_, LangLine(TextId::CompleteList));
     SetCaption(oneFundButton_, LangLine(TextId::OneFund));
     lblDownload_->setText(LangLine(TextId::Download));
@@ -445,6 +456,8 @@ void MainWindow::StartUp(const std::string& programFolder) {
         optCompleet_->setChecked(request().bList);
         oneFundButton_->setChecked(!request().bList);
     }
+    chkOnlyNewDays_->setChecked(settings().choices.onlyNewDays);
+    chkOnlyNewDays_->setEnabled(optHist_->isChecked());
     ApplySourceToButtons();
 
     // Connection icon: looked at once, at start.
@@ -569,6 +582,7 @@ void MainWindow::OnHistoricalToggled(bool historical) {
     }
     session_.ChooseHistorical(historical);
     dates_->setEnabled(historical);
+    chkOnlyNewDays_->setEnabled(historical);
 }
 
 void MainWindow::OnCompleteToggled(bool complete) {
@@ -652,6 +666,7 @@ WindowChoices MainWindow::Choices() const {
     choices.source = ButtonSource();
     choices.historical = !latestQuotesButton_->isChecked();
     choices.completeList = optCompleet_->isChecked();
+    choices.onlyNewDays = chkOnlyNewDays_->isChecked();
     choices.fund = fundSelector_->currentIndex();
     choices.list = cboDownloadList_->currentIndex();
     return choices;
@@ -730,6 +745,7 @@ void MainWindow::SetRunDisplay(bool running) {
                                                             cmdSettings_, cmdEditList_, chkSchedule_, cmdChart_})
         control->setEnabled(!running);
     dates_->setEnabled(!running && optHist_->isChecked());
+    chkOnlyNewDays_->setEnabled(!running && optHist_->isChecked());
     cboDownloadList_->setEnabled(!running && optCompleet_->isChecked());
     fundSelector_->setEnabled(!running && oneFundButton_->isChecked());
     for (auto& [button, source] : sourceButtons_) button->setEnabled(!running && HasApiKey(settings(), source));

@@ -200,6 +200,7 @@ private:
     QGroupBox* dateFrame_ = nullptr;
     QCheckBox* latestQuotesButton_ = nullptr;
     QCheckBox* optHist_ = nullptr;
+    QCheckBox* chkOnlyNewDays_ = nullptr;  // with historical quotes: only the days after each fund's file
     DateSelection* dates_ = nullptr;
     QLabel* lblDownload_ = nullptr;
     QCheckBox* optCompleet_ = nullptr;

@@ -430,6 +430,36 @@ TEST_F(SaveDownloadChoicesTest, ValuesThatMentionAKeyAreKept) {
     EXPECT_NE(ReadAll(folders.sSettingsPath).find("Header=Date,EODHD Used,Tiingo Counter\r\n"), std::string::npos);
 }
 
+// "Only new days" came later: a file without it fetches whole histories as
+// before; the save at exit adds it to such a file. The overlap is a number
+// within its bounds.
+TEST_F(SaveDownloadChoicesTest, OnlyNewDaysIsOffInAnOldFileAndAddedAtExit) {
+    WriteAll(folders.sSettingsPath, DefaultsWith({}));
+    Read();
+    EXPECT_FALSE(settings.choices.onlyNewDays);
+    EXPECT_FALSE(request.onlyNewDays);
+    EXPECT_EQ(settings.lUpdateOverlapDays, 5);
+    settings.choices.onlyNewDays = true;
+    auto context = Context();
+    SaveDownloadChoices(context);
+    const std::string saved = ReadAll(folders.sSettingsPath);
+    EXPECT_NE(saved.find("\r\nOnly new days=1\r\n"), std::string::npos) << saved;
+    settings = Settings{};
+    request = DownloadRequest{};
+    Read();
+    EXPECT_TRUE(settings.choices.onlyNewDays);
+    EXPECT_TRUE(request.onlyNewDays);
+
+    const std::pair<const char*, long> overlaps[] = {{"3", 3}, {"0", 0}, {"999", 250}, {"-4", 0}};
+    for (const auto& [value, expected] : overlaps) {
+        SCOPED_TRACE(value);
+        WriteAll(folders.sSettingsPath, DefaultsWith({}) + "Update overlap days=" + std::string(value) + "\r\n");
+        settings = Settings{};
+        Read();
+        EXPECT_EQ(settings.lUpdateOverlapDays, expected);
+    }
+}
+
 TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
     struct Case {
         const char* key;

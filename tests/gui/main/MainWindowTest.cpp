@@ -655,6 +655,54 @@ private slots:
         QVERIFY2(saved.find("DlSource=EodHd\r\n") != std::string::npos, saved.c_str());
     }
 
+    // "Only new days" is ticked with the keyboard, remembered at exit and
+    // ticked again at the next start; it can only be chosen with
+    // historical quotes.
+    void onlyNewDaysIsRememberedOverARestart() {
+        MainWindow& first = Start();
+        auto* historical = first.findChild<QCheckBox*>("optHist");
+        auto* onlyNew = first.findChild<QCheckBox*>("chkOnlyNewDays");
+        QVERIFY(onlyNew != nullptr);
+        QVERIFY(!onlyNew->isChecked());  // a fresh settings file: off
+        QVERIFY(!onlyNew->accessibleName().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        // Tab from "Historical quotes" reaches it; Space ticks it.
+        historical->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(historical, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(onlyNew));
+        QTest::keyClick(onlyNew, Qt::Key_Space);
+        QVERIFY(onlyNew->isChecked());
+        // Latest quotes: nothing to continue, the box cannot be used.
+        auto* latest = first.findChild<QCheckBox*>("optVandaag");
+        QTest::mouseClick(latest, Qt::LeftButton, {}, QPoint(8, latest->height() / 2));
+        QVERIFY(!onlyNew->isEnabled());
+        QTest::mouseClick(historical, Qt::LeftButton, {}, QPoint(8, historical->height() / 2));
+        QVERIFY(onlyNew->isEnabled());
+        const QByteArray shots = qgetenv("TALLYVANE_SHOT_DIR");
+        if (!shots.isEmpty()) first.grab().save(QString::fromLocal8Bit(shots) + "/main-only-new-days-en.png");
+        QVERIFY(first.close());
+        const std::string settingsPath = first.folders().sSettingsPath;
+        std::string saved = tv::test::ReadAll(settingsPath);
+        QVERIFY2(saved.find("Only new days=1\r\n") != std::string::npos, saved.c_str());
+
+        // The next start, in Dutch this time.
+        const auto language = saved.find("Taal=");
+        QVERIFY(language != std::string::npos);
+        saved.replace(language, saved.find('\r', language) - language, "Taal=Nederlands");
+        tv::test::WriteAll(settingsPath, saved);
+        MainWindow again;
+        again.SetPlatformServices(platform_.get());
+        again.StartUp((home_->dir.path() / "bin").string());
+        auto* onlyNewAgain = again.findChild<QCheckBox*>("chkOnlyNewDays");
+        QVERIFY(onlyNewAgain->isChecked());
+        QCOMPARE(onlyNewAgain->accessibleName(), QStringLiteral("Alleen nieuwe dagen"));
+        if (!shots.isEmpty()) {
+            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            again.grab().save(QString::fromLocal8Bit(shots) + "/main-only-new-days-nl.png");
+        }
+        QVERIFY(again.close());
+    }
+
     void windowStaysWhereItWasOverStarts() {
         MainWindow& first = Start();
         first.move(QPoint(200, 150));
