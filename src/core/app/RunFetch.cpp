@@ -74,6 +74,8 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
     const AnswerFormat expected = prepared.plan.expected;
     const DownloadSource source = prepared.plan.source;
     FundOutcomeHandler handler(run, prepared, texts, raw, pipeline, fetched);
+    // The report learns what each file holds as it is written, instead of reading every file back.
+    pipeline.TellWrittenTexts(fetched.report.WrittenTextsSink(run.settings));
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {

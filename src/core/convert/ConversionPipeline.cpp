@@ -110,6 +110,7 @@ ConversionPipeline::~ConversionPipeline() { Discard(); }
 OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report) {
     OutputFilesContext context{settings_, request_, ui_, errors_, bStop_, listName_, today_, report};
     context.isPending = [this](const std::string& path) { return staged_.IsStaged(path); };
+    context.written = written_;
     return context;
 }
 
@@ -273,6 +274,7 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     if (!FinishStockFile(piece, fileName, existing, context)) return;
     WriteFailure failure = WriteFailure::None;
     if (staged_.Stage(fileName, piece, errors_, &failure, !settings_.bOverWriteFiles)) {
+        if (written_) written_(fileName, piece);
         stagedOrder_.push_back(fileName);
         stagedFund_.push_back(fund);
         return;
