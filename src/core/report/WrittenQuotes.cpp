@@ -19,7 +19,7 @@ void WrittenQuotes::Add(const std::string& file, std::string_view text) {
         fund.name = std::move(quotes.name);
         fund.quoteLines = quotes.lines.size();
         if (wholeFunds_) {
-            fund.facts.emplace();
+            fund.facts = std::make_unique<FundReport>();
             AddQuoteFacts(*fund.facts, quotes.lines);
         } else {
             fund.lines = std::move(quotes.lines);

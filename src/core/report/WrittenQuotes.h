@@ -5,6 +5,7 @@
 // quote checks from here, so it shows what the user's program will import
 // without reading every file back after the run.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,10 @@ public:
         std::string code;  // empty when the layout has no code column
         std::string name;  // empty when the layout has no name column
         std::size_t quoteLines = 0;
-        std::vector<std::string> lines;   // standard lines; empty once summarised
-        std::optional<FundReport> facts;  // lines, dates and warnings, when summarised
+        std::vector<std::string> lines;  // standard lines; empty once summarised
+        // Lines, dates and warnings, when summarised. Held apart: the files
+        // of one per date hold a fund each day, and stay small this way.
+        std::unique_ptr<FundReport> facts;
     };
     // The funds of a file, in order of first appearance; nullptr for a file never added.
     const std::vector<Fund>* FundsOf(const std::string& file) const;
