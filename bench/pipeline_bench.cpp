@@ -1,10 +1,15 @@
 // End-to-end and conversion-only timings of a download run, for comparing
 // builds side by side (the same source builds against older cores too).
 //
-//   pipeline_bench run FUNDS LATENCY_MS [stock|date|all]
+//   pipeline_bench run FUNDS LATENCY_MS [stock|date|all] [DAYS]
 //       RunDownload of a Tiingo historical list (about 2,500 trading days a
-//       fund) from servicesim with that latency: seconds in all, seconds
-//       after the last answer came, MB of answers, peak memory.
+//       fund, or DAYS weekdays up to 2024-03-08) from servicesim with that
+//       latency: seconds in all, seconds after the last answer came, MB of
+//       answers, peak memory.
+//   pipeline_bench curl FUNDS LATENCY_MS [DAYS]
+//       The same answers from the same servicesim fetched by the curl
+//       command line, four at once (--parallel --parallel-max 4), gzip
+//       asked for and unpacked, written nowhere: the download alone.
 //   pipeline_bench convert FUNDS [WORKERS]
 //       Converts FUNDS made-up Tiingo answers of 2,500 days into one file per
 //       stock, without downloading: seconds, MB/s of raw text, peak memory.
@@ -22,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,7 +129,52 @@ private:
     std::atomic<std::size_t>& bytes_;
 };
 
-int RunEndToEnd(int funds, int latency, const std::string& layout) {
+// The first day of a history of DAYS weekdays ending 2024-03-08; 0 days:
+// the range the figures have always used (about 2,500 trading days).
+std::string StartDate(int days) {
+    if (days <= 0) return "2014-05-12";
+    long day = tv::DateSerial(2024, 3, 8);
+    for (int counted = 0;; --day) {
+        const long weekday = (day + 6) % 7;
+        if (weekday != 0 && weekday != 6 && ++counted == days) break;
+    }
+    return tv::IsoDateOfDayNumber(day);
+}
+
+// Fetches every fund's answer with the curl program, four transfers at once.
+int RunCurl(int funds, int latency, int days) {
+    const fs::path home = MakeWorkFolder();
+    tv::test::ServiceSimProcess sim({"--latency-ms", std::to_string(latency), "--today", "2024-03-08"});
+    const std::string base = sim.environment().at("TALLYVANE_TIINGO_URL");
+    const fs::path config = home / "curl.cfg";
+    {
+        std::ofstream file(config, std::ios::binary);
+        for (int i = 0; i < funds; ++i)
+            file << fmt::format(
+                "url = \"{}/tiingo/daily/B{}/prices?startDate={}&endDate=2024-03-08&format=csv&token=demo\"\n"
+                "output = \"/dev/null\"\n",
+                base, 1000 + i, StartDate(days));
+    }
+    const std::string command = fmt::format(
+        "curl --parallel --parallel-max 4 --silent --compressed -H 'Accept-Encoding: gzip' "
+        "--write-out '%{{size_download}}\\n' --config '{}' 2>/dev/null",
+        config.string());
+    const auto start = Clock::now();
+    double bytes = 0;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) return 1;
+    char line[64];
+    while (std::fgets(line, sizeof line, pipe.get()) != nullptr) bytes += std::atof(line);
+    const int status = ::pclose(pipe.release());
+    const auto end = Clock::now();
+    std::printf("curl funds=%d latency=%d seconds=%.3f compressed_MB=%.1f\n", funds, latency, Seconds(start, end),
+                bytes / 1e6);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return status == 0 ? 0 : 1;
+}
+
+int RunEndToEnd(int funds, int latency, const std::string& layout, int days) {
     const fs::path home = MakeWorkFolder();
     fs::create_directories(home / "tmp");
     tv::test::ServiceSimProcess sim({"--latency-ms", std::to_string(latency), "--today", "2024-03-08"});
@@ -161,8 +212,8 @@ int RunEndToEnd(int funds, int latency, const std::string& layout) {
     }
     tv::FillDownloadListNames(settings, folders, ui, errors);
     const auto outcome =
-        tv::ParseCommandLineRequest({"/src,tiingo", "/date1,2014-05-12", "/date2,2024-03-08", "/lst,Bench"}, settings,
-                                    folders, request, ui, errors, tv::LocalClock());
+        tv::ParseCommandLineRequest({"/src,tiingo", "/date1," + StartDate(days), "/date2,2024-03-08", "/lst,Bench"},
+                                    settings, folders, request, ui, errors, tv::LocalClock());
     if (outcome.kind != tv::CommandLineOutcomeKind::UnattendedRun) {
         std::fprintf(stderr, "request refused: %s\n", outcome.text.c_str());
         return 1;
@@ -287,8 +338,13 @@ int RunConvert(int funds, int workers) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const int funds = argc > 2 ? std::atoi(argv[2]) : 500;
-    if (mode == "run") return RunEndToEnd(funds, argc > 3 ? std::atoi(argv[3]) : 0, argc > 4 ? argv[4] : "stock");
+    const int latency = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (mode == "run")
+        return RunEndToEnd(funds, latency, argc > 4 ? argv[4] : "stock", argc > 5 ? std::atoi(argv[5]) : 0);
+    if (mode == "curl") return RunCurl(funds, latency, argc > 4 ? std::atoi(argv[4]) : 0);
     if (mode == "convert") return RunConvert(funds, argc > 3 ? std::atoi(argv[3]) : 0);
-    std::fprintf(stderr, "usage: pipeline_bench run FUNDS LATENCY_MS [stock|date|all] | convert FUNDS [WORKERS]\n");
+    std::fprintf(stderr,
+                 "usage: pipeline_bench run FUNDS LATENCY_MS [stock|date|all] [DAYS] | curl FUNDS LATENCY_MS [DAYS] | "
+                 "convert FUNDS [WORKERS]\n");
     return 2;
 }

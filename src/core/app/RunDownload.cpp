@@ -91,10 +91,9 @@ bool AllowanceUsedUp(const FetchResult& result, DownloadSource source) {
     const ServiceProfile* profile = OfferedProfileOf(source);
     if (profile == nullptr) return false;
     if (profile->usedUpStatus != 0 && result.status == profile->usedUpStatus) return true;
-    // Lowered once: an answer may be megabytes.
-    const std::string body = LowerAscii(result.body);
+    // Searched without a lowered copy: an answer may be megabytes.
     for (const std::string_view words : profile->usedUpWords)
-        if (!words.empty() && body.find(words) != std::string::npos) return true;
+        if (!words.empty() && ContainsIgnoringCase(result.body, words)) return true;
     return false;
 }
 

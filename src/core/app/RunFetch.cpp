@@ -102,6 +102,12 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
     const AnswerFormat expected = prepared.plan.expected;
     const DownloadSource source = prepared.plan.source;
     FundOutcomeHandler handler(run, prepared, texts, raw, pipeline, fetched);
+    // With one file per stock the report learns what each file holds as it
+    // is written, instead of reading every file back. The other layouts
+    // write all their files at the end from the whole run's quotes; their
+    // files are read back after that, so the report's lines never stand in
+    // memory beside the writer's.
+    if (run.settings.bOneFilePerStock) pipeline.TellWrittenTexts(fetched.report.WrittenTextsSink(run.settings));
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {

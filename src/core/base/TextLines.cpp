@@ -1,5 +1,8 @@
 #include "base/TextLines.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace tv {
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -57,6 +60,22 @@ std::string LowerAscii(std::string_view text) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+namespace {
+
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::size_t FindIgnoringCase(std::string_view text, std::string_view word, std::size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    if (word.empty()) return from;
+    const auto hash = [](char c) { return std::hash<char>{}(LowerLetter(c)); };
+    const auto same = [](char a, char b) { return LowerLetter(a) == LowerLetter(b); };
+    const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end(), hash, same);
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), searcher);
+    return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
 }
 
 std::string UpperAscii(std::string_view text) {

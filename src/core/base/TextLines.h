@@ -28,4 +28,12 @@ std::string_view TrimBlanks(std::string_view text);
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);
 
+// Where word first stands in text at or after from, ASCII letters compared
+// without case; npos when nowhere. Searches a long answer without making a
+// lowered copy of it.
+std::size_t FindIgnoringCase(std::string_view text, std::string_view word, std::size_t from = 0);
+inline bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+    return FindIgnoringCase(text, word) != std::string_view::npos;
+}
+
 }  // namespace tv

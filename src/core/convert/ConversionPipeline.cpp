@@ -125,6 +125,7 @@ OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report) { retu
 OutputFilesContext ConversionPipeline::Context(OutputFilesReport* report, const Settings& settings) {
     OutputFilesContext context{settings, request_, ui_, errors_, bStop_, listName_, today_, report};
     context.isPending = [this](const std::string& path) { return staged_.IsStaged(path); };
+    context.written = written_;
     return context;
 }
 
@@ -294,6 +295,7 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     if (!FinishStockFile(piece, fileName, existing, context)) return;
     WriteFailure failure = WriteFailure::None;
     if (staged_.Stage(fileName, piece, errors_, &failure, !settings.bOverWriteFiles)) {
+        if (written_) written_(fileName, piece);
         stagedOrder_.push_back(fileName);
         stagedFund_.push_back(fund);
         return;

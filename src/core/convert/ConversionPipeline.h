@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,6 +81,12 @@ public:
     // Drops everything: no file of the run is written.
     void Discard();
 
+    // Told the path and the text of every file as it is staged or written,
+    // on the calling thread. Set before the first Add.
+    void TellWrittenTexts(std::function<void(const std::string& path, std::string_view text)> written) {
+        written_ = std::move(written);
+    }
+
     // One entry per answer handed over, in the order of Add; complete after Finish.
     const std::vector<FundConversion>& Funds() const { return funds_; }
 
@@ -138,6 +145,7 @@ private:
     bool quotesLeft_ = false;      // some fund kept a quote after the date filter
     bool noQuotesTold_ = false;    // a fund's conversion said none was left
     std::string gathered_;         // standard quote text of the other layouts
+    std::function<void(const std::string&, std::string_view)> written_;
 };
 
 }  // namespace tv

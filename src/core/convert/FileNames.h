@@ -44,6 +44,9 @@ struct OutputFilesContext {
     // Files this run has prepared but not yet put in place: they count as
     // existing when a free numbered name is sought.
     std::function<bool(const std::string&)> isPending{};
+    // When set, told the path and the text of every file written, as it is
+    // written (the run report reads its figures from these texts).
+    std::function<void(const std::string& path, std::string_view text)> written{};
 };
 
 // The longest file name (with extension) the program writes: the whole-file

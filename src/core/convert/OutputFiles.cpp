@@ -39,6 +39,7 @@ bool Write(const std::string& path, std::string_view text, const OutputFilesCont
     options.failure = &failure;
     options.keepExisting = !context.settings.bOverWriteFiles;  // even one that appeared meanwhile
     const bool ok = WriteTextFile(path, WriteMode::Output, text, context.errors, options);
+    if (ok && context.written) context.written(path, text);
     if (OutputFilesReport* report = context.report) {
         if (ok) {
             ++report->written;

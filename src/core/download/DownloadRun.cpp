@@ -85,6 +85,8 @@ struct SharedState {
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t nextJob = 0;
+    std::size_t handled = 0;   // outcomes taken by the handler
+    std::size_t maxAhead = 1;  // jobs taken beyond the first one not yet handled
     int workersRunning = 0;
     std::vector<std::optional<FundOutcome>> outcomes;
     std::atomic<bool> exhausted{false};
@@ -178,7 +180,11 @@ void Worker(const std::vector<FundJob>& jobs, const FetcherFactory& makeFetcher,
     while (true) {
         std::size_t index;
         {
-            std::lock_guard lock(shared.mutex);
+            std::unique_lock lock(shared.mutex);
+            // Far enough ahead of the handler: the answers already fetched
+            // wait to be handed over, so wait for it. Stop is looked at often.
+            while (!stop.load() && shared.nextJob < jobs.size() && shared.nextJob >= shared.handled + shared.maxAhead)
+                shared.changed.wait_for(lock, milliseconds(200));
             if (stop.load() || shared.exhausted.load() || shared.nextJob >= jobs.size() || !fetcher) break;
             index = shared.nextJob++;
         }
@@ -227,6 +233,9 @@ RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& ma
                                                                  1, std::max<std::size_t>(1, jobs.size())));
     std::vector<std::thread> threads;
     shared.workersRunning = workers;
+    shared.maxAhead =
+        std::max<std::size_t>(options.maxAhead > 0 ? options.maxAhead : 4 * static_cast<std::size_t>(workers),
+                              static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i)
         threads.emplace_back(Worker, std::cref(jobs), std::cref(makeFetcher), std::cref(judge), std::cref(options),
                              std::ref(pacer), std::ref(shared), std::ref(stop));
@@ -265,6 +274,9 @@ RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& ma
             std::swap(notice, shared.waitNotice);
             if (shared.outcomes[handled]) {
                 outcome = std::move(shared.outcomes[handled]);
+                shared.outcomes[handled].reset();  // its answer lives on only in outcome
+                shared.handled = handled + 1;
+                shared.changed.notify_all();  // a worker may take the next job
             } else if (shared.workersRunning == 0) {
                 // Nobody will fetch this one any more.
                 outcome.emplace();

@@ -38,6 +38,10 @@ struct RunOptions {
     std::chrono::milliseconds firstBackoff{1000};
     std::chrono::milliseconds longestWait{60000};  // cap on a Retry-After wait
     PacingLimits limits;
+    // Answers fetched ahead of the one the handler waits for (they are
+    // handed over in fund order); 0: four per worker. Bounds the memory of a
+    // run whatever the length of its list.
+    std::size_t maxAhead = 0;
 };
 
 enum class FundStatus {

@@ -15,22 +15,22 @@ bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 
 // An empty "data" array closing an object: data":[]} with blanks allowed
 // between the marks, as pretty-printed answers have them.
-bool HasEmptyDataArrayAtObjectEnd(std::string_view lowered) {
+bool HasEmptyDataArrayAtObjectEnd(std::string_view answer) {
     static constexpr std::string_view kName = "data\"";
-    std::size_t at = lowered.find(kName);
+    std::size_t at = FindIgnoringCase(answer, kName);
     while (at != std::string_view::npos) {
         std::size_t i = at + kName.size();
         bool matched = true;
         for (const char mark : {':', '[', ']', '}'}) {
-            while (i < lowered.size() && IsJsonBlank(lowered[i])) ++i;
-            if (i >= lowered.size() || lowered[i] != mark) {
+            while (i < answer.size() && IsJsonBlank(answer[i])) ++i;
+            if (i >= answer.size() || answer[i] != mark) {
                 matched = false;
                 break;
             }
             ++i;
         }
         if (matched) return true;
-        at = lowered.find(kName, at + 1);
+        at = FindIgnoringCase(answer, kName, at + 1);
     }
     return false;
 }
@@ -57,13 +57,12 @@ HttpHeaders MakeRequestHeaders(const std::string& sUserAgent) {
 bool IsGoodResponse(std::string_view answer, long status) {
     if (status < 200 || status > 299) return false;
     if (answer.empty()) return false;
-    const std::string lowered = LowerAscii(answer);
     static constexpr std::array<std::string_view, 5> kErrorWords = {"no_data", "pagina niet gevonden - tallyvane",
                                                                     "bad parameters", "error", "unauthenticated"};
     for (const auto word : kErrorWords) {
-        if (lowered.find(word) != std::string::npos) return false;
+        if (ContainsIgnoringCase(answer, word)) return false;
     }
-    return !HasEmptyDataArrayAtObjectEnd(lowered);
+    return !HasEmptyDataArrayAtObjectEnd(answer);
 }
 
 void ReadRateLimitHeaders(std::string_view headers, const DownloadRequest& request, Settings& settings) {

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "base/TextFile.h"
@@ -22,7 +23,8 @@ std::string WithoutExtension(const std::string& code) {
 }
 
 struct Gathered {
-    std::vector<std::string> lines;
+    std::vector<const WrittenQuotes::Fund*> parts;  // in the order of the files
+    std::size_t quoteLines = 0;
     std::vector<std::string> files;
 };
 
@@ -84,42 +86,73 @@ void RunReportBuilder::SetOutcome(std::size_t index, FundResult result, std::str
     fetched_[index] = result == FundResult::Written;
 }
 
+std::function<void(const std::string&, std::string_view)> RunReportBuilder::WrittenTextsSink(const Settings& settings) {
+    written_ = std::make_shared<WrittenQuotes>(settings);
+    return [written = written_](const std::string& file, std::string_view text) { written->Add(file, text); };
+}
+
 void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, const Settings& settings,
                                        bool converted) {
-    // Every file is read and parsed on its own, a few at once.
-    std::vector<ReadBackResult> reads(files.size());
-    const LayoutReading layout = ReadQuoteFileLayout(settings);  // read once for every file
-    std::vector<std::optional<ReadBackDates>> dates(ParallelThreads());
-    ParallelFor(files.size(), [&](std::size_t i, std::size_t worker) {
-        NullErrorSink quiet;
-        std::string text;
-        if (!layout.layout) {
-            reads[i].layoutReadable = false;
-            return;
-        }
-        if (!dates[worker]) dates[worker].emplace(*layout.layout);
-        if (ReadFileFromDisk(files[i], text, quiet)) reads[i] = ReadOutputFile(text, *layout.layout, *dates[worker]);
-    });
+    if (written_)
+        AddWrittenQuotes(*written_, files, settings, converted);
+    else
+        AddFilesReadBack(files, settings, converted);
+}
 
-    // Quotes per code (and per name, for layouts without a code column).
+void RunReportBuilder::AddFilesReadBack(const std::vector<std::string>& files, const Settings& settings,
+                                        bool converted) {
+    WrittenQuotes read(settings);
+    if (read.layoutReadable())
+        for (const std::string& file : files) {
+            NullErrorSink quiet;
+            std::string text;
+            if (read.FundsOf(file) == nullptr && ReadFileFromDisk(file, text, quiet)) read.Add(file, text);
+        }
+    AddWrittenQuotes(read, files, settings, converted);
+}
+
+namespace {
+
+// The facts of quotes that stand in several files, each summarised on its
+// own: the counts and dates add up; the checks are those of each file.
+void MergeFacts(FundReport& fund, const std::vector<const WrittenQuotes::Fund*>& parts) {
+    fund.lines = 0;
+    fund.warnings.clear();
+    std::string first, last;
+    for (const WrittenQuotes::Fund* part : parts) {
+        const FundReport& facts = *part->facts;
+        fund.lines += facts.lines;
+        if (!facts.firstDate.empty() && (first.empty() || facts.firstDate < first)) first = facts.firstDate;
+        if (!facts.lastDate.empty() && (last.empty() || facts.lastDate > last)) last = facts.lastDate;
+        fund.warnings.insert(fund.warnings.end(), facts.warnings.begin(), facts.warnings.end());
+    }
+    fund.firstDate = first;
+    fund.lastDate = last;
+}
+
+}  // namespace
+
+void RunReportBuilder::AddWrittenQuotes(const WrittenQuotes& written, const std::vector<std::string>& files,
+                                        const Settings& settings, bool converted) {
+    // Quotes per code (and per name, for layouts without a code column),
+    // each written file once, in the order written.
     std::map<std::string, Gathered, std::less<>> byKey;
     std::vector<Gathered> keyless;  // one per file without code or name column
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& file = files[i];
-        for (auto& fund : reads[i].funds) {
-            const std::string key = !fund.code.empty() ? fund.code : fund.name;
+    std::set<std::string_view> seenFiles;
+    for (const std::string& file : files) {
+        if (!seenFiles.insert(file).second) continue;
+        const std::vector<WrittenQuotes::Fund>* funds = written.FundsOf(file);
+        if (funds == nullptr) continue;
+        for (const WrittenQuotes::Fund& fund : *funds) {
+            const std::string& key = !fund.code.empty() ? fund.code : fund.name;
             Gathered& into = key.empty() ? keyless.emplace_back() : byKey[key];
-            if (into.lines.empty())
-                into.lines = std::move(fund.lines);
-            else
-                into.lines.insert(into.lines.end(), std::make_move_iterator(fund.lines.begin()),
-                                  std::make_move_iterator(fund.lines.end()));
+            into.parts.push_back(&fund);
+            into.quoteLines += fund.quoteLines;
             if (into.files.empty() || into.files.back() != file) into.files.push_back(file);
         }
     }
-    reads.clear();
 
-    std::vector<std::pair<FundReport*, const std::vector<std::string>*>> checks;
+    std::vector<std::pair<FundReport*, const Gathered*>> checks;
     std::size_t nextKeyless = 0;
     for (std::size_t i = 0; i < report_.funds.size(); ++i) {
         if (!fetched_[i]) continue;
@@ -136,7 +169,7 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
             }
         // Files without a code or name column: one file per fund, in list order.
         if (found == nullptr && nextKeyless < keyless.size()) found = &keyless[nextKeyless++];
-        if (found == nullptr || found->lines.empty()) {
+        if (found == nullptr || found->quoteLines == 0) {
             // Quotes that a full disk or a folder kept out are not "no data".
             if (!notWritten_[i].empty()) {
                 fund.result = FundResult::NotWritten;
@@ -146,11 +179,28 @@ void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, co
             }
             continue;
         }
-        checks.emplace_back(&fund, &found->lines);
+        checks.emplace_back(&fund, found);
         fund.file = found->files.size() == 1 ? found->files.front() : settings.storageFolder;
     }
     // The quote checks of the funds are independent too.
-    ParallelFor(checks.size(), [&](std::size_t i, std::size_t) { AddQuoteFacts(*checks[i].first, *checks[i].second); });
+    ParallelFor(checks.size(), [&](std::size_t i, std::size_t) {
+        FundReport& fund = *checks[i].first;
+        const std::vector<const WrittenQuotes::Fund*>& parts = checks[i].second->parts;
+        if (parts.size() == 1 && parts.front()->facts) {
+            const FundReport& facts = *parts.front()->facts;
+            fund.lines = facts.lines;
+            fund.firstDate = facts.firstDate;
+            fund.lastDate = facts.lastDate;
+            fund.warnings = facts.warnings;
+        } else if (parts.front()->facts) {
+            MergeFacts(fund, parts);
+        } else {
+            std::vector<std::string> lines;
+            for (const WrittenQuotes::Fund* part : parts)
+                lines.insert(lines.end(), part->lines.begin(), part->lines.end());
+            AddQuoteFacts(fund, lines);
+        }
+    });
 
     // What the conversion left out of each answer, with its date and why.
     for (std::size_t i = 0; i < report_.funds.size(); ++i) {

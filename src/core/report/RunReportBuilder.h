@@ -1,14 +1,19 @@
 #pragma once
 // Gathers the run report while a download runs: each fund's outcome as its
-// answer is handled, then, after the files are written, the quotes of every
-// written fund as read back from its file (lines, dates, quote checks).
+// answer is handled, what each output file holds as it is written, then,
+// after the files are in place, the quotes of every written fund (lines,
+// dates, quote checks).
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/ConversionPipeline.h"
 #include "model/Settings.h"
 #include "report/RunReport.h"
+#include "report/WrittenQuotes.h"
 
 namespace tv {
 
@@ -24,16 +29,29 @@ public:
     // Before AddWrittenFiles.
     void SetConversion(std::size_t index, const FundConversion& conversion, std::string_view language);
 
-    // After the writing: reads every written file back with the layout of the
-    // settings and gives each fetched fund its file, lines, dates and
-    // warnings. Fetched funds with no line in any file have no data. When
+    // Where the writer tells the text of each output file as it writes it
+    // (on the thread that writes). From then on AddWrittenFiles takes the
+    // quotes from these texts instead of reading the files back.
+    std::function<void(const std::string& file, std::string_view text)> WrittenTextsSink(const Settings& settings);
+
+    // After the writing: gives each fetched fund its file, lines, dates and
+    // warnings from what the written files hold, with the layout of the
+    // settings. Fetched funds with no line in any file have no data. When
     // nothing was written (not saved), fetched funds count as stopped.
     void AddWrittenFiles(const std::vector<std::string>& files, const Settings& settings, bool converted);
+
+    // The same, reading every written file back from disk: the check that
+    // the writer's figures are those of the files.
+    void AddFilesReadBack(const std::vector<std::string>& files, const Settings& settings, bool converted);
 
     RunReport& report() { return report_; }
 
 private:
+    void AddWrittenQuotes(const WrittenQuotes& written, const std::vector<std::string>& files, const Settings& settings,
+                          bool converted);
+
     RunReport report_;
+    std::shared_ptr<WrittenQuotes> written_;  // shared with the writer's sink, which may outlive a move
     std::vector<bool> fetched_;
     std::vector<ConversionNotes> notes_;
     std::vector<std::string> notWritten_;  // the reason, for funds whose quotes were not written

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "base/TextFile.h"
 #include "convert/CalendarDays.h"
 #include "convert/OutputFiles.h"
+#include "report/OutputReader.h"
+#include "report/RunReportBuilder.h"
 #include "support/RecordingErrorSink.h"
 #include "support/RecordingUserInterface.h"
 #include "support/ScratchDir.h"
@@ -169,6 +172,64 @@ TEST_P(PipelineLayouts, WritesTheSameBytesAsConvertingTheWholeDownload) {
     OutputFilesReport report;
     const auto got = Pipelined(c, report);
     EXPECT_EQ(got, expected);
+}
+
+// The run report takes its lines, dates and quote checks from the texts the
+// writer writes, as it writes them; read back from the files they are the
+// same. Every file counts once, also one written twice in a run.
+TEST_P(PipelineLayouts, ReportFiguresFromTheWriterEqualThoseReadBack) {
+    const LayoutCase& c = GetParam();
+    OutputRun run(c);
+    ExistingFiles(run, c);
+    const std::vector<Fund> funds = FundsOf(c);
+    std::vector<std::string> fundTexts;
+    for (const Fund& f : funds) fundTexts.push_back(f.fundText);
+    RunReportBuilder fromWriter(fundTexts), readBack(fundTexts);
+    OutputFilesReport written;
+    {
+        ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors, &run.stop,
+                                    PipelineOptions{c.workers, 3});
+        pipeline.TellWrittenTexts(fromWriter.WrittenTextsSink(run.settings));
+        for (std::size_t i = 0; i < funds.size(); ++i) {
+            pipeline.Add(funds[i].fundText, funds[i].answer);
+            fromWriter.SetOutcome(i, FundResult::Written);
+            readBack.SetOutcome(i, FundResult::Written);
+        }
+        ASSERT_TRUE(pipeline.Finish("20240308_14;07;09.csv", "Hist", written));
+        for (std::size_t i = 0; i < pipeline.Funds().size(); ++i) {
+            fromWriter.SetConversion(i, pipeline.Funds()[i], "English");
+            readBack.SetConversion(i, pipeline.Funds()[i], "English");
+        }
+    }
+    fromWriter.AddWrittenFiles(written.writtenFiles, run.settings, true);
+    readBack.AddFilesReadBack(written.writtenFiles, run.settings, true);
+
+    // What each fund's code stands for in the files, counted once per file.
+    std::map<std::string, std::size_t> linesInFiles;
+    const std::set<std::string> files(written.writtenFiles.begin(), written.writtenFiles.end());
+    for (const std::string& file : files)
+        for (const auto& fund : ReadOutputFile(test::ReadAll(file), run.settings).funds)
+            linesInFiles[fund.code] += fund.lines.size();
+
+    const auto& expected = readBack.report().funds;
+    const auto& got = fromWriter.report().funds;
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i].code);
+        EXPECT_EQ(got[i].result, expected[i].result);
+        EXPECT_GT(got[i].lines, 0u);
+        EXPECT_EQ(got[i].lines, expected[i].lines);
+        EXPECT_EQ(expected[i].lines, linesInFiles[expected[i].code]);
+        EXPECT_EQ(got[i].firstDate, expected[i].firstDate);
+        EXPECT_EQ(got[i].lastDate, expected[i].lastDate);
+        EXPECT_EQ(got[i].file, expected[i].file);
+        ASSERT_EQ(got[i].warnings.size(), expected[i].warnings.size());
+        for (std::size_t w = 0; w < got[i].warnings.size(); ++w) {
+            EXPECT_EQ(got[i].warnings[w].date, expected[i].warnings[w].date);
+            EXPECT_EQ(got[i].warnings[w].problem, expected[i].warnings[w].problem);
+            EXPECT_EQ(got[i].warnings[w].detail, expected[i].warnings[w].detail);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

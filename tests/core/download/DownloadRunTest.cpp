@@ -120,6 +120,26 @@ TEST_F(DownloadRunTest, FortyFundsComeBackAllAndInListOrder) {
     EXPECT_EQ(service.total.load(), 40);
 }
 
+// A handler slower than the downloads (a long conversion) holds the
+// workers back: the answers waiting for it stay a few, not the whole list.
+TEST_F(DownloadRunTest, WorkersFetchOnlyAFewAnswersAheadOfASlowHandler) {
+    std::vector<int> fetchedWhenHandled;
+    onOutcome = [&](std::size_t index) {
+        if (index == 0) std::this_thread::sleep_for(milliseconds(300));  // the workers could fetch all 60 by now
+        fetchedWhenHandled.push_back(service.total.load());
+    };
+    RunOptions options;
+    options.workers = 3;
+    options.maxAhead = 5;
+    const auto summary = Run(Jobs(60), options);
+    EXPECT_EQ(summary.good, 60u);
+    ASSERT_EQ(fetchedWhenHandled.size(), 60u);
+    // While fund 0 is handled, funds 1 to 5 may be fetched, no more.
+    EXPECT_LE(fetchedWhenHandled.front(), 6);
+    for (std::size_t i = 0; i < fetchedWhenHandled.size(); ++i)
+        EXPECT_LE(fetchedWhenHandled[i], static_cast<int>(i) + 6) << "fund " << i;
+}
+
 TEST_F(DownloadRunTest, FundWithoutUrlIsSkippedWithoutRequest) {
     auto jobs = Jobs(3);
     jobs[1].url.clear();

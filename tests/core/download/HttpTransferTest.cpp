@@ -40,6 +40,10 @@ TEST(IsGoodResponse, JudgesByStatusCodeAndErrorWords) {
         {"{\"pagination\":{},\"data\":[]}", 200, false},
         {"{\"pagination\": {},\n  \"data\": [ ]\n}", 200, false},
         {"{\"data\":[{\"close\":1.5}]}", 200, true},
+        {"{\"Data\": []}", 200, false},
+        {"{\"data\":[1],\"DATA\":[]}", 200, false},
+        {std::string(300000, 'x') + "Unauthenticated", 200, false},
+        {"date,close\r\n2024-01-02,UNAUTHENTICATE\r\n", 200, true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsGoodResponse(c.answer, c.status), c.good) << c.status << " " << c.answer;
 }
