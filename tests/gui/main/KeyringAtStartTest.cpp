@@ -31,6 +31,15 @@ using tv::gui::MessageHooks;
 
 namespace {
 
+// The scratch homes point TMPDIR into themselves; the next one is made in the real one.
+void RestoreTemporaryFolder() {
+    static const QByteArray original = qgetenv("TMPDIR");
+    if (original.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", original);
+}
+
 // A keyring that answers only when the test lets it go (or after a long
 // while, so a window that waits for it fails the test instead of hanging).
 class SilentKeyring final : public tv::Keyring {
@@ -99,7 +108,8 @@ class KeyringAtStartTest : public QObject {
             path = first.folders().sSettingsPath;
         }
         std::string text = ReadText(path);
-        text = std::regex_replace(text, std::regex("Keys in keyring=[^\r\n]*"), "Keys in keyring=True");
+        text = std::regex_replace(text, std::regex("Keys in keyring=[^\r\n]*\r?\n"), "");
+        text += "Keys in keyring=True\r\n";
         text = std::regex_replace(text, std::regex("DlSource=[^\r\n]*"), "DlSource=Tiingo");
         std::ofstream(path, std::ios::binary) << text;
     }
@@ -120,6 +130,7 @@ class KeyringAtStartTest : public QObject {
 
 private slots:
     void init() {
+        RestoreTemporaryFolder();
         MessageHooks() = {};
         MessageHooks().active = true;
         tv::gui::SetInterfaceLanguage("English");
@@ -129,6 +140,7 @@ private slots:
         if (gate_) gate_->Open();
         window_.reset();
         home_.reset();
+        RestoreTemporaryFolder();
         tv::gui::SettingsHooks().keyring = [] { return tv::DesktopKeyring(); };
         qunsetenv("TALLYVANE_TIINGO_API_KEY");
     }
@@ -148,7 +160,7 @@ private slots:
         QTimer::singleShot(50, &w, [&fired] { fired = true; });
         QTRY_VERIFY(fired);
         const bool historical = w.findChild<QAbstractButton*>("optHist")->isChecked();
-        QTest::mouseClick(w.findChild<QAbstractButton*>(historical ? "optVandaag" : "optHist"), Qt::LeftButton);
+        w.findChild<QAbstractButton*>("optHist")->click();
         QCOMPARE(w.findChild<QAbstractButton*>("optHist")->isChecked(), !historical);
         QVERIFY(w.settings().sTiingoAPIkey.empty());
 
