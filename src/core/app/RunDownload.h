@@ -16,6 +16,7 @@
 #include "model/Settings.h"
 #include "base/UserInterface.h"
 #include "base/Guarded.h"
+#include "base/Keyring.h"
 #include "base/StopToken.h"
 #include "download/DownloadRun.h"
 #include "download/HttpClient.h"
@@ -40,9 +41,9 @@ struct RunEnvironment {
     ServiceBases bases{};
     std::string sUserAgent{};
     std::string listName{};  // the selected list without " List.csv"
-    // Why the desktop keyring could not be asked for the keys; empty when it
+    // Why the desktop keyring could not be asked for the keys; none when it
     // answered or is not used. Told when a run finds no key.
-    std::string keyringTrouble{};
+    KeyringTrouble keyringTrouble{};
     Clock now = SystemClock();
     HttpOptions http{};            // time-outs: the settings' "Request time-out" is applied on top
     FetcherFactory makeFetcher{};  // empty: the curl client

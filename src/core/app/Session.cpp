@@ -43,6 +43,10 @@ RunEnvironment RunEnvironmentOf(RunSetup& setup, UserInterface& ui, ErrorSink& e
 
 Session::Session(UserInterface& ui, ReportedDates reported) : ui_(ui), reported_(reported) {}
 
+Session::~Session() {
+    if (keyringRead_) keyringRead_->Forget();
+}
+
 ErrorContext Session::ContextNow() {
     if (reported_ == ReportedDates::FromRequest)
         return MakeErrorContext(state_.settings, state_.request, state_.folders);
@@ -73,17 +77,43 @@ SettingsReadOutcome Session::ReadSettings(const WindowPlacement& window) {
     SettingsContext context{state_.folders, state_.settings, state_.request, ui_, *errors_};
     context.window = window;
     const SettingsReadOutcome outcome = ReadAndCorrectSettings(context);
-    {
-        // Every keyring call is time-limited, so a silent keyring costs one short wait.
-        const std::unique_ptr<Keyring> keyring = state_.settings.bKeysInKeyring ? DesktopKeyring() : nullptr;
-        KeySources sources;
-        sources.keyring = keyring.get();
-        TakeApiKeys(state_.settings, sources, state_.keyringTrouble);
-    }
+    TakeKeysAtStart();
     SelectSourceBySettingValue(state_.settings.sourceSetting, state_.request);
     SetMessageLanguage(state_.settings.language);
     return outcome;
 }
+
+void Session::TakeKeysAtStart() {
+    state_.keyringTrouble = {};
+    if (keyringRead_) keyringRead_->Forget();
+    keyringRead_.reset();
+    TakeOutsideKeys(state_.settings, KeySources{});
+    if (!state_.settings.bKeysInKeyring) return;
+    std::unique_ptr<Keyring> keyring = keyringAccess_.open ? keyringAccess_.open() : nullptr;
+    if (keyringAccess_.answered) {
+        keyringRead_ =
+            KeyringKeysRead::Start(std::move(keyring), KeyFieldsOf(state_.settings), keyringAccess_.answered);
+        return;
+    }
+    // Every keyring call is time-limited, so a silent keyring costs one short wait.
+    const KeyringKeys answer = ReadKeyringKeys(keyring.get());
+    state_.keyringTrouble = answer.trouble;
+    TakeKeyringKeys(state_.settings, answer);
+}
+
+bool Session::KeyringAnswerPending() const { return keyringRead_ && !keyringRead_->Answer(); }
+
+bool Session::TakeKeyringAnswer() {
+    if (!keyringRead_) return false;
+    const std::optional<KeyringKeys> answer = keyringRead_->Answer();
+    if (!answer) return false;
+    TakeKeyringKeys(state_.settings, *answer, &keyringRead_->fieldsWhenAsked());
+    state_.keyringTrouble = answer->trouble;
+    keyringRead_.reset();
+    return true;
+}
+
+void Session::SelectRememberedSource() { SelectSourceBySettingValue(state_.settings.sourceSetting, state_.request); }
 
 SettingsReadOutcome Session::StartUp(const std::string& programFolder, PlatformServices& platform,
                                      ErrorHandlerOptions options) {
@@ -131,11 +161,19 @@ void Session::DetermineLastTradingDay() {
 
 // ---------------------------------------------------------------- counters
 
-void Session::TakeSavedSettings(const Settings& saved) {
+void Session::TakeSavedSettings(const Settings& saved, const Settings* openedWith) {
     // The dialog worked on a copy: what changed meanwhile is kept.
     const RunChanges counters = RunChangesOf(state_.settings, state_.missing);
     const DownloadChoices choices = state_.settings.choices;
+    const KeyFields keysNow = KeyFieldsOf(state_.settings);
     state_.settings = saved;
+    if (openedWith != nullptr) {
+        for (const auto& profile : ServiceProfiles()) {
+            if (!profile.offered || profile.apiKey == nullptr) continue;
+            std::string& field = state_.settings.*profile.apiKey;
+            if (field == openedWith->*profile.apiKey) field = keysNow.at(std::string(profile.credentialName));
+        }
+    }
     state_.settings.choices = choices;
     counters.ApplyTo(state_.settings);
 }

@@ -6,11 +6,13 @@
 // changed happen here once; the front ends show the session and hand it the
 // person's choices.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/DateRangeChoice.h"
+#include "app/KeyringKeysRead.h"
 #include "app/RunDownload.h"
 #include "base/DayNumber.h"
 #include "base/ErrorHandler.h"
@@ -41,8 +43,8 @@ struct RunSetup {
     std::string userAgent;
     long today = 0;
     // Why the desktop keyring could not be asked for the keys at start;
-    // empty when it answered or is not used. Told when a run finds no key.
-    std::string keyringTrouble;
+    // none when it answered or is not used. Told when a run finds no key.
+    KeyringTrouble keyringTrouble;
 };
 
 // The environment a run of this setup works in: its state, the service
@@ -50,6 +52,16 @@ struct RunSetup {
 RunEnvironment RunEnvironmentOf(RunSetup& setup, UserInterface& ui, ErrorSink& errors, StopToken& stop);
 
 // What the person chose in the window for the next run.
+// How the session reaches the desktop keyring at start. Without `answered`
+// ReadSettings waits for the keyring (the unattended run, where no window
+// waits); with it the keyring is read on a thread of its own and `answered`
+// is called on that thread when the keys are in; the front end then calls
+// TakeKeyringAnswer on its own thread.
+struct KeyringAccess {
+    std::function<std::unique_ptr<Keyring>()> open = [] { return DesktopKeyring(); };
+    std::function<void()> answered;
+};
+
 struct WindowChoices {
     DownloadSource source = DownloadSource::None;
     bool historical = true;
@@ -67,8 +79,22 @@ public:
     enum class ReportedDates { FromRequest, FromDateRange };
 
     explicit Session(UserInterface& ui, ReportedDates reported = ReportedDates::FromRequest);
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // Before ReadSettings.
+    void SetKeyringAccess(KeyringAccess access) { keyringAccess_ = std::move(access); }
+    // The keyring was asked in the background and has not answered yet.
+    bool KeyringAnswerPending() const;
+    // The keyring's keys into the settings once it has answered: keys from
+    // the environment and credentials stay first, and a key the user saved
+    // meanwhile stays. False while there is no answer to take.
+    bool TakeKeyringAnswer();
+    // Why the keyring could not be asked (none while its answer is pending).
+    const KeyringTrouble& keyringTrouble() const { return state_.keyringTrouble; }
+    // The source remembered in the settings, in the request.
+    void SelectRememberedSource();
 
     // Start-up, in two steps so that a window can act on the folders before
     // the settings are read (their messages may link to the folders).
@@ -99,8 +125,11 @@ public:
     void DetermineLastTradingDay();
 
     // The settings dialog saved: its settings replace the session's, except
-    // the download choices and the usage counters, which are the session's own.
-    void TakeSavedSettings(const Settings& saved);
+    // the download choices and the usage counters, which are the session's
+    // own. With openedWith (what the dialog was opened with), a key the user
+    // left as it was keeps the session's (the keyring may have answered
+    // while the dialog was open).
+    void TakeSavedSettings(const Settings& saved, const Settings* openedWith = nullptr);
     // A ticker search was made; one made while a run goes is counted again
     // when the run's counters come back (ApplyRunChanges).
     void CountSearch(SearchService service, bool duringRun);
@@ -147,9 +176,13 @@ private:
     void CollectChoices(const WindowChoices& choices, Settings& into) const;
     ErrorContext ContextNow();
 
+    void TakeKeysAtStart();
+
     UserInterface& ui_;
     ReportedDates reported_;
     RunSetup state_;
+    KeyringAccess keyringAccess_;
+    std::shared_ptr<KeyringKeysRead> keyringRead_;  // a background read not yet taken
     DateRangeChoice dates_;
     ErrorHandlerOptions errorOptions_;
     std::unique_ptr<ErrorHandler> errors_;

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "i18n/OwnTexts.h"
+
 namespace tv {
 namespace {
 
@@ -43,65 +45,83 @@ bool CallWithinLimit(std::function<Result()> call, std::chrono::milliseconds lim
     return true;
 }
 
-std::string NoAnswerText(std::chrono::milliseconds limit) {
-    return fmt::format("the desktop keyring did not answer within {} seconds", (limit.count() + 999) / 1000);
+KeyringTrouble NoAnswer(std::chrono::milliseconds limit) {
+    return {KeyringFailure::TimedOut, fmt::format("no answer within {} ms", limit.count())};
 }
 
 }  // namespace
 
+std::string KeyringTroubleText(const KeyringTrouble& trouble, const std::string& language) {
+    switch (trouble.kind) {
+        case KeyringFailure::None:
+            return {};
+        case KeyringFailure::NoSessionBus:
+            return OwnText("Keyring.NoSessionBus", language);
+        case KeyringFailure::NoSecretService:
+            return OwnText("Keyring.NoSecretService", language);
+        case KeyringFailure::Denied:
+            return OwnText("Keyring.Denied", language);
+        case KeyringFailure::TimedOut:
+            return fmt::format(fmt::runtime(OwnText("Keyring.TimedOut", language)),
+                               (kKeyringTimeLimit.count() + 999) / 1000);
+        case KeyringFailure::Other:
+            return OwnText("Keyring.Failed", language);
+    }
+    return OwnText("Keyring.Failed", language);
+}
+
 TimeLimitedKeyring::TimeLimitedKeyring(std::shared_ptr<Keyring> keyring, std::chrono::milliseconds limit)
     : keyring_(std::move(keyring)), limit_(limit) {}
 
-std::string TimeLimitedKeyring::Unavailable() {
-    if (!silentSince_.empty()) return silentSince_;
-    std::string why;
-    if (!CallWithinLimit<std::string>([keyring = keyring_] { return keyring->Unavailable(); }, limit_, why))
-        silentSince_ = why = NoAnswerText(limit_);
+KeyringTrouble TimeLimitedKeyring::Unavailable() {
+    if (silent_) return NoAnswer(limit_);
+    KeyringTrouble why;
+    if (!CallWithinLimit<KeyringTrouble>([keyring = keyring_] { return keyring->Unavailable(); }, limit_, why)) {
+        silent_ = true;
+        return NoAnswer(limit_);
+    }
     return why;
 }
 
 KeyringAnswer TimeLimitedKeyring::Lookup(const std::string& name) {
     KeyringAnswer answer;
-    if (!silentSince_.empty()) return {KeyringAnswer::Outcome::Failed, {}, silentSince_};
-    if (!CallWithinLimit<KeyringAnswer>([keyring = keyring_, name] { return keyring->Lookup(name); }, limit_, answer)) {
-        silentSince_ = NoAnswerText(limit_);
-        return {KeyringAnswer::Outcome::Failed, {}, silentSince_};
-    }
-    return answer;
+    if (!silent_ &&
+        CallWithinLimit<KeyringAnswer>([keyring = keyring_, name] { return keyring->Lookup(name); }, limit_, answer))
+        return answer;
+    silent_ = true;
+    return {KeyringAnswer::Outcome::Failed, {}, NoAnswer(limit_)};
 }
 
-bool TimeLimitedKeyring::Store(const std::string& name, const std::string& secret, std::string& why) {
-    using Outcome = std::pair<bool, std::string>;
+bool TimeLimitedKeyring::Store(const std::string& name, const std::string& secret, KeyringTrouble& why) {
+    using Outcome = std::pair<bool, KeyringTrouble>;
     Outcome outcome;
-    if (silentSince_.empty() && !CallWithinLimit<Outcome>(
-                                    [keyring = keyring_, name, secret] {
-                                        std::string reason;
-                                        const bool ok = keyring->Store(name, secret, reason);
-                                        return Outcome{ok, reason};
-                                    },
-                                    limit_, outcome))
-        silentSince_ = NoAnswerText(limit_);
-    if (!silentSince_.empty()) {
-        why = silentSince_;
+    if (silent_ || !CallWithinLimit<Outcome>(
+                       [keyring = keyring_, name, secret] {
+                           KeyringTrouble reason;
+                           const bool ok = keyring->Store(name, secret, reason);
+                           return Outcome{ok, reason};
+                       },
+                       limit_, outcome)) {
+        silent_ = true;
+        why = NoAnswer(limit_);
         return false;
     }
     why = outcome.second;
     return outcome.first;
 }
 
-bool TimeLimitedKeyring::Remove(const std::string& name, std::string& why) {
-    using Outcome = std::pair<bool, std::string>;
+bool TimeLimitedKeyring::Remove(const std::string& name, KeyringTrouble& why) {
+    using Outcome = std::pair<bool, KeyringTrouble>;
     Outcome outcome;
-    if (silentSince_.empty() && !CallWithinLimit<Outcome>(
-                                    [keyring = keyring_, name] {
-                                        std::string reason;
-                                        const bool ok = keyring->Remove(name, reason);
-                                        return Outcome{ok, reason};
-                                    },
-                                    limit_, outcome))
-        silentSince_ = NoAnswerText(limit_);
-    if (!silentSince_.empty()) {
-        why = silentSince_;
+    if (silent_ || !CallWithinLimit<Outcome>(
+                       [keyring = keyring_, name] {
+                           KeyringTrouble reason;
+                           const bool ok = keyring->Remove(name, reason);
+                           return Outcome{ok, reason};
+                       },
+                       limit_, outcome)) {
+        silent_ = true;
+        why = NoAnswer(limit_);
         return false;
     }
     why = outcome.second;

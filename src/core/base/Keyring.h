@@ -11,25 +11,47 @@
 
 namespace tv {
 
+// What kept the keyring from answering, in kinds the program explains in
+// its own words; the detail (a D-Bus or libsecret message, English) is for
+// the log only.
+enum class KeyringFailure {
+    None,
+    NoSessionBus,     // no desktop session: DBUS_SESSION_BUS_ADDRESS is not set
+    NoSecretService,  // the session runs no keyring, or there is none to ask
+    Denied,           // locked, or the user or the keyring refused access
+    TimedOut,         // no answer within the time limit
+    Other,
+};
+
+struct KeyringTrouble {
+    KeyringFailure kind = KeyringFailure::None;
+    std::string detail;
+
+    bool Any() const { return kind != KeyringFailure::None; }
+};
+
+// The trouble in the program's own words, in the language.
+std::string KeyringTroubleText(const KeyringTrouble& trouble, const std::string& language);
+
 struct KeyringAnswer {
     enum class Outcome { Found, NotFound, Failed };
     Outcome outcome = Outcome::NotFound;
-    std::string value;  // the secret when found
-    std::string why;    // what went wrong when failed
+    std::string value;     // the secret when found
+    KeyringTrouble why{};  // what went wrong when failed
 };
 
 class Keyring {
 public:
     virtual ~Keyring() = default;
 
-    // Empty when the keyring can be asked, else one line saying why not.
-    virtual std::string Unavailable() = 0;
+    // No trouble when the keyring can be asked, else why not.
+    virtual KeyringTrouble Unavailable() = 0;
     // The secret stored under the name (a service's credential name, "<service>-api-key").
     virtual KeyringAnswer Lookup(const std::string& name) = 0;
     // Stores the secret under the name; false with why when it failed.
-    virtual bool Store(const std::string& name, const std::string& secret, std::string& why) = 0;
+    virtual bool Store(const std::string& name, const std::string& secret, KeyringTrouble& why) = 0;
     // Removes the secret stored under the name; a name without one is no failure.
-    virtual bool Remove(const std::string& name, std::string& why) = 0;
+    virtual bool Remove(const std::string& name, KeyringTrouble& why) = 0;
 };
 
 // How long one keyring call may take before the program gives up on it.
@@ -44,15 +66,15 @@ class TimeLimitedKeyring final : public Keyring {
 public:
     TimeLimitedKeyring(std::shared_ptr<Keyring> keyring, std::chrono::milliseconds limit = kKeyringTimeLimit);
 
-    std::string Unavailable() override;
+    KeyringTrouble Unavailable() override;
     KeyringAnswer Lookup(const std::string& name) override;
-    bool Store(const std::string& name, const std::string& secret, std::string& why) override;
-    bool Remove(const std::string& name, std::string& why) override;
+    bool Store(const std::string& name, const std::string& secret, KeyringTrouble& why) override;
+    bool Remove(const std::string& name, KeyringTrouble& why) override;
 
 private:
     std::shared_ptr<Keyring> keyring_;  // shared with calls still running after their time
     std::chrono::milliseconds limit_;
-    std::string silentSince_;  // why the keyring is no longer asked; empty while it answers
+    bool silent_ = false;  // a call ran out of time: the keyring is no longer asked
 };
 
 // The desktop's Secret Service, time-limited. Unavailable (with the reason)

@@ -70,45 +70,78 @@ FoundKey FindApiKey(const ServiceProfile& profile, std::string_view settingsValu
     return {};
 }
 
-void TakeApiKeys(Settings& settings, KeySources& sources, std::string& keyringTrouble) {
-    keyringTrouble.clear();
+KeyFields KeyFieldsOf(const Settings& settings) {
+    KeyFields fields;
+    for (const auto& profile : ServiceProfiles())
+        if (profile.offered && profile.apiKey != nullptr)
+            fields[std::string(profile.credentialName)] = settings.*profile.apiKey;
+    return fields;
+}
+
+void TakeOutsideKeys(Settings& settings, const KeySources& sources) {
     settings.apiKeysFromOutside.clear();
-    if (settings.bKeysInKeyring) {
-        keyringTrouble = sources.keyring != nullptr ? sources.keyring->Unavailable() : "no desktop keyring";
-    }
-    // A keyring that cannot be asked is not asked once per key.
-    const bool askKeyring = settings.bKeysInKeyring && keyringTrouble.empty();
+    KeySources withoutKeyring{sources.environment, nullptr};
     for (const auto& profile : ServiceProfiles()) {
         if (!profile.offered || profile.apiKey == nullptr) continue;
-        std::string& field = settings.*profile.apiKey;
-        FoundKey found = FindApiKey(profile, field, askKeyring, sources);
-        switch (found.origin) {
-            case KeyOrigin::Environment:
-            case KeyOrigin::Credential:
-                settings.apiKeysFromOutside[std::string(profile.credentialName)] = std::move(found.key);
-                // The keyring still holds what the Accounts page shows.
-                if (askKeyring) {
-                    KeyringAnswer answer = sources.keyring->Lookup(std::string(profile.credentialName));
-                    if (answer.outcome == KeyringAnswer::Outcome::Found) field = std::move(answer.value);
-                }
-                break;
-            case KeyOrigin::Keyring:
-                field = std::move(found.key);
-                break;
-            case KeyOrigin::SettingsFile:
-            case KeyOrigin::None:
-                break;
-        }
+        FoundKey found = FindApiKey(profile, {}, false, withoutKeyring);
+        if (found.origin == KeyOrigin::Environment || found.origin == KeyOrigin::Credential)
+            settings.apiKeysFromOutside[std::string(profile.credentialName)] = std::move(found.key);
     }
 }
 
-bool StoreKeysInKeyring(const Settings& settings, Keyring& keyring, std::string& why) {
+KeyringKeys ReadKeyringKeys(Keyring* keyring) {
+    KeyringKeys answer;
+    if (keyring == nullptr) {
+        answer.trouble = {KeyringFailure::NoSecretService, "no desktop keyring"};
+        return answer;
+    }
+    // A keyring that cannot be asked is not asked once per key.
+    answer.trouble = keyring->Unavailable();
+    if (answer.trouble.Any()) return answer;
+    for (const auto& profile : ServiceProfiles()) {
+        if (!profile.offered || profile.apiKey == nullptr || profile.credentialName.empty()) continue;
+        KeyringAnswer found = keyring->Lookup(std::string(profile.credentialName));
+        if (found.outcome == KeyringAnswer::Outcome::Found && !found.value.empty())
+            answer.keys[std::string(profile.credentialName)] = std::move(found.value);
+        else if (found.outcome == KeyringAnswer::Outcome::Failed && !answer.trouble.Any())
+            answer.trouble = found.why;
+    }
+    return answer;
+}
+
+void TakeKeyringKeys(Settings& settings, const KeyringKeys& answer, const KeyFields* fieldsWhenAsked) {
+    for (const auto& profile : ServiceProfiles()) {
+        if (!profile.offered || profile.apiKey == nullptr) continue;
+        const std::string name(profile.credentialName);
+        const auto key = answer.keys.find(name);
+        if (key == answer.keys.end()) continue;
+        std::string& field = settings.*profile.apiKey;
+        if (fieldsWhenAsked != nullptr) {
+            const auto before = fieldsWhenAsked->find(name);
+            if (before != fieldsWhenAsked->end() && before->second != field) continue;
+        }
+        field = key->second;
+    }
+}
+
+void TakeApiKeys(Settings& settings, KeySources& sources, KeyringTrouble& keyringTrouble) {
+    keyringTrouble = {};
+    TakeOutsideKeys(settings, sources);
+    if (!settings.bKeysInKeyring) return;
+    const KeyringKeys answer = ReadKeyringKeys(sources.keyring);
+    keyringTrouble = answer.trouble;
+    TakeKeyringKeys(settings, answer);
+}
+
+bool StoreKeysInKeyring(const Settings& settings, Keyring& keyring, KeyringTrouble& why, const Settings* storedBefore) {
     why = keyring.Unavailable();
-    if (!why.empty()) return false;
+    if (why.Any()) return false;
+    const bool onlyChanged = storedBefore != nullptr && storedBefore->bKeysInKeyring;
     for (const auto& profile : ServiceProfiles()) {
         if (!profile.offered || profile.apiKey == nullptr) continue;
         const std::string name(profile.credentialName);
         const std::string& key = settings.*profile.apiKey;
+        if (onlyChanged && key == storedBefore->*profile.apiKey) continue;
         const bool ok = key.empty() ? keyring.Remove(name, why) : keyring.Store(name, key, why);
         if (!ok) return false;
     }
@@ -116,15 +149,15 @@ bool StoreKeysInKeyring(const Settings& settings, Keyring& keyring, std::string&
 }
 
 void RemoveKeysFromKeyring(Keyring& keyring) {
-    if (!keyring.Unavailable().empty()) return;
-    std::string why;
+    if (keyring.Unavailable().Any()) return;
+    KeyringTrouble why;
     for (const auto& profile : ServiceProfiles())
         if (profile.offered && !profile.credentialName.empty())
             keyring.Remove(std::string(profile.credentialName), why);
 }
 
 std::string NoKeyExplanation(const ServiceProfile* profile, const Settings& settings, const std::string& settingsPath,
-                             const std::string& keyringTrouble, const EnvironmentLookup& environment) {
+                             const KeyringTrouble& keyringTrouble, const EnvironmentLookup& environment) {
     const std::string& language = settings.language;
     std::vector<std::string> services, variables, credentials;
     for (const auto& row : ServiceProfiles()) {
@@ -140,8 +173,9 @@ std::string NoKeyExplanation(const ServiceProfile* profile, const Settings& sett
     std::string keyringPlace;
     if (!settings.bKeysInKeyring)
         keyringPlace = OwnText("ApiKey.KeyringNotChosen", language);
-    else if (!keyringTrouble.empty())
-        keyringPlace = fmt::format(fmt::runtime(OwnText("ApiKey.KeyringNotReached", language)), keyringTrouble);
+    else if (keyringTrouble.Any())
+        keyringPlace = fmt::format(fmt::runtime(OwnText("ApiKey.KeyringNotReached", language)),
+                                   KeyringTroubleText(keyringTrouble, language));
     else
         keyringPlace = OwnText("ApiKey.KeyringHasNone", language);
     return fmt::format(fmt::runtime(OwnText("ApiKey.NotFound", language)), Joined(services), Joined(variables),

@@ -38,6 +38,7 @@
 #include "gui/main/RunReportOfRun.h"
 #include "gui/schedule/AutoStartWait.h"
 #include "gui/schedule/SleepInhibitor.h"
+#include "gui/settings/SettingsHooks.h"
 #include "gui/main/DownloadWorker.h"
 #include "gui/main/WindowPosition.h"
 #include "i18n/Language.h"
@@ -431,6 +432,14 @@ void MainWindow::StartUp(const std::string& programFolder) {
     errorOptions.contact.email = links_.mail;
     errorOptions.contact.website = links_.website;
     session_.OpenFolders(programFolder, *platform_, errorOptions);
+    // The keyring's keys are read on a thread of its own: the window shows
+    // at once with the keys it has, and takes the keyring's when they come.
+    KeyringAccess keyring;
+    keyring.open = [] { return SettingsHooks().keyring ? SettingsHooks().keyring() : nullptr; };
+    keyring.answered = [this] {
+        QMetaObject::invokeMethod(this, &MainWindow::OnKeyringAnswered, Qt::QueuedConnection);
+    };
+    session_.SetKeyringAccess(std::move(keyring));
     SetHelpFolders(HelpFoldersBeside(QString::fromStdString(folders().programFolder)));
     SetMessageLinkActions({[this](const QString& url) { OpenOrSaySo(url.toStdString(), false); },
                            [this] { OpenOrSaySo(folders().sDocumentsFolder, true); }});
@@ -655,6 +664,23 @@ void MainWindow::ShowCostPreview() {
     cmdGO_->setAccessibleDescription(text);
 }
 
+void MainWindow::OnKeyringAnswered() {
+    if (!session_.TakeKeyringAnswer()) return;
+    const KeyringTrouble& trouble = session_.keyringTrouble();
+    if (trouble.Any()) qInfo("desktop keyring not usable: %s", trouble.detail.c_str());
+    if (!started_ || IsRunning()) return;  // a run ends with the buttons following the keys
+    // The remembered source could not be chosen without its key.
+    if (ButtonSource() == DownloadSource::None) {
+        session_.SelectRememberedSource();
+        ApplySourceToButtons();
+    }
+    UpdateSourceChoice();
+    ScheduleCostPreview();
+    if (AutoStartWaiting())
+        for (auto& [button, source] : sourceButtons_) button->setEnabled(false);
+    if (std::exchange(goWhenKeyringAnswers_, false)) cmdGo_Click();
+}
+
 void MainWindow::EnableDisableCmdGo() { bAnyApiKey_ = tv::AnyApiKey(settings()); }
 
 // ---------------------------------------------------------------- the run
@@ -678,6 +704,12 @@ void MainWindow::cmdGo_Click() {
     choices.historical = optHist_->isChecked();
     session_.TakeChoices(choices);
 
+    // The keys kept in the keyring are not known yet: say so instead of
+    // running without them.
+    if (session_.KeyringAnswerPending() && !session_.ChosenSourceHasKey()) {
+        ui_.ShowMessage(OwnTextQ("MainWindow.KeyringNotAnswered").toStdString(), {});
+        return;
+    }
     // With keys, but the chosen (or remembered) source has none: say so
     // instead of running. Without any key the run itself asks for an account.
     if (bAnyApiKey_ && !session_.ChosenSourceHasKey()) {

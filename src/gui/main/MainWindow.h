@@ -88,7 +88,8 @@ public:
 
     // Takes the settings the dialog saved: sources by their keys, language,
     // usage label, lists and funds.
-    void ApplySettings(const Settings& saved);
+    // openedWith: what the dialog was opened with (see Session::TakeSavedSettings).
+    void ApplySettings(const Settings& saved, const Settings* openedWith = nullptr);
     // The list editor changed lists or funds: refill and select `listFile`
     // (empty: keep the selection when it is still there).
     void FollowListEditor(const QString& listFile);
@@ -160,6 +161,7 @@ private:
     void AfterRun(bool stoppedByUser);
     void ShowEndOfRun(const QString& endMessage, std::size_t fundsWithWarnings);
     void BeginAutoStart();
+    void OnKeyringAnswered();
     bool OutputFormatReadable() const;
     void ShowHelp();
     void OpenWebSite();
@@ -192,7 +194,8 @@ private:
     bool bExitTallyvane_ = false;    // close the program after this run
     bool shutDownAfterRun_ = false;  // shut the computer down after this run
     bool stoppedByUser_ = false;
-    std::size_t fundsFetched_ = 0;  // funds of this run handled so far
+    bool goWhenKeyringAnswers_ = false;  // the auto start came before the keyring's keys
+    std::size_t fundsFetched_ = 0;       // funds of this run handled so far
     std::size_t fundsInRun_ = 0;
     std::filesystem::file_time_type runStartedAt_{};  // files older than this are not the run's
     std::string runStartedText_;

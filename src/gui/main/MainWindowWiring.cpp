@@ -63,6 +63,7 @@ void MainWindow::OpenSettingsDialog(int page) {
         return;
     }
     const std::string path = folders().sSettingsPath;
+    const Settings openedWith = settings();
     SettingsDialog dialog(
         settings(), folders(),
         [this, path](const Settings& edited) {
@@ -74,15 +75,15 @@ void MainWindow::OpenSettingsDialog(int page) {
         this);
     dialog.SetSelectedListName(ListNameOf(SelectedListFile().toStdString()));
     dialog.OpenPage(page);
-    if (dialog.exec() == QDialog::Accepted) ApplySettings(dialog.EditedSettings());
+    if (dialog.exec() == QDialog::Accepted) ApplySettings(dialog.EditedSettings(), &openedWith);
     // Cancel: the language shown in the dialog goes back to the program's.
     else if (InterfaceLanguage() != settings().language)
         SetInterfaceLanguage(settings().language);
 }
 
-void MainWindow::ApplySettings(const Settings& saved) {
+void MainWindow::ApplySettings(const Settings& saved, const Settings* openedWith) {
     // The choices and counters are the session's own; the dialog had a copy.
-    session_.TakeSavedSettings(saved);
+    session_.TakeSavedSettings(saved, openedWith);
     if (InterfaceLanguage() != settings().language) SetInterfaceLanguage(settings().language);  // relabels every window
     UpdateSourceChoice();                  // sources follow their keys, the usage label its source
     FollowListEditor(SelectedListFile());  // the list check depends on the settings
@@ -172,7 +173,11 @@ void MainWindow::BeginAutoStart() {
     });
     connect(autoStart_, &AutoStartWait::startRun, this, [this] {
         SetRunDisplay(false);
-        cmdGo_Click();
+        // The run goes once the keyring has answered (each of its calls is time-limited).
+        if (session_.KeyringAnswerPending())
+            goWhenKeyringAnswers_ = true;
+        else
+            cmdGo_Click();
     });
     autoStart_->Begin(settings().sDLtime, settings().bAutoStart, settings().bFixedDLtime, request().bCmdLine);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 
 #include "base/Keyring.h"
 #include "gui/common/MessageWindows.h"
+#include "gui/common/OffGuiThread.h"
 #include "gui/common/UiTexts.h"
 #include "gui/settings/DialogTexts.h"
 #include "gui/settings/InputValidators.h"
@@ -77,14 +79,8 @@ void AccountsPage::Build() {
     lblKeyringUnavailable_ = Named<QLabel>(panel, "lblKeyringUnavailable");
     stack->addWidget(chkKeysInKeyring_);
     stack->addWidget(lblKeyringUnavailable_);
-    {
-        // One time-limited question to the keyring when the page is made.
-        const std::unique_ptr<Keyring> keyring = SettingsHooks().keyring ? SettingsHooks().keyring() : nullptr;
-        const std::string why = keyring ? keyring->Unavailable() : std::string("no desktop keyring");
-        chkKeysInKeyring_->setEnabled(why.empty());
-        lblKeyringUnavailable_->setText(QString::fromStdString(why));
-        lblKeyringUnavailable_->setVisible(!why.empty());
-    }
+    lblKeyringUnavailable_->setWordWrap(true);
+    AskKeyring();
 
     const char* frameNames[] = {"framAPI0", "framAPI1", "framAPI2", "framAPI3", "framAPI4"};
     const char* showNames[] = {"cmdShowKeyAV", "cmdShowKeyEodHd", "cmdShowKeyMktData", "cmdShowKeyMktStack",
@@ -220,7 +216,39 @@ void AccountsPage::Connect() {
         });
 }
 
+// One time-limited question to the keyring when the page is made, on a
+// thread of its own: the check box waits, disabled, saying it is checking.
+void AccountsPage::AskKeyring() {
+    chkKeysInKeyring_->setEnabled(false);
+    std::shared_ptr<Keyring> keyring = SettingsHooks().keyring ? SettingsHooks().keyring() : nullptr;
+    RunOffGuiThread(
+        this,
+        [keyring] {
+            return keyring ? keyring->Unavailable() : KeyringTrouble{KeyringFailure::NoSecretService, "no keyring"};
+        },
+        [this](KeyringTrouble trouble) {
+            if (trouble.Any()) qInfo("desktop keyring not usable: %s", trouble.detail.c_str());
+            keyringTrouble_ = std::move(trouble);
+            keyringAnswered_ = true;
+            chkKeysInKeyring_->setEnabled(!keyringTrouble_.Any());
+            ShowKeyringState();
+        });
+}
+
+void AccountsPage::ShowKeyringState() {
+    QString text;
+    if (!keyringAnswered_)
+        text = DialogTexts(language_).Own("Settings.KeyringChecking");
+    else if (keyringTrouble_.Any())
+        text = Q(KeyringTroubleText(keyringTrouble_, language_));
+    lblKeyringUnavailable_->setText(text);
+    lblKeyringUnavailable_->setVisible(!text.isEmpty());
+    chkKeysInKeyring_->setAccessibleDescription(text);
+}
+
 void AccountsPage::Relabel(const DialogTexts& t) {
+    language_ = t.language();
+    ShowKeyringState();
     const char* frames[] = {"Settings.FrameAlphaVantage", "Settings.FrameEodhd", "Settings.FrameMarketData",
                             "Settings.FrameMarketStack", "Settings.FrameTiingo"};
     SetCaption(chkKeysInKeyring_, t.Own("Settings.KeysInKeyring"));

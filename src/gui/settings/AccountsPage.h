@@ -4,8 +4,11 @@
 // the free or paid plan.
 
 #include <array>
+#include <string>
 
 #include <QWidget>
+
+#include "base/Keyring.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -34,14 +37,19 @@ public:
 private:
     void Build();
     void Connect();
+    void AskKeyring();
+    void ShowKeyringState();
     void ShowPlanUnit();
     QLineEdit* KeyBox(int frame) const;  // the API key box of a frame
 
     SettingsModel& model_;
     // "Keep API keys in the desktop keyring": disabled, with the reason
-    // beside it, when no keyring can be asked.
+    // beside it, when no keyring can be asked, and while it is being asked.
     QCheckBox* chkKeysInKeyring_;
     QLabel* lblKeyringUnavailable_;
+    bool keyringAnswered_ = false;
+    KeyringTrouble keyringTrouble_;
+    std::string language_ = "English";
     QString perMinute_, perDay_;
     QScrollArea* picAccounts_;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QComboBox>
+#include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
+#include "gui/common/OffGuiThread.h"
 #include "gui/common/UiTexts.h"
 #include "gui/settings/AccountsPage.h"
 #include "gui/settings/DialogTexts.h"
@@ -242,28 +244,33 @@ bool AnyStoredKey(const Settings& settings) {
     return false;
 }
 
+struct KeyringSettled {
+    bool stored = true;
+    KeyringTrouble why;
+};
+
+// The keyring's part of a save; it may wait on the keyring, so it runs on a
+// thread of its own. Only keys the user changed are written when the keys
+// were in the keyring already.
+KeyringSettled SettleKeyringOf(Keyring* keyring, const Settings& edited, const Settings& original) {
+    if (!edited.bKeysInKeyring) {
+        if (keyring != nullptr) RemoveKeysFromKeyring(*keyring);
+        return {};
+    }
+    if (keyring == nullptr) return {false, {KeyringFailure::NoSecretService, "no keyring"}};
+    KeyringSettled settled;
+    settled.stored = StoreKeysInKeyring(edited, *keyring, settled.why, &original);
+    return settled;
+}
+
 }  // namespace
 
 // The keys go to the desktop keyring before settings.ini is written without
-// them; a keyring that refuses leaves them in settings.ini, and the user is told.
-bool SettingsDialog::SettleKeyring(Settings& edited) {
-    if (!edited.bKeysInKeyring && !original_.bKeysInKeyring) return true;
-    const std::unique_ptr<Keyring> keyring = SettingsHooks().keyring ? SettingsHooks().keyring() : nullptr;
-    if (!edited.bKeysInKeyring) {
-        if (keyring) RemoveKeysFromKeyring(*keyring);
-        return true;
-    }
-    std::string why = "no desktop keyring";
-    if (keyring && StoreKeysInKeyring(edited, *keyring, why)) return true;
-    // Without a key in the boxes (the keyring could not be read at start
-    // either) the keyring keeps what it holds and stays the choice.
-    if (!AnyStoredKey(edited)) return true;
-    edited.bKeysInKeyring = false;
-    ShowMessage(this, OwnTextQ("Settings.KeyringRefused").arg(QString::fromStdString(why)));
-    return true;
-}
-
+// them; a keyring that refuses leaves them in settings.ini, and the user is
+// told. The dialog waits for the keyring with its buttons disabled, but the
+// window's thread does not.
 void SettingsDialog::Accept() {
+    if (savingToKeyring_) return;
     Settings edited = model_->settings();
     if (const auto fault =
             CheckEditedSettings(edited, [](const std::string& folder) { return FolderExists(folder); })) {
@@ -271,12 +278,53 @@ void SettingsDialog::Accept() {
         return;
     }
     SettleScheduleOptions(edited);
-    if (!SettleKeyring(edited)) return;
+    if (!edited.bKeysInKeyring && !original_.bKeysInKeyring) {
+        Save(std::move(edited));
+        return;
+    }
+    std::shared_ptr<Keyring> keyring = SettingsHooks().keyring ? SettingsHooks().keyring() : nullptr;
+    ShowSavingToKeyring(true);
+    RunOffGuiThread(
+        this, [keyring, edited, original = original_] { return SettleKeyringOf(keyring.get(), edited, original); },
+        [this, edited](KeyringSettled settled) mutable {
+            ShowSavingToKeyring(false);
+            // Without a key in the boxes (the keyring could not be read at
+            // start either) the keyring keeps what it holds and stays the choice.
+            if (!settled.stored && AnyStoredKey(edited)) {
+                qInfo("desktop keyring refused the keys: %s", settled.why.detail.c_str());
+                edited.bKeysInKeyring = false;
+                ShowMessage(this,
+                            texts_->Own("Settings.KeyringRefused")
+                                .arg(QString::fromStdString(KeyringTroubleText(settled.why, texts_->language()))));
+            }
+            Save(std::move(edited));
+        });
+}
+
+void SettingsDialog::ShowSavingToKeyring(bool saving) {
+    savingToKeyring_ = saving;
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdOK_, cmdCancel_, pages_, cmdGeneral_, cmdOutputFormat_,
+                                                            cmdAccounts_, framLanguage_})
+        control->setEnabled(!saving);
+    if (saving) {
+        releaseText_ = lblRelease_->text();
+        lblRelease_->setText(texts_->Own("Settings.KeyringSaving"));
+    } else {
+        lblRelease_->setText(releaseText_);
+    }
+}
+
+void SettingsDialog::Save(Settings edited) {
     if (!save_ || !save_(edited)) return;
     saved_ = std::move(edited);
     accepted_ = true;
     SetInterfaceLanguage(saved_.language);
     accept();
+}
+
+void SettingsDialog::reject() {
+    if (savingToKeyring_) return;  // the keyring's answer decides what is saved
+    QDialog::reject();
 }
 
 }  // namespace tv::gui

@@ -49,6 +49,9 @@ public:
     // The settings as edited; after OK, exactly what was saved.
     const Settings& EditedSettings() const;
 
+    // Cancel and Escape, except while the keys are being put in the keyring.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -59,7 +62,8 @@ private:
     void ShowHelp();
     void Accept();
     bool ReportFault(const EditFault& fault);
-    bool SettleKeyring(Settings& edited);
+    void ShowSavingToKeyring(bool saving);
+    void Save(Settings edited);
 
     Settings original_;
     SaveFunction save_;
@@ -67,6 +71,8 @@ private:
     std::unique_ptr<DialogTexts> texts_;
     Settings saved_;
     bool accepted_ = false;
+    bool savingToKeyring_ = false;
+    QString releaseText_;  // the release label, while it says the keys are being saved
     SettingsPage page_ = SettingsPage::General;
 
     QPushButton *cmdGeneral_, *cmdOutputFormat_, *cmdAccounts_;

@@ -21,21 +21,21 @@ using ::testing::HasSubstr;
 class StubKeyring : public Keyring {
 public:
     std::map<std::string, std::string> secrets;
-    std::string unavailable;
+    KeyringTrouble unavailable;
     int lookups = 0;
 
-    std::string Unavailable() override { return unavailable; }
+    KeyringTrouble Unavailable() override { return unavailable; }
     KeyringAnswer Lookup(const std::string& name) override {
         ++lookups;
         const auto found = secrets.find(name);
         if (found == secrets.end()) return {};
         return {KeyringAnswer::Outcome::Found, found->second, {}};
     }
-    bool Store(const std::string& name, const std::string& secret, std::string&) override {
+    bool Store(const std::string& name, const std::string& secret, KeyringTrouble&) override {
         secrets[name] = secret;
         return true;
     }
-    bool Remove(const std::string& name, std::string&) override {
+    bool Remove(const std::string& name, KeyringTrouble&) override {
         secrets.erase(name);
         return true;
     }
@@ -97,7 +97,7 @@ TEST_F(ApiKeyLookup, KeysFromOutsideAreUsedButNotStored) {
     settings.sEodHdAPIkey = "stored-eodhd";
     variables = {{"TALLYVANE_TIINGO_API_KEY", "env-tiingo"}, {"CREDENTIALS_DIRECTORY", credentials.path().string()}};
     test::WriteAll(credentials.path() / "eodhd-api-key", "cred-eodhd\n");
-    std::string trouble;
+    KeyringTrouble trouble;
     TakeApiKeys(settings, sources, trouble);
     EXPECT_EQ(ApiKeyOf(tiingo, settings), "env-tiingo");
     EXPECT_EQ(ApiKeyOf(*ProfileOf(DownloadSource::EodHd), settings), "cred-eodhd");
@@ -117,9 +117,9 @@ TEST_F(ApiKeyLookup, KeyringKeysLeaveTheSettingsFile) {
     settings.bKeysInKeyring = true;
     settings.sTiingoAPIkey = "old-in-file";
     keyring.secrets["tiingo-api-key"] = "in-keyring";
-    std::string trouble;
+    KeyringTrouble trouble;
     TakeApiKeys(settings, sources, trouble);
-    EXPECT_TRUE(trouble.empty());
+    EXPECT_FALSE(trouble.Any());
     EXPECT_EQ(ApiKeyOf(tiingo, settings), "in-keyring");
     const std::string text = ComposeSettingsText(settings, {});
     EXPECT_THAT(text, HasSubstr("Tiingo API key=\r\n"));
@@ -127,10 +127,46 @@ TEST_F(ApiKeyLookup, KeyringKeysLeaveTheSettingsFile) {
     EXPECT_THAT(text, ::testing::Not(HasSubstr("in-keyring")));
 
     settings.sEodHdAPIkey = "typed-eodhd";
-    std::string why;
+    KeyringTrouble why;
     ASSERT_TRUE(StoreKeysInKeyring(settings, keyring, why));
     EXPECT_EQ(keyring.secrets["eodhd-api-key"], "typed-eodhd");
     EXPECT_EQ(keyring.secrets.count("marketstack-api-key"), 0u);
+}
+
+// The keyring's answer may come late (the window reads it in the
+// background): a key from the environment still comes first, and a key the
+// user typed meanwhile stays.
+TEST_F(ApiKeyLookup, LateKeyringAnswerTakesOnlyUnchangedFields) {
+    Settings settings;
+    settings.bKeysInKeyring = true;
+    variables = {{"TALLYVANE_TIINGO_API_KEY", "env-tiingo"}};
+    keyring.secrets = {{"tiingo-api-key", "ring-tiingo"},
+                       {"eodhd-api-key", "ring-eodhd"},
+                       {"marketstack-api-key", "ring-marketstack"}};
+    TakeOutsideKeys(settings, sources);
+    const KeyFields asked = KeyFieldsOf(settings);
+    settings.sEodHdAPIkey = "typed-eodhd";
+    const KeyringKeys answer = ReadKeyringKeys(&keyring);
+    ASSERT_FALSE(answer.trouble.Any());
+    TakeKeyringKeys(settings, answer, &asked);
+    EXPECT_EQ(ApiKeyOf(tiingo, settings), "env-tiingo");
+    EXPECT_EQ(settings.sTiingoAPIkey, "ring-tiingo");  // what the Accounts page shows
+    EXPECT_EQ(ApiKeyOf(*ProfileOf(DownloadSource::EodHd), settings), "typed-eodhd");
+    EXPECT_EQ(ApiKeyOf(*ProfileOf(DownloadSource::MarketStack), settings), "ring-marketstack");
+}
+
+// A save with the keys already in the keyring writes only the keys the user
+// changed: an empty box the keyring never filled removes nothing.
+TEST_F(ApiKeyLookup, SaveWritesOnlyChangedKeysToTheKeyring) {
+    Settings before;
+    before.bKeysInKeyring = true;
+    keyring.secrets = {{"tiingo-api-key", "ring-tiingo"}, {"eodhd-api-key", "ring-eodhd"}};
+    Settings edited = before;
+    edited.sEodHdAPIkey = "typed-eodhd";
+    KeyringTrouble why;
+    ASSERT_TRUE(StoreKeysInKeyring(edited, keyring, why, &before));
+    EXPECT_EQ(keyring.secrets["tiingo-api-key"], "ring-tiingo");
+    EXPECT_EQ(keyring.secrets["eodhd-api-key"], "typed-eodhd");
 }
 
 // A keyring that cannot be asked is asked no further, and the message of a
@@ -138,10 +174,10 @@ TEST_F(ApiKeyLookup, KeyringKeysLeaveTheSettingsFile) {
 TEST_F(ApiKeyLookup, NoKeyMessageSaysWhereItLooked) {
     Settings settings;
     settings.bKeysInKeyring = true;
-    keyring.unavailable = "no desktop session (DBUS_SESSION_BUS_ADDRESS is not set)";
-    std::string trouble;
+    keyring.unavailable = {KeyringFailure::NoSessionBus, "DBUS_SESSION_BUS_ADDRESS is not set"};
+    KeyringTrouble trouble;
     TakeApiKeys(settings, sources, trouble);
-    EXPECT_EQ(trouble, keyring.unavailable);
+    EXPECT_EQ(trouble.kind, KeyringFailure::NoSessionBus);
     EXPECT_EQ(keyring.lookups, 0);
     const std::string text =
         NoKeyExplanation(&tiingo, settings, "/home/ann/.config/Tallyvane/settings.ini", trouble, sources.environment);
@@ -150,8 +186,11 @@ TEST_F(ApiKeyLookup, NoKeyMessageSaysWhereItLooked) {
                              "LoadCredential=tiingo-api-key:", "Accounts"})
         EXPECT_THAT(text, HasSubstr(part));
     settings.language = "Nederlands";
-    EXPECT_THAT(NoKeyExplanation(nullptr, settings, "x", "", sources.environment),
+    EXPECT_THAT(NoKeyExplanation(nullptr, settings, "x", {}, sources.environment),
                 HasSubstr("sleutelbos van het bureaublad"));
+    // The reason the keyring could not be asked is Dutch too.
+    EXPECT_THAT(NoKeyExplanation(nullptr, settings, "x", trouble, sources.environment),
+                HasSubstr("geen bureaubladsessie"));
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/Keyring.h"
@@ -138,20 +141,58 @@ QStringList Shown() {
 struct KeyringStub : tv::Keyring {
     std::shared_ptr<std::map<std::string, std::string>> secrets =
         std::make_shared<std::map<std::string, std::string>>();
-    std::string unavailable;
-    std::string Unavailable() override { return unavailable; }
+    tv::KeyringTrouble unavailable;
+    tv::KeyringTrouble Unavailable() override { return unavailable; }
     tv::KeyringAnswer Lookup(const std::string& name) override {
         const auto found = secrets->find(name);
         if (found == secrets->end()) return {};
         return {tv::KeyringAnswer::Outcome::Found, found->second, {}};
     }
-    bool Store(const std::string& name, const std::string& secret, std::string&) override {
+    bool Store(const std::string& name, const std::string& secret, tv::KeyringTrouble&) override {
         (*secrets)[name] = secret;
         return true;
     }
-    bool Remove(const std::string& name, std::string&) override {
+    bool Remove(const std::string& name, tv::KeyringTrouble&) override {
         secrets->erase(name);
         return true;
+    }
+};
+
+// A keyring that answers only when the test lets it go (or after a long
+// while, so a window that waits for it fails the test instead of hanging),
+// as one does that waits for an unlock prompt nobody sees.
+struct KeyringGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int calls = 0;
+
+    void Wait() {
+        std::unique_lock lock(mutex);
+        ++calls;
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+    }
+    void Open() {
+        const std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    int Calls() {
+        const std::lock_guard lock(mutex);
+        return calls;
+    }
+};
+
+struct GatedKeyring : KeyringStub {
+    std::shared_ptr<KeyringGate> gate;
+    explicit GatedKeyring(std::shared_ptr<KeyringGate> g) : gate(std::move(g)) {}
+    tv::KeyringTrouble Unavailable() override {
+        gate->Wait();
+        return KeyringStub::Unavailable();
+    }
+    bool Store(const std::string& name, const std::string& secret, tv::KeyringTrouble& why) override {
+        gate->Wait();
+        return KeyringStub::Store(name, secret, why);
     }
 };
 
@@ -339,12 +380,12 @@ private slots:
         Recorder recorder;
         SettingsDialog dialog(Base(), folders_, recorder.Function());
         auto* box = Find<QCheckBox>(dialog, "chkKeysInKeyring");
-        QVERIFY(box->isEnabled());
+        QTRY_VERIFY(box->isEnabled());
         QCOMPARE(box->text(), QStringLiteral("Keep API keys in the desktop keyring"));
         Click(dialog, "chkKeysInKeyring");
         Click(dialog, "cmdOK");
+        QTRY_COMPARE(recorder.saved.size(), std::size_t{1});
         QCOMPARE(Shown(), QStringList{});
-        QCOMPARE(recorder.saved.size(), std::size_t{1});
         QVERIFY(recorder.saved[0].bKeysInKeyring);
         QCOMPARE(S((*secrets)["alphavantage-api-key"]), QStringLiteral("AVKEY"));
         const std::string text = tv::ComposeSettingsText(recorder.saved[0], {});
@@ -353,16 +394,121 @@ private slots:
         tv::gui::SettingsHooks().keyring = {};
     }
 
+    // The reason beside the disabled check box is the program's own text in
+    // the dialog's language, and follows the language box; the technical
+    // detail is not shown.
+    void keyringThatCannotBeAskedDisablesTheCheckBox_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("dutch");
+        QTest::newRow("no session bus") << int(tv::KeyringFailure::NoSessionBus)
+                                        << QStringLiteral("no desktop session (DBUS_SESSION_BUS_ADDRESS is not set)")
+                                        << QStringLiteral(
+                                               "geen bureaubladsessie (DBUS_SESSION_BUS_ADDRESS is niet ingesteld)");
+        QTest::newRow("no secret service")
+            << int(tv::KeyringFailure::NoSecretService)
+            << QStringLiteral("no desktop keyring (Secret Service) runs in this session")
+            << QStringLiteral("in deze sessie draait geen sleutelbos van het bureaublad (Secret Service)");
+        QTest::newRow("locked") << int(tv::KeyringFailure::Denied)
+                                << QStringLiteral("the desktop keyring is locked or refused access")
+                                << QStringLiteral(
+                                       "de sleutelbos van het bureaublad is vergrendeld of weigerde de toegang");
+        QTest::newRow("timed out") << int(tv::KeyringFailure::TimedOut)
+                                   << QStringLiteral("the desktop keyring did not answer within 3 seconds")
+                                   << QStringLiteral(
+                                          "de sleutelbos van het bureaublad antwoordde niet binnen 3 seconden");
+        QTest::newRow("other") << int(tv::KeyringFailure::Other)
+                               << QStringLiteral("the desktop keyring reported an error")
+                               << QStringLiteral("de sleutelbos van het bureaublad meldde een fout");
+    }
     void keyringThatCannotBeAskedDisablesTheCheckBox() {
-        tv::gui::SettingsHooks().keyring = [] {
+        QFETCH(int, kind);
+        QFETCH(QString, english);
+        QFETCH(QString, dutch);
+        tv::gui::SettingsHooks().keyring = [kind] {
             auto stub = std::make_unique<KeyringStub>();
-            stub->unavailable = "no desktop session (DBUS_SESSION_BUS_ADDRESS is not set)";
+            stub->unavailable = {tv::KeyringFailure(kind), "org.freedesktop.DBus.Error.Technical: detail"};
             return std::unique_ptr<tv::Keyring>(std::move(stub));
         };
+        Settings start = Base();
+        start.language = "Nederlands";
+        SettingsDialog dialog(start, folders_, Recorder().Function());
+        dialog.OpenPage(tv::SettingsPage::Accounts);
+        dialog.show();
+        auto* box = Find<QCheckBox>(dialog, "chkKeysInKeyring");
+        auto* reason = Find<QLabel>(dialog, "lblKeyringUnavailable");
+        QTRY_COMPARE(reason->text(), dutch);
+        QVERIFY(!box->isEnabled());
+        QVERIFY(reason->isVisible());
+        QCOMPARE(box->accessibleDescription(), dutch);
+        // Pictures for the documentation; only when asked for.
+        const QByteArray folder = qgetenv("TALLYVANE_SCREENSHOTS");
+        if (!folder.isEmpty() && kind == int(tv::KeyringFailure::NoSessionBus))
+            QVERIFY(dialog.grab().save(QString::fromLocal8Bit(folder) + "/accounts-keyring-unavailable-nl.png"));
+        dialog.OpenPage(tv::SettingsPage::General);
+        Choose(dialog, "cboTaal", QStringLiteral("English"));
+        QCOMPARE(reason->text(), english);
+        tv::gui::SettingsHooks().keyring = {};
+    }
+
+    // The dialog opens at once while the keyring is silent: the check box
+    // waits, disabled and saying so, and follows the keyring's answer.
+    void dialogOpensWhileTheKeyringIsSilent() {
+        auto gate = std::make_shared<KeyringGate>();
+        tv::gui::SettingsHooks().keyring = [gate] { return std::unique_ptr<tv::Keyring>(new GatedKeyring(gate)); };
+        SettingsDialog dialog(Base(), folders_, Recorder().Function());
+        dialog.OpenPage(tv::SettingsPage::Accounts);
+        dialog.show();
+        auto* box = Find<QCheckBox>(dialog, "chkKeysInKeyring");
+        auto* reason = Find<QLabel>(dialog, "lblKeyringUnavailable");
+        QVERIFY(!box->isEnabled());
+        QCOMPARE(reason->text(), QStringLiteral("Checking the desktop keyring…"));
+        // The window answers meanwhile: a person types a key.
+        QTRY_COMPARE(gate->Calls(), 1);
+        Type(dialog, "txtAPIkeyTiingo", QStringLiteral("TYPED"));
+        QCOMPARE(Find<QLineEdit>(dialog, "txtAPIkeyTiingo")->text(), QStringLiteral("TYPED"));
+        QVERIFY(!box->isEnabled());
+        gate->Open();
+        QTRY_VERIFY(box->isEnabled());
+        QVERIFY(reason->isHidden());
+        tv::gui::SettingsHooks().keyring = {};
+    }
+
+    // OK with the keys going to a silent keyring: the dialog stays usable
+    // as a window (its buttons wait) and saves once the keyring answered.
+    void okWaitsForTheKeyringWithoutBlocking() {
+        auto gate = std::make_shared<KeyringGate>();
+        auto secrets = std::make_shared<std::map<std::string, std::string>>();
+        tv::gui::SettingsHooks().keyring = [gate, secrets] {
+            auto keyring = std::make_unique<GatedKeyring>(gate);
+            keyring->secrets = secrets;
+            return std::unique_ptr<tv::Keyring>(std::move(keyring));
+        };
         Recorder recorder;
-        SettingsDialog dialog(Base(), folders_, recorder.Function());
-        QVERIFY(!Find<QCheckBox>(dialog, "chkKeysInKeyring")->isEnabled());
-        QVERIFY(Find<QLabel>(dialog, "lblKeyringUnavailable")->text().contains(QStringLiteral("DBUS_SESSION")));
+        Settings start = Base();
+        start.bKeysInKeyring = true;
+        SettingsDialog dialog(start, folders_, recorder.Function());
+        dialog.show();
+        gate->Open();  // the page's question
+        QTRY_VERIFY(Find<QCheckBox>(dialog, "chkKeysInKeyring")->isEnabled());
+        auto reopened = std::make_shared<KeyringGate>();
+        tv::gui::SettingsHooks().keyring = [reopened, secrets] {
+            auto keyring = std::make_unique<GatedKeyring>(reopened);
+            keyring->secrets = secrets;
+            return std::unique_ptr<tv::Keyring>(std::move(keyring));
+        };
+        Type(dialog, "txtAPIkeyTiingo", QStringLiteral("NEWKEY"));
+        Click(dialog, "cmdOK");
+        QVERIFY(recorder.saved.empty());
+        QVERIFY(!Find<QToolButton>(dialog, "cmdOK")->isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Escape);  // no Cancel while the keys are on their way
+        QVERIFY(dialog.isVisible());
+        reopened->Open();
+        QTRY_COMPARE(recorder.saved.size(), std::size_t{1});
+        QCOMPARE(S((*secrets)["tiingo-api-key"]), QStringLiteral("NEWKEY"));
+        // The Alpha Vantage key the user did not touch is not written again.
+        QCOMPARE(secrets->count("alphavantage-api-key"), std::size_t{0});
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         tv::gui::SettingsHooks().keyring = {};
     }
 
