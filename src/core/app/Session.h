@@ -6,6 +6,7 @@
 // changed happen here once; the front ends show the session and hand it the
 // person's choices.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ private:
     ErrorHandlerOptions errorOptions_;
     std::unique_ptr<ErrorHandler> errors_;
     TodayClock today_ = LocalClock();
-    int searchesDuringRun_[3] = {0, 0, 0};  // ticker searches while a run goes, by service
+    std::map<int, long> searchesDuringRun_;  // ticker searches while a run goes, by search button
 };
 
 }  // namespace tv
