@@ -18,7 +18,7 @@ namespace tv {
 // A text of the page: a line of the language tables or one of the program's
 // own texts (by its id, e.g. "Settings.FrameEodhd").
 struct PageText {
-    std::optional<TextId> line;
+    std::optional<TextId> line = std::nullopt;
     const char* own = nullptr;
 };
 
