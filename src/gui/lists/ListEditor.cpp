@@ -674,9 +674,9 @@ void ListEditor::StartSearch() {
     const SearchService service = SearchServiceFromIndex(searchSource_);
     std::vector<std::string> notices;
     const ServiceBases bases = ServiceBasesFromEnvironment(ProcessEnvironment(), notices);
-    SearchRequest request = MakeSearchRequest(service, S(txtSearchField_->text()),
-                                              OffersBondsOnly(service) && chkBonds_->isChecked(), settings_,
-                                              bases, MakeUserAgent(ProgramVersion{}));
+    SearchRequest request =
+        MakeSearchRequest(service, S(txtSearchField_->text()), OffersBondsOnly(service) && chkBonds_->isChecked(),
+                          settings_, bases, MakeUserAgent(ProgramVersion{}));
     searchStop_ = std::make_shared<std::atomic<bool>>(false);
     request.stop = searchStop_.get();
 

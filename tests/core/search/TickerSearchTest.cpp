@@ -33,17 +33,13 @@ TEST(TickerSearchUrl, TextAndKeyArePercentEncoded) {
         const char* url;
     };
     const Case cases[] = {
-        {S::Tiingo, "apple inc", "k1", false,
-         "/tiingo/utilities/search?query=apple%20inc&format=csv&token=k1"},
+        {S::Tiingo, "apple inc", "k1", false, "/tiingo/utilities/search?query=apple%20inc&format=csv&token=k1"},
         {S::AlphaVantage, "apple inc", "k2", false,
          "/query?function=SYMBOL_SEARCH&keywords=apple%20inc&apikey=k2&datatype=csv"},
-        {S::EodHd, "apple inc", "k3", false,
-         "/api/search/apple%20inc?api_token=k3&limit=100&bonds_only=0&fmt=json"},
-        {S::EodHd, "US912828", "k3", true,
-         "/api/search/US912828?api_token=k3&limit=100&bonds_only=1&fmt=json"},
+        {S::EodHd, "apple inc", "k3", false, "/api/search/apple%20inc?api_token=k3&limit=100&bonds_only=0&fmt=json"},
+        {S::EodHd, "US912828", "k3", true, "/api/search/US912828?api_token=k3&limit=100&bonds_only=1&fmt=json"},
         // "&", "#", "/" and ".." in the text or key cannot change the request.
-        {S::Tiingo, "AT&T#1", "a&b", false,
-         "/tiingo/utilities/search?query=AT%26T%231&format=csv&token=a%26b"},
+        {S::Tiingo, "AT&T#1", "a&b", false, "/tiingo/utilities/search?query=AT%26T%231&format=csv&token=a%26b"},
         {S::EodHd, "..", "k", false, "/api/search/%2E%2E?api_token=k&limit=100&bonds_only=0&fmt=json"},
         {S::EodHd, "a/b", "k", false, "/api/search/a%2Fb?api_token=k&limit=100&bonds_only=0&fmt=json"},
     };
