@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,7 +169,7 @@ TEST(ServiceRegistry, AccountFieldsAreCompleteAndTheirNamesDistinct) {
         EXPECT_EQ(SettingsKeyValue(*key, {.settings = settings}), "MARKER");
 
         // Every limit box has its unit; an editable one its settings key.
-        std::set<long Settings::*> limitFields;
+        std::vector<long Settings::*> limitFields;
         for (const AccountLimitField& limit : a.limits) {
             add(controls, std::string_view(limit.boxName));
             add(controls, std::string_view(limit.unitName));
@@ -181,11 +182,12 @@ TEST(ServiceRegistry, AccountFieldsAreCompleteAndTheirNamesDistinct) {
             ASSERT_NE(limitKey, nullptr) << limit.limit->name;
             settings.*limit.limit->field = 4321;
             EXPECT_EQ(SettingsKeyValue(*limitKey, {.settings = settings}), "4321");
-            limitFields.insert(limit.limit->field);
+            limitFields.push_back(limit.limit->field);
         }
         // The limits a run paces itself by can be set on the page.
         for (const auto field : {p.perMinuteLimit, p.perHourLimit})
-            if (field != nullptr) EXPECT_TRUE(limitFields.contains(field));
+            if (field != nullptr)
+                EXPECT_NE(std::find(limitFields.begin(), limitFields.end(), field), limitFields.end());
     }
     ASSERT_EQ(positions.size(), RegisteredServices().size());
     EXPECT_EQ(*positions.begin(), 0);
