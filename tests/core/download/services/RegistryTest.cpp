@@ -185,9 +185,11 @@ TEST(ServiceRegistry, AccountFieldsAreCompleteAndTheirNamesDistinct) {
             limitFields.push_back(limit.limit->field);
         }
         // The limits a run paces itself by can be set on the page.
-        for (const auto field : {p.perMinuteLimit, p.perHourLimit})
-            if (field != nullptr)
+        for (const auto field : {p.perMinuteLimit, p.perHourLimit}) {
+            if (field != nullptr) {
                 EXPECT_NE(std::find(limitFields.begin(), limitFields.end(), field), limitFields.end());
+            }
+        }
     }
     ASSERT_EQ(positions.size(), RegisteredServices().size());
     EXPECT_EQ(*positions.begin(), 0);
