@@ -76,8 +76,12 @@ std::vector<OutputFormatItem> OutputFormatItems(std::string_view outputFormat) {
     for (std::size_t k = 0; k + 1 < items.size(); k += 2) {
         const std::string_view name = items[k];
         const std::string_view value = items[k + 1];
-        const int index = name == kTextFieldName ? kFixedTextItem : IndexOfFieldName(name);
-        if (index == kFixedTextItem || index >= 0) out.push_back({index, name, value});
+        if (name == kTextFieldName) {
+            out.push_back({kFixedTextItem, name, value});
+            continue;
+        }
+        const int index = IndexOfFieldName(name);
+        if (index >= 0) out.push_back({index, name, value});
     }
     return out;
 }

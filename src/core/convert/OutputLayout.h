@@ -60,7 +60,7 @@ LayoutReading ReadQuoteFileLayout(const Settings& settings);
 // text as written, and the fixed text (index kFixedTextItem), in their
 // order; unknown names and an odd last item are left out. The one reader of
 // the string: every other use of it goes through this.
-inline constexpr int kFixedTextItem = -1;
+inline constexpr int kFixedTextItem = -2;  // not -1, which no field has
 struct OutputFormatItem {
     int index;  // standard index of the field, or kFixedTextItem
     std::string_view name;
