@@ -35,20 +35,11 @@ set(allowed
   core/model/CounterTime.cpp
   core/app/RunDownload.h
   core/app/RunDownload.cpp
-  gui/main/MainWindowWiring.cpp
-  # The source enumeration that requests, tests and the main window share.
+  # The profile id of the services (DownloadSource): a lower layer than the
+  # services needs it, and requests and tests name sources by it.
   core/model/DownloadSource.h
   # Language-table line names (the tables' own lines name the services).
   core/i18n/TextIds.h
-  # Not yet read from the registry: the ticker search's own service list and
-  # the windows that show it, and the Accounts page's per-service controls.
-  core/search/TickerSearch.h
-  gui/lists/ListEditor.h
-  gui/lists/ListEditor.cpp
-  gui/main/MainWindow.h
-  gui/main/MainWindow.cpp
-  gui/settings/AccountsPage.h
-  gui/settings/AccountsPage.cpp
 )
 
 # Layers below the services layer: they must not include a service folder.

@@ -187,12 +187,9 @@ void Session::ApplyRunChanges(const RunChanges& changes) {
     changes.ApplyTo(state_.settings);
     // The run counted from the counters it started with: searches made in
     // the meantime count on top.
-    for (int index = 0; index < static_cast<int>(std::size(searchesDuringRun_)); ++index) {
-        if (searchesDuringRun_[index] == 0) continue;
-        state_.settings.*ProfileOf(SourceOfSearch(static_cast<SearchService>(index)))->usage.counter +=
-            searchesDuringRun_[index];
-    }
-    std::fill(std::begin(searchesDuringRun_), std::end(searchesDuringRun_), 0);
+    for (const auto& [index, count] : searchesDuringRun_)
+        state_.settings.*ProfileOf(SourceOfSearch(static_cast<SearchService>(index)))->usage.counter += count;
+    searchesDuringRun_.clear();
     state_.missing.bDontShowFailures = changes.bDontShowFailures;
     state_.missing.bDontShowNoQuotes = changes.bDontShowNoQuotes;
 }

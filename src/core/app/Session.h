@@ -7,6 +7,7 @@
 // person's choices.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,7 +188,7 @@ private:
     ErrorHandlerOptions errorOptions_;
     std::unique_ptr<ErrorHandler> errors_;
     TodayClock today_ = LocalClock();
-    int searchesDuringRun_[3] = {0, 0, 0};  // ticker searches while a run goes, by service
+    std::map<int, long> searchesDuringRun_;  // ticker searches while a run goes, by search button
 };
 
 }  // namespace tv

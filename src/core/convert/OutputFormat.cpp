@@ -6,45 +6,10 @@
 #include <stdexcept>
 
 #include "base/TextLines.h"
+#include "convert/OutputLayout.h"
 #include "convert/TextScan.h"
 
 namespace tv {
-namespace {
-
-// Standard index of a field name of the output format (exact letter case).
-int IndexOfFieldName(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, int>, 10> kNames = {{
-        {"Date", kDateIndex},
-        {"Open", kOpenIndex},
-        {"High", kHighIndex},
-        {"Low", kLowIndex},
-        {"Close", kCloseIndex},
-        {"OI", kOiIndex},
-        {"Volume", kVolumeIndex},
-        {"Name", kNameIndex},
-        {"Code", kCodeIndex},
-        {"Text", kTextIndex},
-    }};
-    for (const auto& [text, index] : kNames)
-        if (text == name) return index;
-    return -1;
-}
-
-std::int16_t ColumnNumber(std::string_view text) {
-    const std::string_view t = TrimBlanks(text);
-    bool negative = false;
-    std::string_view digits = t;
-    if (!digits.empty() && digits.front() == '-') {
-        negative = true;
-        digits.remove_prefix(1);
-    }
-    if (!IsDigits(digits) || digits.size() > 4)
-        throw AppError(13, "Type mismatch: column '" + std::string(text) + "' is not a number");
-    const auto value = static_cast<std::int16_t>(LeadingNumber(digits));
-    return negative ? static_cast<std::int16_t>(-value) : value;
-}
-
-}  // namespace
 
 bool ColumnMap::HasIndex(int standardIndex) const {
     for (const auto& p : pairs)
@@ -57,20 +22,13 @@ bool CreateOutputLine(std::string_view strOutputFormat, std::string& columnLine,
     return Guarded(errors, trap, false, [&] {
         trap.checkpoint = 5;
         std::string map;
-        std::vector<std::string_view> items;
-        SplitFields(strOutputFormat, ',', items);
-        for (std::size_t k = 0; k + 1 < items.size(); k += 2) {
-            const std::string_view name = items[k];
-            const std::string_view value = items[k + 1];
-            if (name == "TextField") {
-                map.append("TextField=").append(value).append(",");
-                continue;
-            }
-            const int index = IndexOfFieldName(name);
-            if (index < 0) continue;
-            map.append(std::to_string(index)).append("=").append(value).append(",");
+        for (const auto& [index, name, value] : OutputFormatItems(strOutputFormat)) {
+            if (!map.empty()) map.push_back(',');
+            if (index == kFixedTextItem)
+                map.append("TextField=").append(value);
+            else
+                map.append(std::to_string(index)).append("=").append(value);
         }
-        if (!map.empty() && map.back() == ',') map.pop_back();
         columnLine = std::move(map);
         return true;
     });
@@ -91,32 +49,10 @@ std::string_view RoundedToWhole(std::string_view number, char (&buffer)[24]) {
 
 }  // namespace
 
-ColumnMap BuildColumnMap(std::string_view columnLine) {
-    ColumnMap map;
-    std::vector<std::string_view> items;
-    SplitFields(columnLine, ',', items);
-    for (std::string_view item : items) {
-        if (item.empty()) continue;
-        const std::size_t eq = item.find('=');
-        const std::string_view first = item.substr(0, eq);
-        const std::string_view second = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
-        if (first == "TextField") {
-            map.fixedText = second == "HH:MM" ? "00:00" : std::string(second);
-            continue;
-        }
-        const std::int16_t index = ColumnNumber(first);
-        const std::int16_t column = ColumnNumber(second);
-        map.pairs.emplace_back(index, column);
-        if (column > map.highestColumn) map.highestColumn = column;
-    }
-    return map;
-}
-
 ColumnMap ColumnMapOfOutputFormat(std::string_view strOutputFormat) {
-    NullErrorSink quiet;
-    std::string text;
-    CreateOutputLine(strOutputFormat, text, quiet);
-    return BuildColumnMap(text);
+    LayoutReading reading = ReadOutputColumns(strOutputFormat);
+    if (!reading.layout) throw AppError(reading.fault.number, reading.fault.description);
+    return std::move(reading.layout->columns);
 }
 
 std::string MakeOutputLine(const std::vector<std::string_view>& fields, const ColumnMap& map,

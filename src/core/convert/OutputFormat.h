@@ -43,11 +43,8 @@ struct ColumnMap {
     bool HasIndex(int standardIndex) const;
 };
 
-// Reads the column map text; "HH:MM" as fixed text becomes "00:00". Throws
-// on a column that is not a number (callers trap it).
-ColumnMap BuildColumnMap(std::string_view columnLine);
-
-// The column map of an output format string (both steps at once).
+// The column map of an output format string, read by the output layout's
+// reader (convert/OutputLayout.h). Throws the reader's fault as an AppError.
 ColumnMap ColumnMapOfOutputFormat(std::string_view strOutputFormat);
 
 // One output line: the fields placed in their columns, up to the highest

@@ -69,21 +69,32 @@ int QuoteFileLayout::ColumnOf(int standardIndex) const {
     return columnOf[static_cast<std::size_t>(standardIndex)];
 }
 
-LayoutReading ReadQuoteFileLayout(const Settings& settings) {
-    LayoutReading reading;
-    QuoteFileLayout layout;
-    layout.columnOf.fill(-1);
+std::vector<OutputFormatItem> OutputFormatItems(std::string_view outputFormat) {
+    std::vector<OutputFormatItem> out;
     std::vector<std::string_view> items;
-    SplitFields(settings.strOutputFormat, ',', items);
+    SplitFields(outputFormat, ',', items);
     for (std::size_t k = 0; k + 1 < items.size(); k += 2) {
         const std::string_view name = items[k];
         const std::string_view value = items[k + 1];
         if (name == kTextFieldName) {
-            layout.columns.fixedText = value == "HH:MM" ? "00:00" : std::string(value);
+            out.push_back({kFixedTextItem, name, value});
             continue;
         }
         const int index = IndexOfFieldName(name);
-        if (index < 0) continue;
+        if (index >= 0) out.push_back({index, name, value});
+    }
+    return out;
+}
+
+LayoutReading ReadOutputColumns(std::string_view outputFormat) {
+    LayoutReading reading;
+    QuoteFileLayout layout;
+    layout.columnOf.fill(-1);
+    for (const auto& [index, name, value] : OutputFormatItems(outputFormat)) {
+        if (index == kFixedTextItem) {
+            layout.columns.fixedText = value == "HH:MM" ? "00:00" : std::string(value);
+            continue;
+        }
         const std::optional<int> column = ColumnNumber(value);
         if (!column) {
             reading.fault = {13, "Type mismatch: the output format gives " + std::string(name) + " the column '" +
@@ -101,6 +112,14 @@ LayoutReading ReadQuoteFileLayout(const Settings& settings) {
         if (first < 0) first = static_cast<std::int16_t>(*column);
         layout.numberColumn[static_cast<std::size_t>(*column)] = IsNumberField(index);
     }
+    reading.layout = std::move(layout);
+    return reading;
+}
+
+LayoutReading ReadQuoteFileLayout(const Settings& settings) {
+    LayoutReading reading = ReadOutputColumns(settings.strOutputFormat);
+    if (!reading.layout) return reading;
+    QuoteFileLayout& layout = *reading.layout;
     layout.columns.wholeVolumes = WholeNumberVolumes(settings);
     layout.dateFormat = settings.strOutputDateFormat;
     layout.dateLayout = ParseDateLayout(settings.strOutputDateFormat);
@@ -112,7 +131,6 @@ LayoutReading ReadQuoteFileLayout(const Settings& settings) {
     layout.ascendingDates = settings.bAscendingDates;
     layout.files = FileLayoutOf(settings);
     layout.language = settings.language;
-    reading.layout = std::move(layout);
     return reading;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/DayNumber.h"
 #include "base/Guarded.h"
@@ -54,6 +55,23 @@ struct LayoutReading {
     ErrorInfo fault;  // number and text for the error log, when there is no layout
 };
 LayoutReading ReadQuoteFileLayout(const Settings& settings);
+
+// The items of an output format string that name a field, with their column
+// text as written, and the fixed text (index kFixedTextItem), in their
+// order; unknown names and an odd last item are left out. The one reader of
+// the string: every other use of it goes through this.
+inline constexpr int kFixedTextItem = -2;  // not -1, which no field has
+struct OutputFormatItem {
+    int index;  // standard index of the field, or kFixedTextItem
+    std::string_view name;
+    std::string_view value;
+};
+std::vector<OutputFormatItem> OutputFormatItems(std::string_view outputFormat);
+
+// Only the columns of an output format string (columns, columnOf and
+// numberColumn of the layout; the rest stays as a fresh layout has it), or
+// the fault, as ReadQuoteFileLayout reads them.
+LayoutReading ReadOutputColumns(std::string_view outputFormat);
 
 // The same, throwing the fault as an AppError (for callers inside a trap).
 QuoteFileLayout QuoteFileLayoutOf(const Settings& settings);

@@ -152,19 +152,6 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
     });
 }
 
-long DateColumnOfOutputFormat(std::string_view outputFormat) {
-    std::vector<std::string_view> items;
-    SplitFields(outputFormat, ',', items);
-    for (std::size_t k = 0; k + 1 < items.size(); k += 2) {
-        if (EqualsNoCase(TrimBlanks(items[k]), "Date")) {
-            const std::string_view value = TrimBlanks(items[k + 1]);
-            if (!IsDigits(value)) return -1;
-            return static_cast<long>(LeadingNumber(value));
-        }
-    }
-    return -1;
-}
-
 bool SortQuotedata(std::string& text, const Settings& settings, UserInterface& ui, ErrorSink& errors,
                    std::string* scratch) {
     // A layout that cannot be read has been reported by the conversion; its

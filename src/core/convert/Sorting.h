@@ -64,8 +64,4 @@ bool SortQuotedata(std::string& text, const Settings& settings, UserInterface& u
 bool SortQuotedata(std::string& text, const QuoteFileLayout& layout, UserInterface& ui, ErrorSink& errors,
                    std::string* scratch = nullptr, const std::vector<std::int32_t>* lineKeys = nullptr);
 
-// The column of the "Date" field in an output format string, or -1. Reads
-// the name in any letter case; the output layout itself reads it exactly.
-long DateColumnOfOutputFormat(std::string_view outputFormat);
-
 }  // namespace tv

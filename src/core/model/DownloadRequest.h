@@ -51,10 +51,6 @@ struct DownloadRequest {
     // run: dates filled in, the API key still a marker (the key is added as
     // each request is sent).
     std::string sUrlTemplate;
-    // Fund lines the URL list is built from, and one URL (path and query,
-    // empty for a line without a code) per fund line, index for index.
-    std::vector<std::string> aFundLines;
-    std::vector<std::string> aUrls;
 };
 
 }  // namespace tv

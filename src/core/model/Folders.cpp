@@ -172,19 +172,6 @@ void ReadTempFolder(const std::optional<std::string>& value, const ProgramFolder
     if (!FolderExists(settings.temporaryFolder)) EnsureTempFolder(folders, settings, errors);
 }
 
-void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFolders& folders, Settings& settings,
-                         bool& corrected, ErrorSink& errors) {
-    const auto lookup = [&](std::string_view key) -> std::optional<std::string> {
-        std::string value;
-        if (!ReadSettings(lines, key, value)) return std::nullopt;
-        return value;
-    };
-    ReadStorageFolder(lookup("OpslagPad"), folders, settings, corrected, errors);
-    ReadTempFolder(lookup("TempPad"), folders, settings, errors);
-    const auto perList = lookup("Bestanden per map opslaan");
-    settings.bSavePerDir = perList && TextToBool(*perList).value_or(false);
-}
-
 void EnsureTempFolder(const ProgramFolders& folders, Settings& settings, ErrorSink& errors) {
     if (FolderExists(folders.sSystemTempFolder)) {
         settings.temporaryFolder = folders.sSystemTempFolder;

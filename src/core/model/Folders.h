@@ -65,11 +65,6 @@ bool EnsureFolder(const std::string& folder, ErrorSink& errors);
 // The storage folder used when none is set: documents & "Tallyvane Downloads/".
 std::string DefaultStorageFolder(const ProgramFolders& folders);
 
-// Storage and temporary folder from the settings lines, validated; sets
-// corrected when the storage folder had to be replaced by the default.
-void ReadStorageSettings(const std::vector<std::string>& lines, const ProgramFolders& folders, Settings& settings,
-                         bool& corrected, ErrorSink& errors);
-
 // The storage folder from the value of "OpslagPad" (nothing when the key is
 // missing): a missing, empty or no longer existing folder becomes the
 // default, which is created, and corrected is set.

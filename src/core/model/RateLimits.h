@@ -26,8 +26,9 @@ inline constexpr RateLimitKey kAlphaVantageRateLimit{"Alpha Vantage Rate Limit",
 inline constexpr RateLimitKey kMarketDataRateLimit{"Market Data Rate Limit", &Settings::lMarketDataRateLimit, "100", 0};
 inline constexpr RateLimitKey kEodHdRateLimit{"EODHD Rate Limit", &Settings::lEodHdRateLimit, "20", 20};
 
-// What a limit box's text means: its whole number, or the box's fallback
-// when it holds none (empty, or not a number).
+// What a limit box's text means: its whole number, read by the settings
+// reader's rule (base/Numbers.h), or the box's fallback when it holds none
+// (empty, or not a number).
 long RateLimitFromBox(const RateLimitKey& key, std::string_view text);
 
 }  // namespace tv

@@ -129,6 +129,22 @@ DownloadSource SourceOfSearch(SearchService service) { return SearchingService(s
 
 std::string_view SearchServiceName(SearchService service) { return SearchingService(service).profile.displayName; }
 
+int SearchServiceCount() {
+    int count = 0;
+    for (const Service* registered : RegisteredServices())
+        if (registered->search != nullptr) ++count;
+    return count;
+}
+
+SearchService SearchServiceOf(DownloadSource source) {
+    for (const Service* registered : RegisteredServices())
+        if (registered->search != nullptr && registered->profile.source == source)
+            return static_cast<SearchService>(registered->search->editorButton);
+    return SearchService{};
+}
+
+bool OffersBondsOnly(SearchService service) { return SearchParts(service).offersBondsOnly; }
+
 SearchService SearchServiceFromIndex(int index) {
     for (const Service* registered : RegisteredServices())
         if (registered->search != nullptr && registered->search->editorButton == index)

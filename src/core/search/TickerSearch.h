@@ -18,10 +18,21 @@
 
 namespace tv {
 
-// The services that offer a search, by the editor's option button (the
-// index a service's search parts give); what each one asks and answers
-// stands in its folder under download/services/.
-enum class SearchService { Tiingo = 0, AlphaVantage = 1, EodHd = 2 };
+// A service that offers a search, by the list editor's search button: the
+// index its search parts give (TickerSearchParts::editorButton, from 0).
+// What each one asks and answers stands in its folder under
+// download/services/; the registry says which services there are.
+enum class SearchService : int {};
+
+// How many services offer a search (the editor's search buttons).
+int SearchServiceCount();
+
+// The search of a download source; the first button's for a source that
+// offers none.
+SearchService SearchServiceOf(DownloadSource source);
+
+// Whether the service's search can ask for bonds only.
+bool OffersBondsOnly(SearchService service);
 
 // The download source whose profile (name, key, base, counter) a search uses.
 DownloadSource SourceOfSearch(SearchService service);
@@ -66,7 +77,7 @@ std::string MakeSearchUrl(SearchService service, std::string_view text, std::str
 // The API key of the service from the settings.
 const std::string& SearchKey(SearchService service, const Settings& settings);
 
-// The base address ("https://api.tiingo.com") of the service.
+// The base address (scheme, host and port) of the service.
 std::string SearchBase(SearchService service, const ServiceBases& bases);
 
 // Reads an answer of the service: CSV with a title line (columns are found by
@@ -86,7 +97,7 @@ void CountSearchRequest(SearchService service, Settings& counters);
 // Everything a search needs, taken by value so a search can run on another
 // thread while the window goes on.
 struct SearchRequest {
-    SearchService service = SearchService::Tiingo;
+    SearchService service{};  // the first search button's
     std::string text;
     bool bondsOnly = false;
     std::string apiKey;

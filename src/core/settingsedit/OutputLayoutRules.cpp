@@ -37,8 +37,6 @@ int FieldIndex(std::string_view name) {
 
 }  // namespace
 
-std::string_view LayoutFieldName(LayoutField field) { return kFieldNames[static_cast<std::size_t>(field)]; }
-
 std::string BuildOutputFormat(const OutputLayout& layout) {
     std::string format;
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {

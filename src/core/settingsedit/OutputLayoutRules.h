@@ -14,9 +14,6 @@ namespace tv {
 enum class LayoutField { Name, Code, Text, Date, Open, High, Low, Close, Volume, OI };
 inline constexpr int kLayoutFieldCount = 10;
 
-// "Name", "Code", "Text", ... as written in the format string.
-std::string_view LayoutFieldName(LayoutField field);
-
 struct FieldColumn {
     bool ticked = false;
     std::string column;  // as typed

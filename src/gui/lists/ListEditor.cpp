@@ -198,15 +198,15 @@ void ListEditor::BuildControls() {
 
     framSearchTicker_ = new QGroupBox(this);
     framSearchTicker_->setObjectName("framSearchTicker");
-    const char* sourceNames[] = {"optSearchSource0", "optSearchSource1", "optSearchSource2"};
-    for (int i = 0; i < 3; ++i) {
-        optSearchSource_[i] = new QRadioButton(framSearchTicker_);
-        optSearchSource_[i]->setObjectName(sourceNames[i]);
-        optSearchSource_[i]->setText(Q(std::string(SearchServiceName(SearchServiceFromIndex(i)))));
-        Name(optSearchSource_[i], optSearchSource_[i]->text());
-        connect(optSearchSource_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+    for (int i = 0; i < SearchServiceCount(); ++i) {
+        auto* option = new QRadioButton(framSearchTicker_);
+        option->setObjectName(QStringLiteral("optSearchSource%1").arg(i));
+        option->setText(Q(std::string(SearchServiceName(SearchServiceFromIndex(i)))));
+        Name(option, option->text());
+        connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) SourceChosen(i);
         });
+        optSearchSource_.push_back(option);
     }
     chkBonds_ = new QCheckBox(framSearchTicker_);
     chkBonds_->setObjectName("chkBonds");
@@ -639,8 +639,8 @@ void ListEditor::OpenFolder() {
 }
 
 void ListEditor::SourceChosen(int index) {
-    searchSource_ = index < 0 || index > 2 ? 0 : index;
-    chkBonds_->setVisible(SearchServiceFromIndex(searchSource_) == SearchService::EodHd);
+    searchSource_ = index < 0 || index >= SearchServiceCount() ? 0 : index;
+    chkBonds_->setVisible(OffersBondsOnly(SearchServiceFromIndex(searchSource_)));
     UpdateSearchButton();
 }
 
@@ -674,9 +674,9 @@ void ListEditor::StartSearch() {
     const SearchService service = SearchServiceFromIndex(searchSource_);
     std::vector<std::string> notices;
     const ServiceBases bases = ServiceBasesFromEnvironment(ProcessEnvironment(), notices);
-    SearchRequest request = MakeSearchRequest(service, S(txtSearchField_->text()),
-                                              service == SearchService::EodHd && chkBonds_->isChecked(), settings_,
-                                              bases, MakeUserAgent(ProgramVersion{}));
+    SearchRequest request =
+        MakeSearchRequest(service, S(txtSearchField_->text()), OffersBondsOnly(service) && chkBonds_->isChecked(),
+                          settings_, bases, MakeUserAgent(ProgramVersion{}));
     searchStop_ = std::make_shared<std::atomic<bool>>(false);
     request.stop = searchStop_.get();
 

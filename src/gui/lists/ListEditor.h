@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
@@ -69,8 +70,8 @@ signals:
     // window refills and selects this list file (the one it had, or the new
     // name of its list, or a neighbour when its list was deleted).
     void listsChanged(const QString& selectedListName);
-    // A search request got an answer from the service: its usage counter
-    // (iTiingoCount, iAvCount or iEodHdCount) goes up by one.
+    // A search request got an answer from the service (by its search
+    // button): the service's usage counter goes up by one.
     void searchRequestCounted(int service);
     // The person asked for the chart of a fund of the list (its context menu).
     void chartRequested(const QString& code, const QString& name);
@@ -144,7 +145,7 @@ private:
     QPushButton* cmdChange_;
     QPushButton* cmdDelete_;
     QGroupBox* framSearchTicker_;
-    QRadioButton* optSearchSource_[3];
+    std::vector<QRadioButton*> optSearchSource_;  // one per service with a search, by its button
     QCheckBox* chkBonds_;
     QLineEdit* txtSearchField_;
     QPushButton* cmdSearch_;

@@ -27,6 +27,7 @@
 #include "convert/OutputFormat.h"
 #include "base/ErrorLogFiles.h"
 #include "download/ConnectedState.h"
+#include "download/services/Registry.h"
 #include "download/UsageCounters.h"
 #include "gui/common/AccessibleRoles.h"
 #include "gui/common/HelpTopics.h"
@@ -241,10 +242,16 @@ void MainWindow::BuildControls() {
             UpdateSourceChoice();
         });
     }
-    optMktWatch_ = new QRadioButton(QStringLiteral("MarketWatch"), dateFrame_);
-    optMktWatch_->setObjectName(QStringLiteral("optMktWatch"));
-    optMktWatch_->setVisible(false);
-    optMktWatch_->setEnabled(false);
+    // Known sources that are not offered keep their button, hidden and disabled.
+    for (const ServiceProfile& profile : KnownNotOfferedProfiles()) {
+        auto* button = new QRadioButton(
+            QString::fromUtf8(profile.displayName.data(), static_cast<qsizetype>(profile.displayName.size())),
+            dateFrame_);
+        button->setObjectName(
+            QString::fromLatin1(profile.optionButton.data(), static_cast<qsizetype>(profile.optionButton.size())));
+        button->setVisible(false);
+        button->setEnabled(false);
+    }
     lblMsgRemaining_ = new QLabel(dateFrame_);
     lblMsgRemaining_->setObjectName(QStringLiteral("lblMsgRemaining"));
     right->addSpacing(8);

@@ -211,7 +211,6 @@ private:
     QComboBox* cboDownloadList_ = nullptr;
     QComboBox* fundSelector_ = nullptr;
     std::vector<std::pair<QRadioButton*, DownloadSource>> sourceButtons_;
-    QRadioButton* optMktWatch_ = nullptr;
     QLabel* lblMsgRemaining_ = nullptr;
     QWidget* framBottom_ = nullptr;
     QLabel* imgConnected_ = nullptr;

@@ -1,7 +1,7 @@
 #include "gui/settings/AccountsPage.h"
 
+#include <algorithm>
 #include <memory>
-#include <utility>
 
 #include <QCheckBox>
 #include <QDebug>
@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "base/Keyring.h"
+#include "download/services/Registry.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/OffGuiThread.h"
 #include "gui/common/UiTexts.h"
@@ -29,7 +30,6 @@
 #include "gui/settings/SettingsHooks.h"
 #include "gui/settings/SettingsModel.h"
 #include "gui/settings/WidgetMaking.h"
-#include "download/ServiceProfiles.h"
 #include "model/RateLimits.h"
 #include "settingsedit/ServicePages.h"
 #include "settingsedit/SettingsCheck.h"
@@ -39,12 +39,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// The frames, top to bottom: one per offered service, in the order of their
-// names (OfferedProfilesByName).
-enum Frame { kAlphaVantage, kEodhd, kMarketData, kMarketStack, kTiingo };
-
-const ServiceProfile& FrameProfile(int frame) { return *OfferedProfilesByName().at(static_cast<std::size_t>(frame)); }
-
 QLineEdit* LimitBox(QWidget* parent, const char* name) {
     auto* box = Named<QLineEdit>(parent, name);
     box->setValidator(new QIntValidator(0, 999999999, box));
@@ -52,9 +46,18 @@ QLineEdit* LimitBox(QWidget* parent, const char* name) {
     return box;
 }
 
-// Web buttons keep the program's numbering: 0 Alpha Vantage, 1 Tiingo,
-// 2 Market Data, 3 Market Stack, 4 EODHD.
-constexpr int kWebIndex[] = {0, 4, 2, 3, 1};
+QString TextOf(const DialogTexts& texts, const PageText& text) {
+    if (text.own != nullptr) return texts.Own(text.own);
+    return text.line ? texts.Line(*text.line) : QString();
+}
+
+// The registered services in the order of their frames on the page.
+std::vector<const Service*> ServicesByPosition() {
+    const auto registered = RegisteredServices();
+    std::vector<const Service*> services(registered.begin(), registered.end());
+    std::ranges::sort(services, {}, [](const Service* service) { return service->accounts.position; });
+    return services;
+}
 
 }  // namespace
 
@@ -82,138 +85,105 @@ void AccountsPage::Build() {
     lblKeyringUnavailable_->setWordWrap(true);
     AskKeyring();
 
-    const char* frameNames[] = {"framAPI0", "framAPI1", "framAPI2", "framAPI3", "framAPI4"};
-    const char* showNames[] = {"cmdShowKeyAV", "cmdShowKeyEodHd", "cmdShowKeyMktData", "cmdShowKeyMktStack",
-                               "cmdShowKeyTiingo"};
-    const char* keyNames[] = {"txtAPIkeyAV", "txtAPIkeyEodHd", "txtAPIkeyMktData", "txtAPIkeyMktStack",
-                              "txtAPIkeyTiingo"};
-    std::array<QLineEdit*, 5> keys{};
-    std::array<QGridLayout*, 5> grids{};
-    for (int f = 0; f < 5; ++f) {
-        framAPI_[f] = Named<QGroupBox>(panel, frameNames[f]);
-        grids[f] = new QGridLayout(framAPI_[f]);
-        keys[f] = Named<QLineEdit>(framAPI_[f], keyNames[f]);
-        keys[f]->setValidator(FreeTextValidator(keys[f]));
-        auto* keyRow = new QHBoxLayout;
-        showKey_[f] = AddShowButton(keys[f], keyRow, showNames[f]);
-        grids[f]->addLayout(keyRow, 0, 0, 1, 4);
-        rateLabels_[f] = new QLabel(framAPI_[f]);
-        grids[f]->addWidget(rateLabels_[f], 1, 0);
-        const QString webName = QStringLiteral("cmdToTheWebsite%1").arg(kWebIndex[f]);
-        cmdToTheWebsite_[kWebIndex[f]] = Named<QPushButton>(framAPI_[f], webName.toLatin1().constData());
-        stack->addWidget(framAPI_[f]);
-    }
-    txtAPIkeyAV_ = keys[kAlphaVantage];
-    txtAPIkeyEodHd_ = keys[kEodhd];
-    txtAPIkeyMktData_ = keys[kMarketData];
-    txtAPIkeyMktStack_ = keys[kMarketStack];
-    txtAPIkeyTiingo_ = keys[kTiingo];
-
-    auto limitRow = [&](int f, QLineEdit* box, QLabel* unit, int row) {
-        grids[f]->addWidget(box, row, 1);
-        grids[f]->addWidget(unit, row, 2);
-    };
-    txtRateLimitAV_ = LimitBox(framAPI_[kAlphaVantage], "txtRateLimitAV");
-    lblUnitAV_ = Named<QLabel>(framAPI_[kAlphaVantage], "lblUnitAV");
-    limitRow(kAlphaVantage, txtRateLimitAV_, lblUnitAV_, 1);
-    optFree0_ = Named<QRadioButton>(framAPI_[kAlphaVantage], "optFree0");
-    optFree1_ = Named<QRadioButton>(framAPI_[kAlphaVantage], "optFree1");
-    auto* plan = new QHBoxLayout;
-    plan->addWidget(optFree0_);
-    plan->addWidget(optFree1_);
-    plan->addStretch();
-    grids[kAlphaVantage]->addLayout(plan, 2, 0, 1, 3);
-
-    txtRateLimitEodHd_ = LimitBox(framAPI_[kEodhd], "txtRateLimitEodHd");
-    lblUnitEodHd_ = Named<QLabel>(framAPI_[kEodhd], "lblUnitEodHd");
-    limitRow(kEodhd, txtRateLimitEodHd_, lblUnitEodHd_, 1);
-
-    txtRateLimitMarketData_ = LimitBox(framAPI_[kMarketData], "txtRateLimitMarketData");
-    lblUnitMarketData_ = Named<QLabel>(framAPI_[kMarketData], "lblUnitMarketData");
-    limitRow(kMarketData, txtRateLimitMarketData_, lblUnitMarketData_, 1);
-
-    // Market Stack's monthly allowance is only shown; the service reports what is left.
-    txtRateLimitMarketStack_ = LimitBox(framAPI_[kMarketStack], "txtRateLimitMarketStack");
-    txtRateLimitMarketStack_->setText(QStringLiteral("100"));
-    txtRateLimitMarketStack_->setReadOnly(true);
-    lblUnitMarketStack_ = Named<QLabel>(framAPI_[kMarketStack], "lblUnitMarketStack");
-    limitRow(kMarketStack, txtRateLimitMarketStack_, lblUnitMarketStack_, 1);
-
-    txtRateLimitTiingo0_ = LimitBox(framAPI_[kTiingo], "txtRateLimitTiingo0");
-    lblUnitTiingo0_ = Named<QLabel>(framAPI_[kTiingo], "lblUnitTiingo0");
-    limitRow(kTiingo, txtRateLimitTiingo0_, lblUnitTiingo0_, 1);
-    txtRateLimitTiingo1_ = LimitBox(framAPI_[kTiingo], "txtRateLimitTiingo1");
-    lblUnitTiingo1_ = Named<QLabel>(framAPI_[kTiingo], "lblUnitTiingo1");
-    limitRow(kTiingo, txtRateLimitTiingo1_, lblUnitTiingo1_, 2);
-
-    for (int f = 0; f < 5; ++f) {
-        grids[f]->addWidget(cmdToTheWebsite_[kWebIndex[f]], 1, 3, Qt::AlignRight);
-        grids[f]->setColumnStretch(2, 1);
+    for (const Service* service : ServicesByPosition()) {
+        frames_.push_back(BuildFrame(*service, panel));
+        stack->addWidget(frames_.back().box);
     }
     stack->addStretch();
 
-    const QList<QWidget*> order = {chkKeysInKeyring_,
-                                   txtAPIkeyAV_,
-                                   showKey_[kAlphaVantage],
-                                   txtRateLimitAV_,
-                                   cmdToTheWebsite_[0],
-                                   optFree0_,
-                                   optFree1_,
-                                   txtAPIkeyEodHd_,
-                                   showKey_[kEodhd],
-                                   txtRateLimitEodHd_,
-                                   cmdToTheWebsite_[4],
-                                   txtAPIkeyMktData_,
-                                   showKey_[kMarketData],
-                                   txtRateLimitMarketData_,
-                                   cmdToTheWebsite_[2],
-                                   txtAPIkeyMktStack_,
-                                   showKey_[kMarketStack],
-                                   txtRateLimitMarketStack_,
-                                   cmdToTheWebsite_[3],
-                                   txtAPIkeyTiingo_,
-                                   showKey_[kTiingo],
-                                   txtRateLimitTiingo0_,
-                                   cmdToTheWebsite_[1],
-                                   txtRateLimitTiingo1_};
+    // Per frame: the key, its show button, the first limit, the web site,
+    // the plan and any further limits.
+    QList<QWidget*> order = {chkKeysInKeyring_};
+    for (const Frame& frame : frames_) {
+        order << frame.key << frame.showKey;
+        if (!frame.limits.empty()) order << frame.limits.front().box;
+        order << frame.website;
+        if (frame.freePlan != nullptr) order << frame.freePlan << frame.paidPlan;
+        for (std::size_t i = 1; i < frame.limits.size(); ++i) order << frame.limits[i].box;
+    }
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+AccountsPage::Frame AccountsPage::BuildFrame(const Service& service, QWidget* panel) {
+    const AccountFields& fields = service.accounts;
+    Frame frame{.service = &service};
+    frame.box = Named<QGroupBox>(panel, fields.frameName);
+    auto* grid = new QGridLayout(frame.box);
+    frame.key = Named<QLineEdit>(frame.box, fields.keyBoxName);
+    frame.key->setValidator(FreeTextValidator(frame.key));
+    auto* keyRow = new QHBoxLayout;
+    frame.showKey = AddShowButton(frame.key, keyRow, fields.showKeyName);
+    grid->addLayout(keyRow, 0, 0, 1, 4);
+    frame.rateLabel = new QLabel(frame.box);
+    grid->addWidget(frame.rateLabel, 1, 0);
+    frame.website = Named<QPushButton>(frame.box, fields.webButtonName);
+
+    // A limit per row from row 1, then the plan choice.
+    int row = 1;
+    for (const AccountLimitField& field : fields.limits) {
+        LimitRow limit{.field = &field, .box = LimitBox(frame.box, field.boxName), .unit = nullptr};
+        if (field.limit == nullptr) {
+            limit.box->setText(QString::fromLatin1(field.fixedValue));
+            limit.box->setReadOnly(true);
+        }
+        limit.unit = Named<QLabel>(frame.box, field.unitName);
+        grid->addWidget(limit.box, row, 1);
+        grid->addWidget(limit.unit, row, 2);
+        frame.limits.push_back(limit);
+        ++row;
+    }
+    if (fields.freePlanName != nullptr && service.profile.paidPlan != nullptr) {
+        frame.freePlan = Named<QRadioButton>(frame.box, fields.freePlanName);
+        frame.paidPlan = Named<QRadioButton>(frame.box, fields.paidPlanName);
+        auto* plan = new QHBoxLayout;
+        plan->addWidget(frame.freePlan);
+        plan->addWidget(frame.paidPlan);
+        plan->addStretch();
+        grid->addLayout(plan, row, 0, 1, 3);
+    }
+    grid->addWidget(frame.website, 1, 3, Qt::AlignRight);
+    grid->setColumnStretch(2, 1);
+    return frame;
+}
+
 void AccountsPage::Connect() {
-    Settings& s = model_.settings();
-    // Keys are often pasted with a blank or a line end around them.
-    for (int f = 0; f < 5; ++f)
-        connect(KeyBox(f), &QLineEdit::textEdited, this,
-                [key = &(s.*FrameProfile(f).apiKey)](const QString& text) { *key = TrimKey(text.toStdString()); });
-
-    const std::pair<QLineEdit*, const RateLimitKey*> limits[] = {{txtRateLimitAV_, &kAlphaVantageRateLimit},
-                                                                 {txtRateLimitEodHd_, &kEodHdRateLimit},
-                                                                 {txtRateLimitMarketData_, &kMarketDataRateLimit},
-                                                                 {txtRateLimitTiingo0_, &kTiingoHourLimit},
-                                                                 {txtRateLimitTiingo1_, &kTiingoDayLimit}};
-    for (const auto& [box, key] : limits)
-        connect(box, &QLineEdit::textEdited, this, [settings = &s, key = key](const QString& text) {
-            settings->*key->field = RateLimitFromBox(*key, text.toStdString());
-        });
-
     connect(chkKeysInKeyring_, &QCheckBox::toggled, this,
             [this](bool checked) { model_.settings().bKeysInKeyring = checked; });
+    for (const Frame& frame : frames_) ConnectFrame(frame);
+}
 
-    connect(optFree0_, &QRadioButton::clicked, this, [this] {
-        model_.settings().bAlphaVpaid = false;
-        model_.Changed();
-    });
-    connect(optFree1_, &QRadioButton::clicked, this, [this] {
-        model_.settings().bAlphaVpaid = true;
-        model_.Changed();
-    });
+void AccountsPage::ConnectFrame(const Frame& frame) {
+    Settings& s = model_.settings();
+    const ServiceProfile& profile = frame.service->profile;
+    // Keys are often pasted with a blank or a line end around them.
+    connect(frame.key, &QLineEdit::textEdited, this,
+            [key = &(s.*profile.apiKey)](const QString& text) { *key = TrimKey(text.toStdString()); });
 
-    for (int f = 0; f < 5; ++f)
-        connect(cmdToTheWebsite_[kWebIndex[f]], &QPushButton::clicked, this, [this, source = FrameProfile(f).source] {
-            const std::string page = ServiceWebPage(source, model_.settings().bAlphaVpaid);
-            if (!SettingsHooks().openUrl(QUrl(QString::fromStdString(page))))
-                ShowMessage(this, OwnTextQ("MainWindow.NothingOpened").arg(QString::fromStdString(page)));
-        });
+    // An emptied or unreadable box stands for the limit's own fallback.
+    for (const LimitRow& limit : frame.limits)
+        if (const RateLimitKey* key = limit.field->limit)
+            connect(limit.box, &QLineEdit::textEdited, this, [settings = &s, key](const QString& text) {
+                settings->*key->field = RateLimitFromBox(*key, text.toStdString());
+            });
+
+    if (frame.freePlan != nullptr) {
+        const auto choosePlan = [this, plan = profile.paidPlan](bool paid) {
+            model_.settings().*plan = paid;
+            model_.Changed();
+        };
+        connect(frame.freePlan, &QRadioButton::clicked, this, [choosePlan] { choosePlan(false); });
+        connect(frame.paidPlan, &QRadioButton::clicked, this, [choosePlan] { choosePlan(true); });
+    }
+
+    connect(frame.website, &QPushButton::clicked, this, [this, service = frame.service] {
+        const std::string page = ServiceWebPage(service->profile.source, PaidPlan(*service));
+        if (!SettingsHooks().openUrl(QUrl(QString::fromStdString(page))))
+            ShowMessage(this, OwnTextQ("MainWindow.NothingOpened").arg(QString::fromStdString(page)));
+    });
+}
+
+bool AccountsPage::PaidPlan(const Service& service) const {
+    return service.profile.paidPlan != nullptr && model_.settings().*service.profile.paidPlan;
 }
 
 // One time-limited question to the keyring when the page is made, on a
@@ -249,71 +219,64 @@ void AccountsPage::ShowKeyringState() {
 void AccountsPage::Relabel(const DialogTexts& t) {
     language_ = t.language();
     ShowKeyringState();
-    const char* frames[] = {"Settings.FrameAlphaVantage", "Settings.FrameEodhd", "Settings.FrameMarketData",
-                            "Settings.FrameMarketStack", "Settings.FrameTiingo"};
     SetCaption(chkKeysInKeyring_, t.Own("Settings.KeysInKeyring"));
-    for (int f = 0; f < 5; ++f) {
-        framAPI_[f]->setTitle(t.Own(frames[f]));
-        SetName(KeyBox(f), t.Own(frames[f]));
-        rateLabels_[f]->setText(t.Line(TextId::RateLimit));
-        SetTip(showKey_[f], t.Own("Settings.ShowSecret"), true);
+    for (Frame& frame : frames_) {
+        const AccountFields& fields = frame.service->accounts;
+        const QString title = t.Own(fields.title);
+        frame.box->setTitle(title);
+        SetName(frame.key, title);
+        frame.rateLabel->setText(t.Line(TextId::RateLimit));
+        SetTip(frame.showKey, t.Own("Settings.ShowSecret"), true);
+        if (fields.keyTip) SetTip(frame.key, t.Line(*fields.keyTip));
+        if (fields.frameTip) frame.box->setToolTip(t.Line(*fields.frameTip));
+        for (LimitRow& limit : frame.limits) {
+            SetName(limit.box, title + u' ' + t.Line(TextId::RateLimit));
+            limit.unitText = t.Line(limit.field->unit);
+            limit.paidPlanUnitText = limit.field->paidPlanUnit ? t.Line(*limit.field->paidPlanUnit) : limit.unitText;
+        }
+        if (frame.freePlan != nullptr) {
+            SetCaption(frame.freePlan, t.Own("Settings.PlanFree"));
+            SetCaption(frame.paidPlan, t.Own("Settings.PlanPaid"));
+        }
+        SetCaption(frame.website, TextOf(t, fields.webButtonText));
     }
-    SetTip(txtAPIkeyAV_, t.Line(TextId::AlphaVantageKeyTip));
-    framAPI_[kAlphaVantage]->setToolTip(t.Line(TextId::AlphaVantageFrameTip));
-    const std::pair<QLineEdit*, int> limits[] = {
-        {txtRateLimitAV_, kAlphaVantage},       {txtRateLimitEodHd_, kEodhd},
-        {txtRateLimitMarketData_, kMarketData}, {txtRateLimitMarketStack_, kMarketStack},
-        {txtRateLimitTiingo0_, kTiingo},        {txtRateLimitTiingo1_, kTiingo}};
-    for (const auto& [box, frame] : limits) SetName(box, t.Own(frames[frame]) + u' ' + t.Line(TextId::RateLimit));
-
-    perMinute_ = t.Line(TextId::RequestsPerMinute);
-    perDay_ = t.Line(TextId::RequestsPerDay);
-    // Market Data counts its limit per minute, whatever the Alpha Vantage plan.
-    lblUnitMarketData_->setText(perMinute_);
-    lblUnitEodHd_->setText(perDay_);
-    lblUnitMarketStack_->setText(t.Line(TextId::RequestsPerMonth));
-    lblUnitTiingo0_->setText(t.Line(TextId::RequestsPerHour));
-    lblUnitTiingo1_->setText(perDay_);
-    SetCaption(optFree0_, t.Own("Settings.PlanFree"));
-    SetCaption(optFree1_, t.Own("Settings.PlanPaid"));
-    SetCaption(cmdToTheWebsite_[0], t.Line(TextId::ToAlphaVantageWebsite));
-    SetCaption(cmdToTheWebsite_[1], t.Line(TextId::ToTiingoWebsite));
-    SetCaption(cmdToTheWebsite_[2], t.Line(TextId::ToMarketDataWebsite));
-    SetCaption(cmdToTheWebsite_[3], t.Line(TextId::ToMarketStackWebsite));
-    SetCaption(cmdToTheWebsite_[4], t.Own("Settings.ToEodhdWebsite"));
-    ShowPlanUnit();
+    ShowPlanUnits();
 }
 
 void AccountsPage::ShowFirstFrame() {
-    picAccounts_->ensureWidgetVisible(framAPI_[0], 0, 0);
-    KeyBox(0)->setFocus(Qt::OtherFocusReason);
+    if (frames_.empty()) return;
+    picAccounts_->ensureWidgetVisible(frames_.front().box, 0, 0);
+    frames_.front().key->setFocus(Qt::OtherFocusReason);
 }
 
-QLineEdit* AccountsPage::KeyBox(int frame) const {
-    const std::array<QLineEdit*, 5> keys = {txtAPIkeyAV_, txtAPIkeyEodHd_, txtAPIkeyMktData_, txtAPIkeyMktStack_,
-                                            txtAPIkeyTiingo_};
-    return keys.at(static_cast<std::size_t>(frame));
+// A limit may be counted in another unit with a paid plan.
+void AccountsPage::ShowPlanUnits() {
+    for (const Frame& frame : frames_) {
+        const bool paid = PaidPlan(*frame.service);
+        for (const LimitRow& limit : frame.limits) limit.unit->setText(paid ? limit.paidPlanUnitText : limit.unitText);
+    }
 }
-
-void AccountsPage::ShowPlanUnit() { lblUnitAV_->setText(model_.settings().bAlphaVpaid ? perMinute_ : perDay_); }
 
 void AccountsPage::ShowSettings() {
     const Settings& s = model_.settings();
     // The stored key (settings.ini or the keyring), never one from the
     // environment or a credential, which is not the user's to save.
-    for (int f = 0; f < 5; ++f) SetTextKeepingCursor(KeyBox(f), Q(s.*FrameProfile(f).apiKey));
+    for (const Frame& frame : frames_) SetTextKeepingCursor(frame.key, Q(s.*frame.service->profile.apiKey));
     {
         const QSignalBlocker quiet(chkKeysInKeyring_);
         chkKeysInKeyring_->setChecked(s.bKeysInKeyring);
     }
-    SetTextKeepingCursor(txtRateLimitAV_, QString::number(s.lAlphaVantageRateLimit));
-    SetTextKeepingCursor(txtRateLimitEodHd_, QString::number(s.lEodHdRateLimit));
-    SetTextKeepingCursor(txtRateLimitMarketData_, QString::number(s.lMarketDataRateLimit));
-    SetTextKeepingCursor(txtRateLimitTiingo0_, QString::number(s.lTiingoHourLimit));
-    SetTextKeepingCursor(txtRateLimitTiingo1_, QString::number(s.lTiingoDayLimit));
-    optFree0_->setChecked(!s.bAlphaVpaid);
-    optFree1_->setChecked(s.bAlphaVpaid);
-    ShowPlanUnit();
+    for (const Frame& frame : frames_) {
+        for (const LimitRow& limit : frame.limits)
+            if (limit.field->limit != nullptr)
+                SetTextKeepingCursor(limit.box, QString::number(s.*limit.field->limit->field));
+        if (frame.freePlan != nullptr) {
+            const bool paid = PaidPlan(*frame.service);
+            frame.freePlan->setChecked(!paid);
+            frame.paidPlan->setChecked(paid);
+        }
+    }
+    ShowPlanUnits();
 }
 
 }  // namespace tv::gui

@@ -1,11 +1,14 @@
 #pragma once
-// The Accounts page: per data service the API key, the request limit of the
-// user's plan and a button to the service's web site; for Alpha Vantage also
-// the free or paid plan.
+// The Accounts page: per data service the API key, the request limits of the
+// user's plan, a button to the service's web site and, for a service with a
+// paid plan, the free or paid plan. The page makes one frame per registered
+// service from the fields its folder describes (download/services/
+// AccountFields.h), so it names no service itself.
 
-#include <array>
 #include <string>
+#include <vector>
 
+#include <QString>
 #include <QWidget>
 
 #include "base/Keyring.h"
@@ -18,6 +21,11 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QToolButton;
+
+namespace tv {
+struct AccountLimitField;
+struct Service;
+}  // namespace tv
 
 namespace tv::gui {
 
@@ -35,12 +43,33 @@ public:
     void ShowFirstFrame();
 
 private:
+    struct LimitRow {
+        const AccountLimitField* field = nullptr;
+        QLineEdit* box = nullptr;
+        QLabel* unit = nullptr;
+        QString unitText{}, paidPlanUnitText{};  // in the dialog's language
+    };
+    // One service's frame, with the controls it made from the service's fields.
+    struct Frame {
+        const Service* service = nullptr;
+        QGroupBox* box = nullptr;
+        QLineEdit* key = nullptr;
+        QToolButton* showKey = nullptr;
+        QLabel* rateLabel = nullptr;
+        std::vector<LimitRow> limits{};
+        QPushButton* website = nullptr;
+        QRadioButton* freePlan = nullptr;  // nullptr: no plan choice
+        QRadioButton* paidPlan = nullptr;
+    };
+
     void Build();
+    Frame BuildFrame(const Service& service, QWidget* panel);
     void Connect();
     void AskKeyring();
     void ShowKeyringState();
-    void ShowPlanUnit();
-    QLineEdit* KeyBox(int frame) const;  // the API key box of a frame
+    void ConnectFrame(const Frame& frame);
+    void ShowPlanUnits();
+    bool PaidPlan(const Service& service) const;
 
     SettingsModel& model_;
     // "Keep API keys in the desktop keyring": disabled, with the reason
@@ -50,18 +79,8 @@ private:
     bool keyringAnswered_ = false;
     KeyringTrouble keyringTrouble_;
     std::string language_ = "English";
-    QString perMinute_, perDay_;
     QScrollArea* picAccounts_;
-
-    std::array<QGroupBox*, 5> framAPI_{};
-    QLineEdit *txtAPIkeyAV_, *txtAPIkeyEodHd_, *txtAPIkeyMktData_, *txtAPIkeyMktStack_, *txtAPIkeyTiingo_;
-    std::array<QToolButton*, 5> showKey_{};
-    QLineEdit *txtRateLimitAV_, *txtRateLimitEodHd_, *txtRateLimitMarketData_, *txtRateLimitMarketStack_;
-    QLineEdit *txtRateLimitTiingo0_, *txtRateLimitTiingo1_;
-    std::array<QLabel*, 5> rateLabels_{};
-    QLabel *lblUnitAV_, *lblUnitEodHd_, *lblUnitMarketData_, *lblUnitMarketStack_, *lblUnitTiingo0_, *lblUnitTiingo1_;
-    QRadioButton *optFree0_, *optFree1_;
-    std::array<QPushButton*, 5> cmdToTheWebsite_{};  // by the service index of the web pages
+    std::vector<Frame> frames_;  // top to bottom
 };
 
 }  // namespace tv::gui

@@ -43,16 +43,13 @@ protected:
     CommandLineOutcome Parse(std::vector<std::string> args) {
         return ParseCommandLineRequest(args, settings, folders, request, ui, errors, [this] { return today; });
     }
-    // The request URL of fund i as the run would send it, the key filled in.
+    // The request URL of fund line i as the run would send it, the key filled in.
     std::string Url(std::size_t i) {
-        EXPECT_TRUE(MakeUrlsForSource(request, errors));
-        long last = -1;
-        std::string base;
-        std::vector<std::string> urls;
-        EXPECT_TRUE(GetSourceBase(request, ServiceBases{}, last, base, urls));
         const ServiceProfile* profile = OfferedProfileOf(request.source);
-        return i < urls.size() && profile != nullptr ? WithApiKey(base + urls[i], ApiKeyOf(*profile, settings))
-                                                     : std::string();
+        EXPECT_NE(profile, nullptr);
+        if (profile == nullptr || i >= request.fundSelectorItems.size()) return {};
+        const std::string path = FundRequestPath(request.sUrlTemplate, request.fundSelectorItems[i]);
+        return WithApiKey(ServiceBases{}.BaseFor(request.source) + path, ApiKeyOf(*profile, settings));
     }
 
     long today = DayNumberFromCivil(2024, 3, 4);
@@ -220,8 +217,7 @@ TEST_F(CommandLineRequestTest, OneFundFromTheCommandLine) {
     EXPECT_EQ(request.sFund, "BRK B,BERKSHIRE HATHAWAY");
     ASSERT_GE(request.fundSelectorIndex, 0);
     EXPECT_EQ(request.fundSelectorItems[request.fundSelectorIndex], "BRK B,BERKSHIRE HATHAWAY");
-    MakeUrlsForSource(request, errors);
-    EXPECT_NE(request.aUrls[request.fundSelectorIndex].find("/daily/BRKB/"), std::string::npos);
+    EXPECT_NE(Url(static_cast<std::size_t>(request.fundSelectorIndex)).find("/daily/BRKB/"), std::string::npos);
 }
 
 TEST_F(CommandLineRequestTest, EveryRunOfTheSameStartBuildsTheSameRequest) {

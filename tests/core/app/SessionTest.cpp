@@ -272,11 +272,11 @@ TEST_F(SessionHome, RunChangesAndSearchesDuringTheRunAddUp) {
     Session session(ui);
     session.StartUp(ProgramFolder(), platform);
     session.settings().iTiingoCount = 10;
-    session.CountSearch(SearchService::Tiingo, false);  // before the run: 11
+    session.CountSearch(SearchServiceOf(DownloadSource::Tiingo), false);  // before the run: 11
     std::vector<std::string> notices;
     RunSetup run = session.SetUpRun(WindowChoices{}, "Five", notices);
-    session.CountSearch(SearchService::Tiingo, true);  // during the run
-    session.CountSearch(SearchService::EodHd, true);
+    session.CountSearch(SearchServiceOf(DownloadSource::Tiingo), true);  // during the run
+    session.CountSearch(SearchServiceOf(DownloadSource::EodHd), true);
     EXPECT_EQ(session.settings().iTiingoCount, 12);
 
     run.settings.iTiingoCount += 5;  // the run's own requests

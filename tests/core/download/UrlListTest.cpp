@@ -5,9 +5,10 @@
 #include <map>
 
 #include "base/UrlEncoding.h"
+#include "download/RunPlan.h"
 #include "download/UrlTemplates.h"
 #include "model/FundSelector.h"
-#include "support/RecordingErrorSink.h"
+#include "model/RunRequest.h"
 
 namespace tv {
 namespace {
@@ -45,23 +46,24 @@ protected:
         ChooseUrlTemplates(settings, request);
         FillDatesIntoUrls(start, end, request);
     }
+    // The request path of every fund line, in selector order, as the run plan makes them.
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (const auto& line : request.fundSelectorItems) paths.push_back(FundRequestPath(request.sUrlTemplate, line));
+        return paths;
+    }
     Settings settings;
     DownloadRequest request;
     ServiceBases bases;
-    test::RecordingErrorSink errors;
 };
 
 TEST_F(UrlListTest, HistoricalTiingoRequestForOneFund) {
     request.source = DownloadSource::Tiingo;
     UseList("AAPL,Apple Inc");
     Historical("2019-01-21", "2019-01-29");
-    ASSERT_TRUE(MakeUrlsForSource(request, errors));
-    long last = -1;
-    std::string base;
-    std::vector<std::string> urls;
-    ASSERT_TRUE(GetSourceBase(request, bases, last, base, urls));
-    EXPECT_EQ(last, 0);
-    EXPECT_EQ(base + urls[0],
+    const std::vector<std::string> paths = Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(bases.BaseFor(request.source) + paths[0],
               "http://127.0.0.1:8081/tiingo/daily/AAPL/prices?startDate=2019-01-21&endDate=2019-01-29&format=csv"
               "&token={apikey}");
 }
@@ -71,11 +73,11 @@ TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
     UseList("AT&T,AT&T Inc\r\nBRK B,Berkshire Hathaway\r\nX?Y#Z,Odd Inc\r\nA/B,Slash Co\r\n..,Dots");
     request.latestQuotes = true;
     ChooseUrlTemplates(settings, request);
-    ASSERT_TRUE(MakeUrlsForSource(request, errors));
     // Selector order: "..", A/B, AT&T, BRK B, X?Y#Z.
-    ASSERT_EQ(request.aUrls.size(), 5u);
+    const std::vector<std::string> paths = Paths();
+    ASSERT_EQ(paths.size(), 5u);
     std::map<std::string, std::string> tickers;
-    for (const auto& url : request.aUrls) {
+    for (const auto& url : paths) {
         const auto parts = Split(url);
         EXPECT_EQ(parts.size(), 4u) << url;  // path, tickers, format, token: nothing added
         EXPECT_EQ(parts.find("format")->second, "csv") << url;
@@ -93,47 +95,40 @@ TEST_F(UrlListTest, CodesInAPathStayOneSegment) {
     request.source = DownloadSource::EodHd;
     UseList("A/B,Slash Co\r\n..,Dots\r\nBRK B,Berkshire Hathaway");
     Historical("2019-01-21", "2019-01-29");
-    ASSERT_TRUE(MakeUrlsForSource(request, errors));
-    EXPECT_EQ(request.aUrls[0], "/api/eod/%2E%2E?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
-    EXPECT_EQ(request.aUrls[1], "/api/eod/A%2FB?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
-    EXPECT_EQ(request.aUrls[2], "/api/eod/BRKB?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
+    const std::vector<std::string> paths = Paths();
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0], "/api/eod/%2E%2E?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
+    EXPECT_EQ(paths[1], "/api/eod/A%2FB?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
+    EXPECT_EQ(paths[2], "/api/eod/BRKB?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv");
 }
 
 TEST_F(UrlListTest, LinesWithoutACodeGiveEmptyUrls) {
     request.source = DownloadSource::Tiingo;
     UseList("AAPL,Apple Inc\r\n,No code\r\n ,Blank code\r\nVOD.L");
     Historical("2019-01-21", "2019-01-29");
-    ASSERT_TRUE(MakeUrlsForSource(request, errors));
-    ASSERT_EQ(request.aFundLines, (std::vector<std::string>{" ,Blank code", ",No code", "AAPL,Apple Inc", "VOD.L"}));
-    EXPECT_EQ(request.aUrls[0], "");
-    EXPECT_EQ(request.aUrls[1], "");
-    EXPECT_NE(request.aUrls[2].find("/daily/AAPL/"), std::string::npos);
-    EXPECT_NE(request.aUrls[3].find("/daily/VOD.L/"), std::string::npos);  // no comma: the line is the code
+    ASSERT_EQ(request.fundSelectorItems,
+              (std::vector<std::string>{" ,Blank code", ",No code", "AAPL,Apple Inc", "VOD.L"}));
+    const std::vector<std::string> paths = Paths();
+    EXPECT_EQ(paths[0], "");
+    EXPECT_EQ(paths[1], "");
+    EXPECT_NE(paths[2].find("/daily/AAPL/"), std::string::npos);
+    EXPECT_NE(paths[3].find("/daily/VOD.L/"), std::string::npos);  // no comma: the line is the code
 }
 
-TEST_F(UrlListTest, EmptyListGivesOneEmptyFundLine) {
+TEST_F(UrlListTest, EmptyListPlansNoRequest) {
     request.source = DownloadSource::Tiingo;
     UseList("");
-    ASSERT_TRUE(FillArrayWithCodes(request, errors));
-    EXPECT_EQ(request.aFundLines, std::vector<std::string>{""});
     ChooseUrlTemplates(settings, request);
-    ASSERT_TRUE(MakeUrlsForSource(request, errors));
-    EXPECT_EQ(request.aUrls, std::vector<std::string>{""});
+    const auto plan = MakeRunPlan(RunRequestOf(request), settings, bases);
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->funds.empty());
 }
 
-TEST_F(UrlListTest, NoSourceOrMarketWatchGivesNothing) {
+TEST_F(UrlListTest, NoSourceOrMarketWatchGivesNoPlan) {
     UseList("AAPL,Apple Inc");
-    long last = 7;
-    std::string base = "kept";
-    std::vector<std::string> urls{"kept"};
-    EXPECT_FALSE(MakeUrlsForSource(request, errors));
-    EXPECT_FALSE(GetSourceBase(request, bases, last, base, urls));
+    EXPECT_FALSE(MakeRunPlan(RunRequestOf(request), settings, bases));
     request.source = DownloadSource::MarketWatch;
-    EXPECT_FALSE(MakeUrlsForSource(request, errors));
-    EXPECT_FALSE(GetSourceBase(request, bases, last, base, urls));
-    EXPECT_EQ(last, 7);
-    EXPECT_EQ(base, "kept");
-    EXPECT_EQ(urls, std::vector<std::string>{"kept"});
+    EXPECT_FALSE(MakeRunPlan(RunRequestOf(request), settings, bases));
 }
 
 TEST(UrlEncodingTest, OnlyUnreservedCharactersStayAsTheyAre) {

@@ -9,12 +9,20 @@
 #include <filesystem>
 
 #include "core/download/HttpTestServers.h"
+#include "download/services/Registry.h"
 #include "search/SearchAnswerReading.h"
 #include "support/RecordingErrorSink.h"
 #include "support/ServiceSimProcess.h"
 
 namespace tv {
 namespace {
+
+// The searches of the services that offer one, by their download source.
+namespace S {
+const SearchService Tiingo = SearchServiceOf(DownloadSource::Tiingo);
+const SearchService AlphaVantage = SearchServiceOf(DownloadSource::AlphaVantage);
+const SearchService EodHd = SearchServiceOf(DownloadSource::EodHd);
+}  // namespace S
 
 TEST(TickerSearchUrl, TextAndKeyArePercentEncoded) {
     struct Case {
@@ -25,29 +33,41 @@ TEST(TickerSearchUrl, TextAndKeyArePercentEncoded) {
         const char* url;
     };
     const Case cases[] = {
-        {SearchService::Tiingo, "apple inc", "k1", false,
-         "/tiingo/utilities/search?query=apple%20inc&format=csv&token=k1"},
-        {SearchService::AlphaVantage, "apple inc", "k2", false,
+        {S::Tiingo, "apple inc", "k1", false, "/tiingo/utilities/search?query=apple%20inc&format=csv&token=k1"},
+        {S::AlphaVantage, "apple inc", "k2", false,
          "/query?function=SYMBOL_SEARCH&keywords=apple%20inc&apikey=k2&datatype=csv"},
-        {SearchService::EodHd, "apple inc", "k3", false,
-         "/api/search/apple%20inc?api_token=k3&limit=100&bonds_only=0&fmt=json"},
-        {SearchService::EodHd, "US912828", "k3", true,
-         "/api/search/US912828?api_token=k3&limit=100&bonds_only=1&fmt=json"},
+        {S::EodHd, "apple inc", "k3", false, "/api/search/apple%20inc?api_token=k3&limit=100&bonds_only=0&fmt=json"},
+        {S::EodHd, "US912828", "k3", true, "/api/search/US912828?api_token=k3&limit=100&bonds_only=1&fmt=json"},
         // "&", "#", "/" and ".." in the text or key cannot change the request.
-        {SearchService::Tiingo, "AT&T#1", "a&b", false,
-         "/tiingo/utilities/search?query=AT%26T%231&format=csv&token=a%26b"},
-        {SearchService::EodHd, "..", "k", false, "/api/search/%2E%2E?api_token=k&limit=100&bonds_only=0&fmt=json"},
-        {SearchService::EodHd, "a/b", "k", false, "/api/search/a%2Fb?api_token=k&limit=100&bonds_only=0&fmt=json"},
+        {S::Tiingo, "AT&T#1", "a&b", false, "/tiingo/utilities/search?query=AT%26T%231&format=csv&token=a%26b"},
+        {S::EodHd, "..", "k", false, "/api/search/%2E%2E?api_token=k&limit=100&bonds_only=0&fmt=json"},
+        {S::EodHd, "a/b", "k", false, "/api/search/a%2Fb?api_token=k&limit=100&bonds_only=0&fmt=json"},
     };
     for (const auto& c : cases) EXPECT_EQ(MakeSearchUrl(c.service, c.text, c.key, c.bonds), c.url) << c.text;
 }
 
 TEST(TickerSearchUrl, ServicesByOptionIndex) {
-    EXPECT_EQ(SearchServiceFromIndex(0), SearchService::Tiingo);
-    EXPECT_EQ(SearchServiceFromIndex(1), SearchService::AlphaVantage);
-    EXPECT_EQ(SearchServiceFromIndex(2), SearchService::EodHd);
-    EXPECT_EQ(SearchServiceFromIndex(7), SearchService::Tiingo);
-    EXPECT_EQ(SearchServiceFromIndex(-1), SearchService::Tiingo);
+    EXPECT_EQ(SearchServiceFromIndex(0), S::Tiingo);
+    EXPECT_EQ(SearchServiceFromIndex(1), S::AlphaVantage);
+    EXPECT_EQ(SearchServiceFromIndex(2), S::EodHd);
+    EXPECT_EQ(SearchServiceFromIndex(7), S::Tiingo);
+    EXPECT_EQ(SearchServiceFromIndex(-1), S::Tiingo);
+}
+
+// Every registered service with a search has its button, and the button
+// leads back to the service, with the service's own bonds-only choice.
+TEST(TickerSearchUrl, SearchButtonsComeFromTheRegistry) {
+    int searching = 0;
+    for (const Service* service : RegisteredServices()) {
+        if (service->search == nullptr) continue;
+        ++searching;
+        const SearchService search = SearchServiceOf(service->profile.source);
+        EXPECT_EQ(static_cast<int>(search), service->search->editorButton);
+        EXPECT_EQ(SourceOfSearch(search), service->profile.source);
+        EXPECT_EQ(SearchServiceName(search), service->profile.displayName);
+        EXPECT_EQ(OffersBondsOnly(search), service->search->offersBondsOnly);
+    }
+    EXPECT_EQ(SearchServiceCount(), searching);
 }
 
 TEST(CsvReading, QuotedFieldsKeepTheirCommas) {
@@ -69,7 +89,6 @@ struct AnswerCase {
 };
 
 TEST(SearchAnswers, EachLayoutAndEachRefusal) {
-    using S = SearchService;
     using O = SearchOutcome;
     const AnswerCase cases[] = {
         {"tiingo matches, columns by title, quoted name with a comma",
@@ -218,22 +237,22 @@ TEST(SearchAnswers, EveryFailureHasAMessageInBothLanguages) {
         answer.outcome = c.outcome;
         answer.status = 503;
         answer.detail = "Forbidden.";
-        EXPECT_EQ(SearchFailureMessage(answer, SearchService::EodHd, "English"), c.english);
-        const std::string dutch = SearchFailureMessage(answer, SearchService::EodHd, "Nederlands");
+        EXPECT_EQ(SearchFailureMessage(answer, S::EodHd, "English"), c.english);
+        const std::string dutch = SearchFailureMessage(answer, S::EodHd, "Nederlands");
         EXPECT_FALSE(dutch.empty());
         EXPECT_NE(dutch, c.english);
         EXPECT_NE(dutch.find("EODHD"), std::string::npos);
     }
     SearchAnswer found;
     found.outcome = SearchOutcome::NothingFound;
-    EXPECT_EQ(SearchFailureMessage(found, SearchService::Tiingo, "English"), "");
+    EXPECT_EQ(SearchFailureMessage(found, S::Tiingo, "English"), "");
 }
 
 TEST(SearchCounting, ASearchCountsAgainstItsOwnService) {
     const std::pair<SearchService, long Settings::*> cases[] = {
-        {SearchService::Tiingo, &Settings::iTiingoCount},
-        {SearchService::AlphaVantage, &Settings::iAvCount},
-        {SearchService::EodHd, &Settings::iEodHdCount},
+        {S::Tiingo, &Settings::iTiingoCount},
+        {S::AlphaVantage, &Settings::iAvCount},
+        {S::EodHd, &Settings::iEodHdCount},
     };
     for (const auto& [service, counter] : cases) {
         Settings settings;
@@ -271,9 +290,9 @@ TEST_F(TickerSearchOverHttp, EachServiceFindsAndExplains) {
         const char* appleCode;
     };
     const Case cases[] = {
-        {SearchService::Tiingo, "AAPL"},
-        {SearchService::AlphaVantage, "AAPL"},
-        {SearchService::EodHd, "AAPL.US"},
+        {S::Tiingo, "AAPL"},
+        {S::AlphaVantage, "AAPL"},
+        {S::EodHd, "AAPL.US"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(SearchServiceName(c.service)));
@@ -296,7 +315,7 @@ TEST_F(TickerSearchOverHttp, EachServiceFindsAndExplains) {
 TEST_F(TickerSearchOverHttp, NoMatchIsNothingFound) {
     if (!SimulatorBuilt()) GTEST_SKIP() << "servicesim is not built";
     test::ServiceSimProcess sim({"--key", "demo"});
-    for (const auto service : {SearchService::Tiingo, SearchService::AlphaVantage, SearchService::EodHd}) {
+    for (const auto service : {S::Tiingo, S::AlphaVantage, S::EodHd}) {
         const SearchAnswer answer = RunTickerSearch(Request(sim, service, "no such company"), errors);
         EXPECT_EQ(answer.outcome, SearchOutcome::NothingFound) << SearchServiceName(service) << answer.detail;
         EXPECT_TRUE(answer.Answered());
@@ -311,7 +330,7 @@ TEST_F(TickerSearchOverHttp, WebPagesSilenceAndClosedPortsAreExplained) {
     });
     portal.Start();
     SearchRequest request;
-    request.service = SearchService::AlphaVantage;
+    request.service = S::AlphaVantage;
     request.text = "apple";
     request.apiKey = "secret-key";
     request.base = portal.Url("");
@@ -335,7 +354,7 @@ TEST_F(TickerSearchOverHttp, WebPagesSilenceAndClosedPortsAreExplained) {
     ::close(silent);
     const SearchAnswer closed = RunTickerSearch(request, errors);
     EXPECT_EQ(closed.outcome, SearchOutcome::TransferFailed);
-    EXPECT_FALSE(SearchFailureMessage(closed, SearchService::AlphaVantage, "English").empty());
+    EXPECT_FALSE(SearchFailureMessage(closed, S::AlphaVantage, "English").empty());
 
     // Failed transfers go to the error log without the key.
     ASSERT_EQ(errors.reports.size(), 2u);

@@ -1,11 +1,12 @@
 #pragma once
 // Everything one data service is, as the registry lists it: its profile row
-// (names, account, host, requests, answers, usage), its converters and its
-// ticker search. Each service folder under download/services/ fills one of
+// (names, account, host, requests, answers, usage), its converters, its
+// ticker search and its fields on the Accounts page. Each service folder under download/services/ fills one of
 // these.
 
 #include "convert/ServiceConverters.h"
 #include "download/ServiceProfiles.h"
+#include "download/services/AccountFields.h"
 #include "download/services/TickerSearchParts.h"
 
 namespace tv {
@@ -14,6 +15,7 @@ struct Service {
     const ServiceProfile& profile;
     const ServiceConverters& converters;
     const TickerSearchParts* search;  // nullptr: the service offers no ticker search
+    const AccountFields& accounts;
 };
 
 }  // namespace tv

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "download/UrlTemplates.h"
+#include "model/SettingsKeys.h"
 #include "support/RecordingErrorSink.h"
 
 namespace tv {
@@ -127,6 +129,71 @@ TEST(ServiceRegistry, SearchPartsAreCompleteAndTheirButtonsDistinct) {
     ASSERT_FALSE(buttons.empty());
     EXPECT_EQ(*buttons.begin(), 0);
     EXPECT_EQ(*buttons.rbegin(), static_cast<int>(buttons.size()) - 1);
+}
+
+// Each service's fields on the Accounts page: every place on the page taken
+// once from the top, control names that no other service uses, and settings
+// keys that hold the very fields the profile names (the key, the limits the
+// run paces itself by).
+TEST(ServiceRegistry, AccountFieldsAreCompleteAndTheirNamesDistinct) {
+    std::set<int> positions;
+    std::set<std::string_view> controls, settingKeys;
+    const auto add = [](auto& seen, auto value) {
+        EXPECT_TRUE(seen.insert(value).second) << "shared: " << testing::PrintToString(value);
+    };
+    for (const Service* service : RegisteredServices()) {
+        const ServiceProfile& p = service->profile;
+        const AccountFields& a = service->accounts;
+        SCOPED_TRACE(std::string(p.displayName));
+        add(positions, a.position);
+        for (const char* name : {a.frameName, a.keyBoxName, a.showKeyName, a.webButtonName}) {
+            ASSERT_NE(name, nullptr);
+            add(controls, std::string_view(name));
+        }
+        ASSERT_NE(a.title, nullptr);
+        EXPECT_TRUE(a.webButtonText.line || a.webButtonText.own != nullptr);
+        // The plan choice goes with a paid-plan setting.
+        EXPECT_EQ(a.freePlanName != nullptr, p.paidPlan != nullptr);
+        EXPECT_EQ(a.paidPlanName != nullptr, p.paidPlan != nullptr);
+        if (a.freePlanName != nullptr) {
+            add(controls, std::string_view(a.freePlanName));
+            add(controls, std::string_view(a.paidPlanName));
+        }
+
+        // The key box's settings key writes the profile's key field.
+        add(settingKeys, a.keySettingName);
+        const SettingsKey* key = FindSettingsKey(a.keySettingName);
+        ASSERT_NE(key, nullptr) << a.keySettingName;
+        Settings settings;
+        settings.*p.apiKey = "MARKER";
+        EXPECT_EQ(SettingsKeyValue(*key, {.settings = settings}), "MARKER");
+
+        // Every limit box has its unit; an editable one its settings key.
+        std::vector<long Settings::*> limitFields;
+        for (const AccountLimitField& limit : a.limits) {
+            add(controls, std::string_view(limit.boxName));
+            add(controls, std::string_view(limit.unitName));
+            if (limit.limit == nullptr) {
+                ASSERT_NE(limit.fixedValue, nullptr);
+                continue;
+            }
+            add(settingKeys, limit.limit->name);
+            const SettingsKey* limitKey = FindSettingsKey(limit.limit->name);
+            ASSERT_NE(limitKey, nullptr) << limit.limit->name;
+            settings.*limit.limit->field = 4321;
+            EXPECT_EQ(SettingsKeyValue(*limitKey, {.settings = settings}), "4321");
+            limitFields.push_back(limit.limit->field);
+        }
+        // The limits a run paces itself by can be set on the page.
+        for (const auto field : {p.perMinuteLimit, p.perHourLimit}) {
+            if (field != nullptr) {
+                EXPECT_NE(std::find(limitFields.begin(), limitFields.end(), field), limitFields.end());
+            }
+        }
+    }
+    ASSERT_EQ(positions.size(), RegisteredServices().size());
+    EXPECT_EQ(*positions.begin(), 0);
+    EXPECT_EQ(*positions.rbegin(), static_cast<int>(positions.size()) - 1);
 }
 
 // The rows the download layer reads are the registry's: registered services

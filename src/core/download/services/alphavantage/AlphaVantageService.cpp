@@ -42,9 +42,35 @@ const ServiceConverters kConverters = {
     .fundHeaderMark = "timestamp,open",
 };
 
+// Its frame on the Accounts page of the settings dialog.
+const AccountLimitField kLimits[] = {
+    {.boxName = "txtRateLimitAV",
+     .unitName = "lblUnitAV",
+     .limit = &kAlphaVantageRateLimit,
+     .fixedValue = nullptr,
+     .unit = TextId::RequestsPerDay,
+     .paidPlanUnit = TextId::RequestsPerMinute},
+};
+
+const AccountFields kAccounts = {
+    .position = 0,
+    .frameName = "framAPI0",
+    .title = "Settings.FrameAlphaVantage",
+    .keyBoxName = "txtAPIkeyAV",
+    .showKeyName = "cmdShowKeyAV",
+    .keySettingName = "Alpha Vantage API Key",
+    .keyTip = TextId::AlphaVantageKeyTip,
+    .frameTip = TextId::AlphaVantageFrameTip,
+    .limits = kLimits,
+    .webButtonName = "cmdToTheWebsite0",
+    .webButtonText = {.line = TextId::ToAlphaVantageWebsite},
+    .freePlanName = "optFree0",
+    .paidPlanName = "optFree1",
+};
+
 }  // namespace
 
-const Service kAlphaVantageService = {kProfile, kConverters, &kAlphaVantageSearch};
+const Service kAlphaVantageService = {kProfile, kConverters, &kAlphaVantageSearch, kAccounts};
 
 std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid) {
     if (full) return bAlphaVpaid ? kUrlAvAdjustedFull : kUrlAvDailyFull;

@@ -44,8 +44,34 @@ const ServiceConverters kConverters = {
     .fundHeaderMark = ",date,",
 };
 
+// Its frame on the Accounts page of the settings dialog.
+const AccountLimitField kLimits[] = {
+    {.boxName = "txtRateLimitEodHd",
+     .unitName = "lblUnitEodHd",
+     .limit = &kEodHdRateLimit,
+     .fixedValue = nullptr,
+     .unit = TextId::RequestsPerDay,
+     .paidPlanUnit = {}},
+};
+
+const AccountFields kAccounts = {
+    .position = 1,
+    .frameName = "framAPI1",
+    .title = "Settings.FrameEodhd",
+    .keyBoxName = "txtAPIkeyEodHd",
+    .showKeyName = "cmdShowKeyEodHd",
+    .keySettingName = "EODHD API key",
+    .keyTip = {},
+    .frameTip = {},
+    .limits = kLimits,
+    .webButtonName = "cmdToTheWebsite4",
+    .webButtonText = {.own = "Settings.ToEodhdWebsite"},
+    .freePlanName = nullptr,
+    .paidPlanName = nullptr,
+};
+
 }  // namespace
 
-const Service kEodhdService = {kProfile, kConverters, &kEodhdSearch};
+const Service kEodhdService = {kProfile, kConverters, &kEodhdSearch, kAccounts};
 
 }  // namespace tv

@@ -46,8 +46,35 @@ const ServiceConverters kConverters = {
     .fundHeaderMark = ",date,",
 };
 
+// Its frame on the Accounts page of the settings dialog.
+// Market Data counts its limit per minute, whatever the plan.
+const AccountLimitField kLimits[] = {
+    {.boxName = "txtRateLimitMarketData",
+     .unitName = "lblUnitMarketData",
+     .limit = &kMarketDataRateLimit,
+     .fixedValue = nullptr,
+     .unit = TextId::RequestsPerMinute,
+     .paidPlanUnit = {}},
+};
+
+const AccountFields kAccounts = {
+    .position = 2,
+    .frameName = "framAPI2",
+    .title = "Settings.FrameMarketData",
+    .keyBoxName = "txtAPIkeyMktData",
+    .showKeyName = "cmdShowKeyMktData",
+    .keySettingName = "Market Data API key",
+    .keyTip = {},
+    .frameTip = {},
+    .limits = kLimits,
+    .webButtonName = "cmdToTheWebsite2",
+    .webButtonText = {.line = TextId::ToMarketDataWebsite},
+    .freePlanName = nullptr,
+    .paidPlanName = nullptr,
+};
+
 }  // namespace
 
-const Service kMarketDataService = {kProfile, kConverters, nullptr};
+const Service kMarketDataService = {kProfile, kConverters, nullptr, kAccounts};
 
 }  // namespace tv

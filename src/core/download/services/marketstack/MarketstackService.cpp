@@ -45,8 +45,35 @@ const ServiceConverters kConverters = {
     .fundHeaderMark = ",date,",
 };
 
+// Its frame on the Accounts page of the settings dialog.
+// The monthly allowance is only shown; the service reports what is left.
+const AccountLimitField kLimits[] = {
+    {.boxName = "txtRateLimitMarketStack",
+     .unitName = "lblUnitMarketStack",
+     .limit = nullptr,
+     .fixedValue = "100",
+     .unit = TextId::RequestsPerMonth,
+     .paidPlanUnit = {}},
+};
+
+const AccountFields kAccounts = {
+    .position = 3,
+    .frameName = "framAPI3",
+    .title = "Settings.FrameMarketStack",
+    .keyBoxName = "txtAPIkeyMktStack",
+    .showKeyName = "cmdShowKeyMktStack",
+    .keySettingName = "Market Stack API key",
+    .keyTip = {},
+    .frameTip = {},
+    .limits = kLimits,
+    .webButtonName = "cmdToTheWebsite3",
+    .webButtonText = {.line = TextId::ToMarketStackWebsite},
+    .freePlanName = nullptr,
+    .paidPlanName = nullptr,
+};
+
 }  // namespace
 
-const Service kMarketstackService = {kProfile, kConverters, nullptr};
+const Service kMarketstackService = {kProfile, kConverters, nullptr, kAccounts};
 
 }  // namespace tv

@@ -43,8 +43,40 @@ const ServiceConverters kConverters = {
     .fundHeaderMark = ",date,",
 };
 
+// Its frame on the Accounts page of the settings dialog.
+const AccountLimitField kLimits[] = {
+    {.boxName = "txtRateLimitTiingo0",
+     .unitName = "lblUnitTiingo0",
+     .limit = &kTiingoHourLimit,
+     .fixedValue = nullptr,
+     .unit = TextId::RequestsPerHour,
+     .paidPlanUnit = {}},
+    {.boxName = "txtRateLimitTiingo1",
+     .unitName = "lblUnitTiingo1",
+     .limit = &kTiingoDayLimit,
+     .fixedValue = nullptr,
+     .unit = TextId::RequestsPerDay,
+     .paidPlanUnit = {}},
+};
+
+const AccountFields kAccounts = {
+    .position = 4,
+    .frameName = "framAPI4",
+    .title = "Settings.FrameTiingo",
+    .keyBoxName = "txtAPIkeyTiingo",
+    .showKeyName = "cmdShowKeyTiingo",
+    .keySettingName = "Tiingo API key",
+    .keyTip = {},
+    .frameTip = {},
+    .limits = kLimits,
+    .webButtonName = "cmdToTheWebsite1",
+    .webButtonText = {.line = TextId::ToTiingoWebsite},
+    .freePlanName = nullptr,
+    .paidPlanName = nullptr,
+};
+
 }  // namespace
 
-const Service kTiingoService = {kProfile, kConverters, &kTiingoSearch};
+const Service kTiingoService = {kProfile, kConverters, &kTiingoSearch, kAccounts};
 
 }  // namespace tv
