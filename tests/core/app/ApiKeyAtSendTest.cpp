@@ -83,7 +83,7 @@ TEST_F(ApiKeyAtSend, TheServiceGetsTheKeyAndNothingElseSeesIt) {
     EXPECT_TRUE(result.converted);
     ASSERT_EQ(result.report.funds.size(), 2u);
     EXPECT_EQ(result.report.funds[0].result, FundResult::Written);
-    EXPECT_EQ(result.report.funds[1].result, FundResult::ServiceError);
+    EXPECT_EQ(result.report.funds[1].result, FundResult::Refused);  // a 401: the key was refused
 
     // The refusal quoted the key back: masked wherever the run told of it.
     const std::string& reason = result.report.funds[1].reason;
