@@ -51,8 +51,11 @@ std::string TodayText(const Clock& now) {
 UpdatePlan PlanUpdate(RunEnvironment& run, const RunRequest& request, RunPlan& plan) {
     UpdatePlan update = PlanOnlyNewDays(plan, request, run.settings, run.request, run.listName, TodayText(run.now));
     if (!update.note.empty()) {
-        run.ui.SetActivity(update.note);
-        if (run.ui.IsUnattended()) run.ui.ShowMessage(update.note);
+        // The terminal shows the activity line too: one of the two says it.
+        if (run.ui.IsUnattended())
+            run.ui.ShowMessage(update.note);
+        else
+            run.ui.SetActivity(update.note);
     }
     return update;
 }
