@@ -60,16 +60,9 @@ protected:
     fs::path ListFolder() const { return home.path() / ".local/share/Tallyvane"; }
     fs::path SimLog() const { return home.path() / "sim.log"; }
 
-    void SetSetting(const std::string& key, const std::string& value) {
-        auto lines = SplitLines(test::ReadAll(SettingsFile()));
-        bool found = false;
-        for (auto& line : lines)
-            if (line.rfind(key + "=", 0) == 0) {
-                line = key + "=" + value;
-                found = true;
-            }
-        if (!found) lines.push_back(key + "=" + value);
-        test::WriteAll(SettingsFile(), JoinCrLf(lines) + "\r\n");
+    // Sets a key, adding the line when the file has none.
+    void SetSetting(const std::string& key, const std::string& value) const {
+        test::SetSettingLine(SettingsFile(), key, value);
     }
 
     // Every file under the home folder with its contents.

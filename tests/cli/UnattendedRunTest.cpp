@@ -88,16 +88,8 @@ protected:
     fs::path Documents() const { return home.path() / "Documents"; }
 
     // Sets a key, adding the line when the file has none.
-    void SetSetting(const std::string& key, const std::string& value) {
-        auto lines = SplitLines(test::ReadAll(SettingsFile()));
-        bool found = false;
-        for (auto& line : lines)
-            if (line.rfind(key + "=", 0) == 0) {
-                line = key + "=" + value;
-                found = true;
-            }
-        if (!found) lines.push_back(key + "=" + value);
-        test::WriteAll(SettingsFile(), JoinCrLf(lines) + "\r\n");
+    void SetSetting(const std::string& key, const std::string& value) const {
+        test::SetSettingLine(SettingsFile(), key, value);
     }
 
     void WriteList(const std::string& name, const std::vector<std::string>& funds) {

@@ -32,4 +32,24 @@ void WriteAll(const std::filesystem::path& file, const std::string& text) {
     out << text;
 }
 
+void SetSettingLine(const std::filesystem::path& file, const std::string& key, const std::string& value) {
+    const std::string text = ReadAll(file);
+    const std::string wanted = key + "=" + value;
+    std::string result;
+    bool found = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.rfind(key + "=", 0) == 0) {
+            line = wanted;
+            found = true;
+        }
+        result += line + "\r\n";
+        start = end + 2;
+    }
+    if (!found) result += wanted + "\r\n";
+    WriteAll(file, result);
+}
+
 }  // namespace tv::test

@@ -24,5 +24,8 @@ private:
 // Whole-file helpers for tests (binary, no line-end translation).
 std::string ReadAll(const std::filesystem::path& file);
 void WriteAll(const std::filesystem::path& file, const std::string& text);
+// Sets key=value in a settings file of CR LF lines, adding the line when the
+// file has none.
+void SetSettingLine(const std::filesystem::path& file, const std::string& key, const std::string& value);
 
 }  // namespace tv::test
