@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "app/CommandLineRequest.h"
+#include "base/Clock.h"
 #include "base/DayNumber.h"
 #include "model/DownloadRequest.h"
 #include "model/Folders.h"
@@ -31,6 +32,7 @@
 #include "base/ErrorLogFiles.h"
 #include "download/HttpTransfer.h"
 #include "download/RunPlan.h"
+#include "app/OnlyNewDays.h"
 #include "app/RunDownload.h"
 #include "app/Session.h"
 #include "download/ServiceProfiles.h"
@@ -107,11 +109,18 @@ bool TakePlanOption(std::vector<std::string>& args) {
 // --plan: the plan of the run the command line asks for, printed as JSON.
 // Nothing is sent, written or counted.
 int PrintPlan(const RunSetup& setup) {
-    const std::optional<RunPlan> plan = MakeRunPlan(RunRequestOf(setup.request), setup.settings, setup.bases);
+    const RunRequest request = RunRequestOf(setup.request);
+    std::optional<RunPlan> plan = MakeRunPlan(request, setup.settings, setup.bases);
     if (!plan) {
         fmt::print(stderr, "{}\n", OwnText("NoSourceSelected", setup.settings.language));
         return kExitInvalidCommandLine;
     }
+    // With --update each fund with a readable file starts at that file's end,
+    // as the run would ask it.
+    const LocalDateTime now = ToLocal(std::chrono::system_clock::now());
+    const UpdatePlan update = PlanOnlyNewDays(*plan, request, setup.settings, setup.request, setup.listName,
+                                              fmt::format("{:04}-{:02}-{:02}", now.year, now.month, now.day));
+    if (!update.note.empty()) fmt::print(stderr, "{}\n", update.note);
     fmt::print("{}\n", PlanPreviewJson(*plan));
     return 0;
 }
@@ -246,13 +255,6 @@ int RunProgram(int argc, char** argv) {
         case CommandLineOutcomeKind::UnattendedRun:
             break;
     }
-    if (planOnly) {
-        std::vector<std::string> notices;
-        const RunSetup& setup = session.SetUpOwnRun(SelectedListName(request, settings, lists), notices);
-        for (const auto& notice : notices) fmt::print(stderr, "{}\n", notice);
-        return PrintPlan(setup);
-    }
-    if (!ReportTargetUsable(reportPath, settings.language)) return kExitInvalidCommandLine;
     // Only new days are a matter of historical quotes; latest quotes are one
     // day already. A script asks for it each time: a tick in the window
     // does not change what a command line fetches.
@@ -261,6 +263,13 @@ int RunProgram(int argc, char** argv) {
         return kExitInvalidCommandLine;
     }
     request.onlyNewDays = onlyNewDays;
+    if (planOnly) {
+        std::vector<std::string> notices;
+        const RunSetup& setup = session.SetUpOwnRun(SelectedListName(request, settings, lists), notices);
+        for (const auto& notice : notices) fmt::print(stderr, "{}\n", notice);
+        return PrintPlan(setup);
+    }
+    if (!ReportTargetUsable(reportPath, settings.language)) return kExitInvalidCommandLine;
 
     CleanUpErrorLog(folders.sDocumentsFolder, errors);
     std::vector<std::string> notices;

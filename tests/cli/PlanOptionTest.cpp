@@ -153,6 +153,37 @@ TEST_F(PlanOption, PrintsThePlanAndSendsNothing) {
     }
 }
 
+// With --update the plan starts each fund that has a file at that file's end
+// (less the overlap), as the run would ask it; without, at the chosen start.
+TEST_F(PlanOption, WithUpdateEachFundStartsAtTheEndOfItsFile) {
+    SetSetting("OneFilePerStock", "1");
+    SetSetting("DateFN", "0");
+    const auto first = Run({"/src,tiingo", "/date1,2024-02-01", "/date2,2024-02-20", "/lst,Plan"});
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+
+    const std::vector<std::string> whole = {"/src,tiingo", "/date1,2024-01-02", "/date2,2024-03-08", "/lst,Plan",
+                                            "--plan"};
+    std::vector<std::string> update = whole;
+    update.push_back("--update");
+    for (const bool onlyNewDays : {false, true}) {
+        SCOPED_TRACE(onlyNewDays ? "--update" : "whole range");
+        const auto result = Run(onlyNewDays ? update : whole);
+        ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+        const auto plan = nlohmann::json::parse(result.out);
+        for (const auto& fund : plan["funds"]) {
+            if (fund["code"] == "") continue;
+            const std::string start = fund["first"];
+            if (onlyNewDays) {
+                EXPECT_GT(start, "2024-02-01") << fund;  // the file's last date less a few trading days
+                EXPECT_LT(start, "2024-02-20") << fund;
+            } else {
+                EXPECT_EQ(start, "2024-01-02") << fund;
+            }
+            EXPECT_EQ(fund["last"], "2024-03-08") << fund;
+        }
+    }
+}
+
 TEST_F(PlanOption, BadInputGivesTheUsualExitCode) {
     EXPECT_EQ(Run({"--plan"}).exitCode, 2);  // no run asked for
     EXPECT_EQ(Run({"/src,tiingo", "/date1,2024-13-45", "/date2,2024-03-08", "/lst,Plan", "--plan"}).exitCode, 2);
