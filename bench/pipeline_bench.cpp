@@ -264,13 +264,31 @@ std::string TiingoAnswer(long fund, const std::vector<std::string>& isoDates) {
     return out;
 }
 
-int RunConvert(int funds, int workers) {
-    const fs::path work = MakeWorkFolder();
+// 2,500 trading days from 2014-01-02, the dates of the conversion figures.
+std::vector<std::string> ConversionDates() {
     std::vector<std::string> isoDates;
     for (long day = tv::DateSerial(2014, 1, 2); isoDates.size() < 2500; ++day) {
         const long weekday = (day + 6) % 7;
         if (weekday != 0 && weekday != 6) isoDates.push_back(tv::IsoDateOfDayNumber(day));
     }
+    return isoDates;
+}
+
+// Writes the answers the conversion figures convert, one file per fund
+// (F0000.csv ...), so that another converter can be timed on the same bytes.
+int WriteAnswers(const std::string& folder, int funds) {
+    fs::create_directories(folder);
+    const std::vector<std::string> isoDates = ConversionDates();
+    for (long fund = 0; fund < funds; ++fund) {
+        std::ofstream file(fs::path(folder) / fmt::format("F{:04}.csv", fund), std::ios::binary);
+        file << TiingoAnswer(fund, isoDates);
+    }
+    return 0;
+}
+
+int RunConvert(int funds, int workers) {
+    const fs::path work = MakeWorkFolder();
+    const std::vector<std::string> isoDates = ConversionDates();
     std::vector<std::pair<std::string, std::string>> answers;
     std::size_t rawBytes = 0;
     for (long fund = 0; fund < funds; ++fund) {
@@ -343,8 +361,9 @@ int main(int argc, char** argv) {
         return RunEndToEnd(funds, latency, argc > 4 ? argv[4] : "stock", argc > 5 ? std::atoi(argv[5]) : 0);
     if (mode == "curl") return RunCurl(funds, latency, argc > 4 ? std::atoi(argv[4]) : 0);
     if (mode == "convert") return RunConvert(funds, argc > 3 ? std::atoi(argv[3]) : 0);
+    if (mode == "answers" && argc > 3) return WriteAnswers(argv[3], funds);
     std::fprintf(stderr,
                  "usage: pipeline_bench run FUNDS LATENCY_MS [stock|date|all] [DAYS] | curl FUNDS LATENCY_MS [DAYS] | "
-                 "convert FUNDS [WORKERS]\n");
+                 "convert FUNDS [WORKERS] | answers FUNDS FOLDER\n");
     return 2;
 }
