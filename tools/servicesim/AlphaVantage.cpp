@@ -45,7 +45,9 @@ Answer Daily(const Call& call, bool adjusted) {
         csv += fmt::format("{},{},{},{},{}", IsoDate(bar->day), Fixed(bar->open, 4), Fixed(bar->high, 4),
                            Fixed(bar->low, 4), Fixed(bar->close, 4));
         if (adjusted)
-            csv += fmt::format(",{},{},0.0000,1.0\r\n", Fixed(bar->close * kAdjustment, 4), bar->volume);
+            csv += fmt::format(",{},{},0.0000,{}\r\n",
+                               Fixed(bar->close * AdjustmentOf(call.config, call.symbol, bar->day), 4), bar->volume,
+                               SplitsOn(call.config, call.symbol, bar->day) ? "2.0" : "1.0");
         else
             csv += fmt::format(",{}\r\n", bar->volume);
     }

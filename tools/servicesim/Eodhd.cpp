@@ -24,7 +24,8 @@ Answer EndOfDay(const Call& call) {
         std::string csv = "Date,Open,High,Low,Close,Adjusted_close,Volume\n";
         for (const Bar& bar : bars)
             csv += fmt::format("{},{},{},{},{},{},{}\n", IsoDate(bar.day), Short(bar.open), Short(bar.high),
-                               Short(bar.low), Short(bar.close), Fixed(bar.close * kAdjustment, 4), bar.volume);
+                               Short(bar.low), Short(bar.close),
+                               Fixed(bar.close * AdjustmentOf(call.config, call.symbol, bar.day), 4), bar.volume);
         return Csv(std::move(csv));
     }
     std::string json = "[";
@@ -33,7 +34,7 @@ Answer EndOfDay(const Call& call) {
         json +=
             fmt::format(R"({{"date":"{}","open":{},"high":{},"low":{},"close":{},"adjusted_close":{},"volume":{}}})",
                         IsoDate(bar.day), Short(bar.open), Short(bar.high), Short(bar.low), Short(bar.close),
-                        Fixed(bar.close * kAdjustment, 4), bar.volume);
+                        Fixed(bar.close * AdjustmentOf(call.config, call.symbol, bar.day), 4), bar.volume);
     }
     return Json(200, json + "]");
 }
@@ -81,6 +82,36 @@ Answer SearchAnswer(const Call& call) {
     return Json(200, json + "]");
 }
 
+// The last day's bars of a whole exchange (eod-bulk-last-day): the listed
+// codes of the exchange and the made-up codes T001 to T999, JSON with fmt=json,
+// CSV otherwise. Refused as for a plan without it with --refuse-bulk.
+Answer Bulk(const Call& call) {
+    if (call.config.refuseBulk) return Text(403, "Forbidden. Your subscription plan does not include this data.");
+    const std::string exchange = Upper(call.symbol);
+    std::vector<std::string> codes;
+    for (const Listing& listing : Listings())
+        if (Upper(listing.exchange) == exchange) codes.emplace_back(listing.code);
+    for (int n = 1; n <= 999; ++n) codes.push_back(fmt::format("T{:03}", n));
+    const Day day = LastTradingDayOnOrBefore(call.config.today);
+    const bool json = call.Param("fmt") == "json";
+    std::string body = json ? "[" : "Code,Ex,Date,Open,High,Low,Close,Adjusted_close,Volume\n";
+    for (const std::string& code : codes) {
+        const Bar bar = DailyBar(code + "." + exchange, day);
+        const std::string adjusted = Fixed(bar.close * AdjustmentOf(call.config, code, day), 4);
+        if (json) {
+            if (body.size() > 1) body += ',';
+            body += fmt::format(R"({{"code":"{}","exchange_short_name":"{}","date":"{}","open":{},"high":{},"low":{},)"
+                                R"("close":{},"adjusted_close":{},"volume":{}}})",
+                                code, exchange, IsoDate(day), Short(bar.open), Short(bar.high), Short(bar.low),
+                                Short(bar.close), adjusted, bar.volume);
+        } else {
+            body += fmt::format("{},{},{},{},{},{},{},{},{}\n", code, exchange, IsoDate(day), Short(bar.open),
+                                Short(bar.high), Short(bar.low), Short(bar.close), adjusted, bar.volume);
+        }
+    }
+    return json ? Json(200, body + "]") : Csv(std::move(body));
+}
+
 bool IsRealTime(const Call& call) { return call.request.path.rfind("/api/real-time/", 0) == 0; }
 
 }  // namespace
@@ -92,6 +123,7 @@ Service Eodhd() {
     service.endpoints = {
         {R"(/api/eod/([^/]+))", "", false, EndOfDay},
         {R"(/api/real-time/([^/]+))", "", false, RealTime},
+        {R"(/api/eod-bulk-last-day/([^/]+))", "", false, Bulk},
         {R"(/api/search/([^/]+))", "", true, SearchAnswer},
     };
     service.keyOf = [](const httplib::Request& request) {

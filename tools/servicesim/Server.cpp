@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "Prices.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -30,6 +32,15 @@ Answer PlainTooManyRequests() {
     return answer;
 }
 
+bool SplitsOn(const SimConfig& config, const std::string& symbol, Day day) {
+    return config.splitDay != 0 && day == config.splitDay && Upper(symbol).rfind("SPLIT", 0) == 0;
+}
+
+double AdjustmentOf(const SimConfig& config, const std::string& symbol, Day day) {
+    const bool before = config.splitDay != 0 && day < config.splitDay && Upper(symbol).rfind("SPLIT", 0) == 0;
+    return before ? kAdjustment / 2 : kAdjustment;
+}
+
 Fault FaultOf(const std::string& symbol) {
     const std::string name = Upper(symbol.substr(0, symbol.find('.')));
     static const std::pair<const char*, Fault> kNamed[] = {
@@ -55,6 +66,8 @@ struct Server::State {
     std::set<std::string> connections;        // client address and port seen so far
     std::ofstream log;
     std::atomic<bool> stopping{false};
+    long answered = 0;        // answers sent, all services
+    long long bytesSent = 0;  // their bodies as sent (compressed when asked)
 };
 
 namespace {
@@ -97,6 +110,12 @@ Server::Server(SimConfig config, std::vector<Service> services, const std::strin
     // Like the services' own front ends, a connection serves many requests.
     http_.set_keep_alive_max_count(1000);
     http_.set_keep_alive_timeout(5);
+    // Called once an answer is written, with its body as sent.
+    http_.set_logger([state = state_.get()](const httplib::Request&, const httplib::Response& response) {
+        std::lock_guard lock(state->mutex);
+        ++state->answered;
+        state->bytesSent += static_cast<long long>(response.body.size());
+    });
     // Headers and body go out as separate writes; without this a kept-alive
     // connection waits for the client's delayed acknowledgement each time.
     http_.set_tcp_nodelay(true);
@@ -124,6 +143,13 @@ void Server::Serve() { http_.listen_after_bind(); }
 void Server::Stop() {
     state_->stopping = true;
     http_.stop();
+}
+
+void Server::WriteTally() {
+    if (config_.tallyPath.empty()) return;
+    std::ofstream tally(config_.tallyPath, std::ios::trunc);
+    std::lock_guard lock(state_->mutex);
+    tally << "requests " << state_->answered << "\nbytes " << state_->bytesSent << "\n";
 }
 
 void Server::Log(const httplib::Request& request) {

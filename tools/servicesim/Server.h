@@ -23,6 +23,8 @@ public:
     int Bind(int port);
     void Serve();  // until Stop
     void Stop();
+    // With --tally: writes the answers sent and the bytes of their bodies.
+    void WriteTally();
 
 private:
     struct State;

@@ -27,6 +27,9 @@ struct SimConfig {
     int slowMs = 1000;                   // how long a slow answer waits before its headers
     int trickleSeconds = 20;             // how long a trickled answer takes to arrive whole
     std::map<std::string, long> limits;  // service name -> requests allowed
+    bool refuseBulk = false;             // EODHD's bulk requests get the plan's refusal
+    std::string tallyPath;               // where the requests and answer bytes are written at the end
+    Day splitDay = 0;                    // symbols named SPLIT... split 2:1 on this day; 0: never
 };
 
 struct Answer {
@@ -103,6 +106,13 @@ Service AlphaVantage();
 Service MarketData();
 Service MarketStack();
 Service Eodhd();
+
+// Whether the symbol splits 2:1 on the day (symbols whose name, before any
+// exchange suffix, begins with SPLIT, on --split-day).
+bool SplitsOn(const SimConfig& config, const std::string& symbol, Day day);
+// The factor of the adjusted prices of a day: kAdjustment, halved for the
+// days before a split of the symbol.
+double AdjustmentOf(const SimConfig& config, const std::string& symbol, Day day);
 
 // Helpers shared by the service files.
 Answer PlainTooManyRequests();  // 429 "Too Many Requests" with Retry-After: 1

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: servicesim [--port N] [--key KEY] [--latency-ms N] [--connect-latency-ms N] [--log FILE]\n"
-    "                  [--today yyyy-mm-dd] [--limit SERVICE=N]... [--free-plan] [--stall-seconds N] [--slow-ms N] "
+    "                  [--today yyyy-mm-dd] [--limit SERVICE=N]... [--free-plan] [--split-day yyyy-mm-dd] "
+    "[--refuse-bulk] [--tally FILE] [--stall-seconds N] [--slow-ms N] "
     "[--trickle-seconds N] [--print-env]\n"
     "Services for --limit: tiingo, alphavantage, marketdata, marketstack, eodhd.\n";
 
@@ -76,6 +77,15 @@ int main(int argc, char** argv) {
             if (equals == std::string::npos || !known || !ParseCount(text.substr(equals + 1), number))
                 return Fail("--limit needs SERVICE=N with a known service");
             config.limits[name] = number;
+        } else if (option == "--refuse-bulk") {
+            config.refuseBulk = true;
+        } else if (option == "--tally") {
+            config.tallyPath = value();
+            if (config.tallyPath.empty()) return Fail("--tally needs a file name");
+        } else if (option == "--split-day") {
+            const auto day = ParseIsoDate(value());
+            if (!day) return Fail("--split-day needs a date as yyyy-mm-dd");
+            config.splitDay = *day;
         } else if (option == "--free-plan") {
             config.freePlan = true;
         } else if (option == "--stall-seconds") {
@@ -120,5 +130,6 @@ int main(int argc, char** argv) {
     });
     waiter.detach();
     server.Serve();
+    server.WriteTally();
     return 0;
 }

@@ -29,8 +29,13 @@ std::string WindowText(AllowanceWindow window, std::string_view language) {
 }  // namespace
 
 std::string CostPreviewText(const RunPlan& plan, std::string_view language) {
-    std::string text =
-        plan.requests == 1 ? Own("Preview.OneRequest", language) : Own("Preview.Requests", language, plan.requests);
+    // A shared request the service counts as several says what it counts.
+    const bool countedOtherwise = plan.counted > plan.requests;
+    std::string text = plan.requests == 1
+                           ? (countedOtherwise ? Own("Preview.OneRequestCounted", language, plan.counted)
+                                               : Own("Preview.OneRequest", language))
+                           : (countedOtherwise ? Own("Preview.RequestsCounted", language, plan.requests, plan.counted)
+                                               : Own("Preview.Requests", language, plan.requests));
     text += "; " + plan.service;
     // An allowance the run does not fit says so first: the rest does not matter then.
     for (const auto& check : plan.allowance)

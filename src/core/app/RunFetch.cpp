@@ -19,10 +19,13 @@ PacingLimits LimitsFor(const ServiceProfile& profile, const Settings& s) {
     return limits;
 }
 
+// Both passes of a run (every fund, then the whole histories asked again)
+// share one pacer, so that together they keep to the account's limits.
 RunOptions OptionsFor(const RunEnvironment& run, const ServiceProfile& profile) {
     RunOptions options;
     options.workers = static_cast<int>(run.settings.iParallelDownloads);
     options.limits = LimitsFor(profile, run.settings);
+    options.pacer = std::make_shared<Pacer>(options.limits);
     options.firstBackoff = run.firstBackoff;
     return options;
 }
@@ -63,8 +66,8 @@ std::string UsedUpMessage(const std::string& language, std::size_t notRequested)
 // dividend, or changed a close, are asked again for the whole range, and
 // that answer replaces the file. After a Stop nothing more is asked: the
 // first answers are merged.
-void FetchWholeHistories(RunEnvironment& run, const PreparedRun& prepared, FetchedFunds& fetched,
-                         FundOutcomeHandler& handler, const FetcherFactory& makeFetcher, std::atomic<bool>& stop) {
+void FetchWholeHistories(const PreparedRun& prepared, FetchedFunds& fetched, FundOutcomeHandler& handler,
+                         const FetcherFactory& makeFetcher, const RunOptions& options, std::atomic<bool>& stop) {
     if (fetched.fetchAgain.empty()) return;
     if (stop.load()) {
         handler.MergeFirstAnswersLeft();
@@ -77,7 +80,7 @@ void FetchWholeHistories(RunEnvironment& run, const PreparedRun& prepared, Fetch
     const DownloadSource source = prepared.plan.source;
     const RunSummary again = FetchFunds(
         jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); },
-        OptionsFor(run, *prepared.profile), stop,
+        options, stop,
         [&](std::size_t index, const FundJob&, const FundOutcome& outcome) {
             handler.HandleWholeHistory(index, outcome);
         },
@@ -90,7 +93,8 @@ void FetchWholeHistories(RunEnvironment& run, const PreparedRun& prepared, Fetch
 
 FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared, const LanguageTable& texts,
                                RawDownloadFile& raw, ConversionPipeline& pipeline) {
-    const std::vector<FundJob>& jobs = prepared.jobs;
+    // A copy: funds that a shared request brings get their answer in their job.
+    std::vector<FundJob> jobs = prepared.jobs;
     FetchedFunds fetched(FundTextsOf(jobs));
     fetched.funds = jobs.size();
     NoteStart(fetched, run, *prepared.profile);
@@ -102,6 +106,7 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
     const AnswerFormat expected = prepared.plan.expected;
     const DownloadSource source = prepared.plan.source;
     FundOutcomeHandler handler(run, prepared, texts, raw, pipeline, fetched);
+    const RunOptions options = OptionsFor(run, *prepared.profile);
     // With one file per stock the report learns what each file holds as it
     // is written, instead of reading every file back. The other layouts
     // write all their files at the end from the whole run's quotes; their
@@ -111,9 +116,10 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {
+        FetchSharedRequests(run, prepared, jobs, fetched, makeFetcher, options, stopFetching);
         fetched.summary = FetchFunds(
             jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); },
-            OptionsFor(run, *prepared.profile), stopFetching,
+            options, stopFetching,
             [&](std::size_t index, const FundJob& job, const FundOutcome& outcome) {
                 loopTrap.checkpoint = 10;
                 loopTrap.details = fmt::format("i={}", index);
@@ -121,7 +127,7 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
             },
             [&](const LimitWait& wait) { handler.AnnounceLimitWait(wait); });
         loopTrap.checkpoint = 20;
-        FetchWholeHistories(run, prepared, fetched, handler, makeFetcher, stopFetching);
+        FetchWholeHistories(prepared, fetched, handler, makeFetcher, options, stopFetching);
     });
     raw.Close();
     fetched.summary.good -= fetched.unsaved;

@@ -77,7 +77,8 @@ void FundOutcomeHandler::Handle(std::size_t index, const FundJob& job, const Fun
 void FundOutcomeHandler::Good(std::size_t index, const FundJob& job, const FetchResult& fetched) {
     const std::string& language = run_.settings.language;
     if (raw_.AppendRecord(job.fundText, fetched.body, run_.errors)) {
-        CountRequest(run_.request, run_.settings);
+        // A shared request was counted once, when it came.
+        if (!job.answered) CountRequest(run_.request, run_.settings);
         if (prepared_.update.active)
             MergeOrFetchAgain(index, job, fetched);
         else

@@ -85,6 +85,14 @@ struct FetchedFunds {
 FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared, const LanguageTable& texts,
                                RawDownloadFile& raw, ConversionPipeline& pipeline);
 
+// Latest quotes in shared requests (RunPlan::shared): sends each, paced
+// with the run, and gives every fund of a usable answer its part of it as
+// its job's answer. Funds of a shared request that brought nothing usable
+// keep their own request; the report notes it.
+void FetchSharedRequests(RunEnvironment& run, const PreparedRun& prepared, std::vector<FundJob>& jobs,
+                         FetchedFunds& fetched, const FetcherFactory& makeFetcher, const RunOptions& options,
+                         std::atomic<bool>& stop);
+
 // After fetching: says when the allowance was used up, and after a Stop asks
 // whether to save what came. Sets endedEarly and stopped.
 void DecideAfterFetching(RunEnvironment& run, const LanguageTable& texts, const FetchedFunds& fetched,

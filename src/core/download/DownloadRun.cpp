@@ -26,61 +26,6 @@ bool SleepUnlessStopped(milliseconds wait, const std::atomic<bool>& stop) {
     return false;
 }
 
-// Keeps the requests of this run within the per-minute and per-hour limits.
-class Pacer {
-public:
-    explicit Pacer(PacingLimits limits) : limits_(limits) {}
-
-    // Whether the caller's request may go now (it is then counted), or how
-    // long it must wait and for which limit.
-    struct Decision {
-        milliseconds wait{0};
-        LimitWait notice;       // set when wait > 0
-        bool announce = false;  // the first worker to meet this wait says so
-    };
-
-    Decision TryAcquire() {
-        std::lock_guard lock(mutex_);
-        const auto now = SteadyClock::now();
-        while (!sent_.empty() && now - sent_.front() >= std::chrono::hours(1)) sent_.pop_front();
-        const auto waitFor = [&](int limit, SteadyClock::duration window) -> SteadyClock::duration {
-            if (limit <= 0 || sent_.size() < static_cast<std::size_t>(limit)) return {};
-            const auto oldestInWindow = sent_[sent_.size() - static_cast<std::size_t>(limit)];
-            const auto freeAt = oldestInWindow + window;
-            return freeAt > now ? freeAt - now : SteadyClock::duration{};
-        };
-        const auto minuteWait = waitFor(limits_.perMinute, std::chrono::minutes(1));
-        const auto hourWait = waitFor(limits_.perHour, std::chrono::hours(1));
-        Decision decision;
-        if (minuteWait <= SteadyClock::duration{} && hourWait <= SteadyClock::duration{}) {
-            sent_.push_back(now);
-            return decision;
-        }
-        const bool hourly = hourWait > minuteWait;
-        decision.wait = std::chrono::ceil<milliseconds>(hourly ? hourWait : minuteWait);
-        decision.notice.window = hourly ? LimitWait::Window::Hour : LimitWait::Window::Minute;
-        decision.notice.limit = hourly ? limits_.perHour : limits_.perMinute;
-        decision.notice.wait = decision.wait;
-        // Every worker meets the same wait, and the window slides on by one
-        // request at a time: a wait that ends within a minute of the one
-        // already announced belongs to it. Short waits are not worth a word.
-        const auto resumeAt = now + decision.wait;
-        if (decision.wait >= kAnnouncedWait && (!announcedResume_ || resumeAt > *announcedResume_ + kSameSpell)) {
-            announcedResume_ = resumeAt;
-            decision.announce = true;
-        }
-        return decision;
-    }
-
-private:
-    static constexpr milliseconds kAnnouncedWait{2000};
-    static constexpr std::chrono::minutes kSameSpell{1};
-    PacingLimits limits_;
-    std::mutex mutex_;
-    std::deque<SteadyClock::time_point> sent_;
-    std::optional<SteadyClock::time_point> announcedResume_;
-};
-
 struct SharedState {
     std::mutex mutex;
     std::condition_variable changed;
@@ -100,6 +45,11 @@ FundOutcome FetchOne(const FundJob& job, Fetcher& fetcher, const AnswerJudge& ju
                      Pacer& pacer, SharedState& shared, std::atomic<bool>& stop) {
     FundOutcome outcome;
     if (job.url.empty()) return outcome;  // Skipped
+    if (job.answered) {
+        outcome.result = *job.answered;
+        outcome.status = judge(outcome.result).usable ? FundStatus::Good : FundStatus::Failed;
+        return outcome;
+    }
     const int maxTries = std::max(1, options.maxTries);
     while (true) {
         // Wait for the account's limits to allow the next request.
@@ -227,7 +177,8 @@ RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& ma
     RunSummary summary;
     SharedState shared;
     shared.outcomes.resize(jobs.size());
-    Pacer pacer(options.limits);
+    // A pacer shared with other passes of the run, or one of this pass's own.
+    std::shared_ptr<Pacer> pacer = options.pacer ? options.pacer : std::make_shared<Pacer>(options.limits);
 
     const int workers = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, options.workers)),
                                                                  1, std::max<std::size_t>(1, jobs.size())));
@@ -238,7 +189,7 @@ RunSummary FetchFunds(const std::vector<FundJob>& jobs, const FetcherFactory& ma
                               static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i)
         threads.emplace_back(Worker, std::cref(jobs), std::cref(makeFetcher), std::cref(judge), std::cref(options),
-                             std::ref(pacer), std::ref(shared), std::ref(stop));
+                             std::ref(*pacer), std::ref(shared), std::ref(stop));
 
     const auto count = [&](FundStatus status) {
         switch (status) {

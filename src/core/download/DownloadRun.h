@@ -7,16 +7,21 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "download/Fetcher.h"
+#include "download/Pacer.h"
 
 namespace tv {
 
 struct FundJob {
     std::string fundText;  // "name,code"
     std::string url;       // full request URL; empty: the fund is skipped without a request
+    // The fund's answer when a shared request already brought it: judged
+    // as it is, nothing is sent.
+    std::shared_ptr<const FetchResult> answered{};
 };
 
 // How the run judges an answer.
@@ -27,17 +32,15 @@ struct AnswerVerdict {
 };
 using AnswerJudge = std::function<AnswerVerdict(const FetchResult&)>;
 
-struct PacingLimits {
-    int perMinute = 0;  // 0: no limit
-    int perHour = 0;
-};
-
 struct RunOptions {
     int workers = 4;
     int maxTries = 3;
     std::chrono::milliseconds firstBackoff{1000};
     std::chrono::milliseconds longestWait{60000};  // cap on a Retry-After wait
     PacingLimits limits;
+    // When set, the requests are paced by this pacer (and limits is not
+    // read): passes of one run that share it keep to the limits together.
+    std::shared_ptr<Pacer> pacer;
     // Answers fetched ahead of the one the handler waits for (they are
     // handed over in fund order); 0: four per worker. Bounds the memory of a
     // run whatever the length of its list.
@@ -61,15 +64,6 @@ struct FundOutcome {
 
 // Called on the calling thread, once per fund, in fund order.
 using OutcomeHandler = std::function<void(std::size_t index, const FundJob& job, const FundOutcome& outcome)>;
-
-// A wait for the account's limit: which limit, and how long until the run
-// goes on.
-struct LimitWait {
-    enum class Window { Minute, Hour };
-    Window window = Window::Minute;
-    int limit = 0;                      // requests allowed per window
-    std::chrono::milliseconds wait{0};  // until the next request may go
-};
 
 // Tells the calling thread that the run waits for a limit. Called once per
 // wait, however many workers wait for it.

@@ -1,10 +1,14 @@
 #include "download/RunPlan.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "base/UrlEncoding.h"
 #include "download/UrlList.h"
+#include "download/UrlTemplates.h"
 
 namespace tv {
 namespace {
@@ -36,6 +40,37 @@ std::optional<PlannedFund> PlanFund(std::string_view line, const RunRequest& req
     fund.dates = request.dates;
     fund.cost = LimitsOf(profile, settings, fund.url.empty() ? 0 : 1);
     return fund;
+}
+
+// Latest quotes: the funds of a group large enough to cost less in one
+// shared request are planned into it; each keeps its own URL for when the
+// shared request brings nothing usable.
+void PlanSharedRequests(RunPlan& plan, const RunRequest& request, const ServiceProfile& profile,
+                        const Settings& settings, const std::string& base) {
+    const SharedLatestRequest* shared = profile.sharedLatest;
+    if (shared == nullptr || !request.latest() || shared->groupOf == nullptr || shared->path == nullptr) return;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;  // in order of their first fund
+    for (std::size_t i = 0; i < plan.funds.size(); ++i) {
+        if (plan.funds[i].url.empty()) continue;
+        const std::string group = shared->groupOf(plan.funds[i].code);
+        if (group.empty()) continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == group; });
+        if (it == groups.end()) {
+            groups.emplace_back(group, std::vector<std::size_t>{});
+            it = std::prev(groups.end());
+        }
+        it->second.push_back(i);
+    }
+    for (auto& [group, funds] : groups) {
+        if (funds.size() <= shared->moreThan) continue;
+        std::string url = base + shared->path(group);
+        ReplaceAllText(url, profile.keyPlaceholder, kApiKeyMarker);
+        for (const std::size_t i : funds) {
+            plan.funds[i].shared = static_cast<int>(plan.shared.size());
+            plan.funds[i].cost = LimitsOf(profile, settings, 0);
+        }
+        plan.shared.push_back({group, std::move(url), std::move(funds), shared->cost});
+    }
 }
 
 std::string IsoText(const CivilDate& date) { return FormatIsoDate(DayNumberFromCivil(date)); }
@@ -84,16 +119,22 @@ std::optional<RunPlan> MakeRunPlan(const RunRequest& request, const Settings& se
     plan.quotes = request.quotes;
     plan.expected = AnswerFormatOf(*profile, request.latest());
     const std::string base = bases.BaseFor(request.source);
-    long requests = 0;
-    for (const auto& line : request.fundLines) {
-        if (auto fund = PlanFund(line, request, *profile, settings, base)) {
-            if (!fund->url.empty()) ++requests;
-            plan.funds.push_back(std::move(*fund));
-        }
+    for (const auto& line : request.fundLines)
+        if (auto fund = PlanFund(line, request, *profile, settings, base)) plan.funds.push_back(std::move(*fund));
+    PlanSharedRequests(plan, request, *profile, settings, base);
+    long requests = 0, counted = 0;
+    for (const auto& fund : plan.funds)
+        if (!fund.url.empty() && fund.shared < 0) ++requests;
+    counted = requests;
+    for (const auto& shared : plan.shared) {
+        ++requests;
+        counted += shared.cost;
     }
+    // The limits per minute and hour count requests; the allowance what the service counts.
     plan.cost = LimitsOf(*profile, settings, requests);
     plan.requests = requests;
-    plan.allowance = AllowanceChecks(*profile, settings, requests);
+    plan.counted = counted;
+    plan.allowance = AllowanceChecks(*profile, settings, counted);
     return plan;
 }
 
@@ -132,6 +173,7 @@ std::string PlanPreviewJson(const RunPlan& plan) {
         json["last"] = IsoText(plan.funds.front().dates.last);
     }
     json["requests"] = plan.requests;
+    json["counted"] = plan.counted;
     json["fits"] = plan.Fits();
     json["allowance"] = AllowanceJson(plan.allowance);
     auto funds = nlohmann::ordered_json::array();
@@ -141,10 +183,19 @@ std::string PlanPreviewJson(const RunPlan& plan) {
                          {"service", fund.service},
                          {"first", IsoText(fund.dates.first)},
                          {"last", IsoText(fund.dates.last)},
-                         {"requests", fund.url.empty() ? 0 : 1},
+                         {"requests", fund.url.empty() || fund.shared >= 0 ? 0 : 1},
                          {"url", fund.url}});
+        if (fund.shared >= 0) funds.back()["shared"] = plan.shared[static_cast<std::size_t>(fund.shared)].group;
     }
     json["funds"] = std::move(funds);
+    auto shared = nlohmann::ordered_json::array();
+    for (const auto& request : plan.shared)
+        shared.push_back({{"group", request.group},
+                          {"funds", request.funds.size()},
+                          {"requests", 1},
+                          {"counted", request.cost},
+                          {"url", request.url}});
+    json["shared"] = std::move(shared);
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

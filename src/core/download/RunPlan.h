@@ -37,9 +37,22 @@ struct PlannedFund {
     std::string url;
     DateRange dates;
     std::vector<LimitCost> cost;  // this fund's requests against each limit
+    // The shared request (RunPlan::shared) that brings this fund's quotes;
+    // -1: its own request (url). The fund keeps its own URL for when the
+    // shared request brings nothing usable.
+    int shared = -1;
 
     // "name,code", as the raw download file, the logs and the report name the fund.
     std::string FundText() const { return name + "," + code; }
+};
+
+// One request that brings the latest quotes of several funds of one group
+// (SharedLatestRequest in the service's profile).
+struct SharedRequest {
+    std::string group;
+    std::string url;                 // with the key marker
+    std::vector<std::size_t> funds;  // indexes into RunPlan::funds, in list order
+    long cost = 1;                   // what the service counts for it
 };
 
 struct RunPlan {
@@ -47,9 +60,11 @@ struct RunPlan {
     std::string service;
     QuoteKind quotes = QuoteKind::Historical;
     AnswerFormat expected = AnswerFormat::Csv;
-    std::vector<PlannedFund> funds;  // in list order; lines without a comma are left out
-    std::vector<LimitCost> cost;     // the whole run against each limit
-    long requests = 0;               // requests the run sends (funds with a URL)
+    std::vector<PlannedFund> funds;     // in list order; lines without a comma are left out
+    std::vector<LimitCost> cost;        // the whole run against each limit
+    std::vector<SharedRequest> shared;  // requests that each bring several funds
+    long requests = 0;                  // requests the run sends (funds with their own URL, shared requests)
+    long counted = 0;                   // what the service counts for them against its allowance
     // The run against every limit of the account, with what the settings
     // and the usage counters say is left of it now.
     std::vector<AllowanceCheck> allowance;

@@ -9,6 +9,7 @@
 // a service.
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,25 @@ enum class AllowanceWindow { Minute, Hour, Day, Month };
 
 // CsvOrJson: the service may answer in either layout, whatever was asked.
 enum class AnswerFormat { Csv, Json, CsvOrJson };
+
+// Latest quotes of many funds of one group (for example one exchange) in a
+// single request, for a service where that costs less than one request per
+// fund. The answer is split into one answer per fund, each as the fund's own
+// request would have been answered, so that everything after the fetch
+// treats them alike.
+struct SharedLatestRequest {
+    std::size_t moreThan = 0;  // used for a group of more funds than this
+    long cost = 1;             // what the service counts against the allowance for it
+    // The group of a fund's code; empty: the fund has none.
+    std::string (*groupOf)(std::string_view code) = nullptr;
+    // Path and query after the base for the group, with the key placeholder.
+    std::string (*path)(std::string_view group) = nullptr;
+    // The answer split by code: one answer per code, in the order of the
+    // codes, as the code's own latest-quotes request would have been
+    // answered (a code the answer lacks gets the answer for no quotes).
+    // Empty when the answer is not one of these.
+    std::vector<std::string> (*split)(std::string_view answer, const std::vector<std::string>& codes) = nullptr;
+};
 
 // How the use of a service's allowance is known and shown.
 struct UsageRule {
@@ -107,6 +127,8 @@ struct ServiceProfile {
     std::string_view dayLimitSettingName{};
     // The span the remaining figure of usage.remaining covers.
     AllowanceWindow remainingWindow = AllowanceWindow::Day;
+    // Latest quotes of many funds in one request; nullptr: one per fund.
+    const SharedLatestRequest* sharedLatest = nullptr;
 };
 
 // Every row, in the order the program tests the sources: the registered

@@ -12,9 +12,11 @@
 
 namespace tv {
 
-void CountRequest(const DownloadRequest& request, Settings& counters) {
+void CountRequest(const DownloadRequest& request, Settings& counters) { CountRequests(request, counters, 1); }
+
+void CountRequests(const DownloadRequest& request, Settings& counters, long counted) {
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    if (profile != nullptr && profile->usage.counter != nullptr) ++(counters.*profile->usage.counter);
+    if (profile != nullptr && profile->usage.counter != nullptr) counters.*profile->usage.counter += counted;
 }
 
 void StoreRemainingHeader(const DownloadRequest& request, std::string_view headerLine, Settings& counters) {

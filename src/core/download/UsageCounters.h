@@ -17,6 +17,8 @@ namespace tv {
 
 // Raises the counter of the selected source after a good answer.
 void CountRequest(const DownloadRequest& request, Settings& counters);
+// The same for a request the service counts as several (a shared request).
+void CountRequests(const DownloadRequest& request, Settings& counters, long counted);
 
 // Stores the remaining-requests header line of an answer, when it has one.
 // headerLine is the whole line, for example "x-api-ratelimit-remaining: 95".

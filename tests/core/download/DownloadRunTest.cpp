@@ -247,6 +247,44 @@ TEST_F(DownloadRunTest, PerHourLimitSaysItIsTheHourly) {
     EXPECT_GT(notices[0].wait, milliseconds(3500000));
 }
 
+// Two passes of one run that share a pacer keep to the limit together: with
+// two requests a minute, the second pass's first request waits for the
+// minute the first pass began.
+TEST_F(DownloadRunTest, PassesSharingAPacerKeepToTheLimitTogether) {
+    RunOptions options;
+    options.workers = 1;
+    options.pacer = std::make_shared<Pacer>(PacingLimits{2, 0});
+    const auto first = Run(Jobs(2), options);
+    EXPECT_EQ(first.good, 2u);
+    EXPECT_TRUE(waits.empty());
+    onWait = [this] { stop = true; };
+    const auto second = Run({{"Again,A", "again"}}, options);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].window, LimitWait::Window::Minute);
+    EXPECT_GT(notices[0].wait, milliseconds(50000));
+    EXPECT_EQ(service.total.load(), 2);
+    EXPECT_EQ(second.stopped, 1u);
+}
+
+// The pacer's window slides: a request may go again once the oldest of the
+// last perMinute requests is a minute old; the hourly limit counts an hour.
+TEST(Pacer, WindowsSlideByTheOldestRequest) {
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const Pacer::Clock::time_point start{};
+    Pacer pacer(PacingLimits{2, 3});
+    EXPECT_EQ(pacer.TryAcquireAt(start).wait.count(), 0);
+    EXPECT_EQ(pacer.TryAcquireAt(start + seconds(10)).wait.count(), 0);
+    const auto full = pacer.TryAcquireAt(start + seconds(20));
+    EXPECT_EQ(full.wait, milliseconds(40000));
+    EXPECT_EQ(full.notice.window, LimitWait::Window::Minute);
+    EXPECT_EQ(pacer.TryAcquireAt(start + seconds(60)).wait.count(), 0);
+    const auto hourly = pacer.TryAcquireAt(start + minutes(5));
+    EXPECT_EQ(hourly.notice.window, LimitWait::Window::Hour);
+    EXPECT_EQ(hourly.wait, std::chrono::duration_cast<milliseconds>(minutes(55)));
+    EXPECT_EQ(pacer.TryAcquireAt(start + minutes(60)).wait.count(), 0);
+}
+
 // Retry-After comes from outside: any value is bounded before it becomes a
 // number of milliseconds.
 TEST(RetryWait, IsBoundedWhateverTheServiceAsks) {

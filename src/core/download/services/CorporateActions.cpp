@@ -1,11 +1,18 @@
 // The splits and dividends in the daily answers of the services that name
-// them: Tiingo's CSV columns splitFactor and divCash, and Market Stack's
-// JSON keys split_factor and dividend. Other services answer without them.
+// them: Tiingo's CSV columns splitFactor and divCash, Alpha Vantage's
+// adjusted series with split_coefficient and dividend_amount, and Market
+// Stack's JSON keys split_factor and dividend. EODHD names neither, but its
+// adjusted close moves apart from the close at each one: a change of their
+// ratio from one day to the next shows a split or a dividend on the later
+// day. Market Data answers without any of them.
 
 #include "download/CorporateActions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +42,17 @@ bool Worth(const CorporateAction& action) {
     return action.splitFactor > 0 && (action.splitFactor != 1 || action.dividend != 0);
 }
 
-// Tiingo: "date,close,...,divCash,splitFactor" with a title line.
-std::vector<CorporateAction> FromCsv(std::string_view answer) {
+// The column titles of a CSV answer that name a day, a split and a dividend.
+struct CsvTitles {
+    std::string_view date, split, dividend;
+};
+// Tiingo: "date,close,...,divCash,splitFactor".
+constexpr CsvTitles kTiingoTitles{"date", "splitFactor", "divCash"};
+// Alpha Vantage, adjusted daily series: "timestamp,...,dividend_amount,split_coefficient".
+constexpr CsvTitles kAlphaVantageTitles{"timestamp", "split_coefficient", "dividend_amount"};
+
+// A CSV answer with a title line that has the titles.
+std::vector<CorporateAction> FromCsv(std::string_view answer, const CsvTitles& titles) {
     std::vector<CorporateAction> actions;
     const std::vector<std::string> lines = SplitLines(answer);
     if (lines.empty()) return actions;
@@ -45,9 +61,9 @@ std::vector<CorporateAction> FromCsv(std::string_view answer) {
     std::size_t date = fields.size(), split = fields.size(), dividend = fields.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view title = TrimBlanks(fields[i]);
-        if (title == "date") date = i;
-        if (title == "splitFactor") split = i;
-        if (title == "divCash") dividend = i;
+        if (title == titles.date) date = i;
+        if (title == titles.split) split = i;
+        if (title == titles.dividend) dividend = i;
     }
     if (date == fields.size() || (split == fields.size() && dividend == fields.size())) return actions;
     for (std::size_t n = 1; n < lines.size(); ++n) {
@@ -60,6 +76,64 @@ std::vector<CorporateAction> FromCsv(std::string_view answer) {
         if (Worth(action)) actions.push_back(std::move(action));
     }
     return actions;
+}
+
+// One day's close and adjusted close.
+struct AdjustedDay {
+    std::string date;
+    double close = 0;
+    double adjusted = 0;
+};
+
+// The ratio of adjusted close to close changes between two days: on the
+// later day a split (the ratio changed by a whole split's worth) or a
+// dividend (a smaller change) took effect. The prices are rounded, so a
+// change of less than 0.05 % is taken for rounding.
+std::vector<CorporateAction> FromAdjustedRatio(std::vector<AdjustedDay> days) {
+    std::vector<CorporateAction> actions;
+    std::sort(days.begin(), days.end(), [](const AdjustedDay& a, const AdjustedDay& b) { return a.date < b.date; });
+    for (std::size_t i = 1; i < days.size(); ++i) {
+        const AdjustedDay& before = days[i - 1];
+        const AdjustedDay& day = days[i];
+        if (before.close <= 0 || day.close <= 0 || before.adjusted <= 0 || day.adjusted <= 0) continue;
+        const double change = (day.adjusted / day.close) / (before.adjusted / before.close);
+        if (std::fabs(change - 1) < 0.0005) continue;
+        CorporateAction action;
+        action.date = day.date;
+        if (change >= 1.25 || change <= 0.8)
+            action.splitFactor = change;
+        else
+            action.dividend = before.close * std::fabs(1 - 1 / change);
+        actions.push_back(std::move(action));
+    }
+    return actions;
+}
+
+// EODHD's daily CSV: "Date,Open,High,Low,Close,Adjusted_close,Volume".
+std::vector<AdjustedDay> AdjustedDaysOfCsv(std::string_view answer) {
+    std::vector<AdjustedDay> days;
+    const std::vector<std::string> lines = SplitLines(answer);
+    if (lines.empty()) return days;
+    std::vector<std::string_view> fields;
+    SplitAtCommas(lines.front(), fields);
+    std::size_t date = fields.size(), close = fields.size(), adjusted = fields.size();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string title(TrimBlanks(fields[i]));
+        std::transform(title.begin(), title.end(), title.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (title == "date") date = i;
+        if (title == "close") close = i;
+        if (title == "adjusted_close") adjusted = i;
+    }
+    if (date == fields.size() || close == fields.size() || adjusted == fields.size()) return days;
+    const std::size_t needed = std::max({date, close, adjusted});
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        SplitAtCommas(lines[n], fields);
+        if (needed >= fields.size()) continue;
+        days.push_back({std::string(TrimBlanks(fields[date]).substr(0, 10)), NumberOr(fields[close], 0),
+                        NumberOr(fields[adjusted], 0)});
+    }
+    return days;
 }
 
 double JsonNumber(const nlohmann::json& bar, const char* key, double otherwise) {
@@ -90,12 +164,37 @@ std::vector<CorporateAction> FromJson(std::string_view answer) {
     return actions;
 }
 
+// EODHD's daily JSON: [{"date": "2024-06-10", "close": 10.5, "adjusted_close": 10.29, ...}].
+std::vector<AdjustedDay> AdjustedDaysOfJson(std::string_view answer) {
+    std::vector<AdjustedDay> days;
+    const nlohmann::json root = nlohmann::json::parse(answer, nullptr, false);
+    if (!root.is_array()) return days;
+    for (const auto& bar : root) {
+        if (!bar.is_object()) continue;
+        const auto date = bar.find("date");
+        if (date == bar.end() || !date->is_string()) continue;
+        days.push_back({date->get_ref<const std::string&>().substr(0, 10), JsonNumber(bar, "close", 0),
+                        JsonNumber(bar, "adjusted_close", 0)});
+    }
+    return days;
+}
+
+std::vector<CorporateAction> FromEodhd(std::string_view answer) {
+    const std::string_view start = TrimBlanks(answer);
+    const bool json = !start.empty() && (start.front() == '[' || start.front() == '{');
+    return FromAdjustedRatio(json ? AdjustedDaysOfJson(answer) : AdjustedDaysOfCsv(answer));
+}
+
 }  // namespace
 
 std::vector<CorporateAction> CorporateActionsIn(DownloadSource source, std::string_view answer) {
     switch (source) {
         case DownloadSource::Tiingo:
-            return FromCsv(answer);
+            return FromCsv(answer, kTiingoTitles);
+        case DownloadSource::AlphaVantage:
+            return FromCsv(answer, kAlphaVantageTitles);
+        case DownloadSource::EodHd:
+            return FromEodhd(answer);
         case DownloadSource::MarketStack:
             return FromJson(answer);
         default:

@@ -23,6 +23,10 @@ void ConvertEODHDLive(std::string& text, const Settings& settings, const Downloa
 void ConvertEodHdHistory(std::string& text, const Settings& settings, const DownloadRequest& request, ErrorSink& errors,
                          ConversionNotes* notes = nullptr);
 
+// Latest quotes of more than 100 funds of one exchange in one bulk request
+// (EodhdBulk.cpp).
+extern const SharedLatestRequest kEodhdBulkLatest;
+
 extern const TickerSearchParts kEodhdSearch;
 extern const Service kEodhdService;
 

@@ -36,6 +36,8 @@ const ServiceProfile kProfile = {
     .usage = {.counter = &Settings::iEodHdCount, .countWithBlank = true},
     .perDayLimit = &Settings::lEodHdRateLimit,  // requests per day
     .dayLimitSettingName = "EODHD Rate Limit",
+    .remainingWindow = AllowanceWindow::Day,
+    .sharedLatest = &kEodhdBulkLatest,
 };
 
 const ServiceConverters kConverters = {
