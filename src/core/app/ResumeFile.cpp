@@ -149,6 +149,22 @@ bool WriteResumeFile(const std::string& path, const std::vector<ResumeEntry>& en
     return WriteTextFile(path, WriteMode::Output, ResumeFileJson(entries), errors);
 }
 
+std::optional<ResumeEntry> PeekResumeEntry(const std::string& path, const std::string& list,
+                                           const std::string& source) {
+    std::error_code error;
+    if (path.empty() || !fs::exists(path, error)) return std::nullopt;
+    std::string text;
+    std::string why;
+    NullErrorSink quiet;
+    std::vector<ResumeEntry> entries;
+    if (!ReadFileFromDisk(path, text, quiet, false, std::size_t{16} << 20) ||
+        !ResumeEntriesFromJson(text, entries, why))
+        return std::nullopt;
+    const ResumeEntry* entry = FindResumeEntry(entries, list, source);
+    if (entry == nullptr || entry->funds.empty()) return std::nullopt;
+    return *entry;
+}
+
 const ResumeEntry* FindResumeEntry(const std::vector<ResumeEntry>& entries, const std::string& list,
                                    const std::string& source) {
     for (const auto& entry : entries)

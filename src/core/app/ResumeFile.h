@@ -12,6 +12,7 @@
 // "onlyNewDays", "funds" (["code,name", ...]), "made" ("YYYY-MM-DD hh:mm:ss")}]}
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ ResumeFileContents ReadResumeFile(const std::string& path, const std::string& la
 
 // Writes the entries atomically; no entries remove the file.
 bool WriteResumeFile(const std::string& path, const std::vector<ResumeEntry>& entries, ErrorSink& errors);
+
+// The entry of a list and source as the file holds it now, for a window to
+// offer; the file is not changed (a run tells when it cannot be read).
+std::optional<ResumeEntry> PeekResumeEntry(const std::string& path, const std::string& list, const std::string& source);
 
 // The entry of a list and source, or null.
 const ResumeEntry* FindResumeEntry(const std::vector<ResumeEntry>& entries, const std::string& list,
