@@ -1,6 +1,8 @@
 // After a run: the funds it left as not requested go into the resume file,
 // and the funds it handled come out of it.
 
+#include <algorithm>
+
 #include "app/ResumeFile.h"
 #include "app/RunPhases.h"
 

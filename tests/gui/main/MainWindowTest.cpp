@@ -466,8 +466,12 @@ private slots:
         QTRY_VERIFY(!resume->isEnabled());
         w.findChild<QRadioButton*>("optEodHd")->click();
         QTRY_VERIFY(resume->isEnabled());
+        // TALLYVANE_SCREENSHOT_DIR: pictures of the window with Continue offered.
+        const QByteArray shots = qgetenv("TALLYVANE_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + "/continue-en.png");
         tv::gui::SetInterfaceLanguage("Nederlands");
         QCOMPARE(resume->text(), QStringLiteral("Doorgaan"));
+        if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + "/continue-nl.png");
         tv::gui::SetInterfaceLanguage("English");
 
         w.settings().iEodHdCount = 0;  // the next day

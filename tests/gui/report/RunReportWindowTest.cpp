@@ -161,8 +161,12 @@ private slots:
         QVERIFY(notes->isVisible());
         QVERIFY(notes->text().contains("About the whole run"));
         QVERIFY(notes->text().contains("kept for the next run"));
+        // TALLYVANE_SCREENSHOT_DIR: pictures of the window with notes and the retry button.
+        const QByteArray shots = qgetenv("TALLYVANE_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) withNotes.grab().save(QString::fromLocal8Bit(shots) + "/report-retry-en.png");
         tv::gui::SetInterfaceLanguage("Nederlands");
         QVERIFY(notes->text().contains("Over de hele download"));
+        if (!shots.isEmpty()) withNotes.grab().save(QString::fromLocal8Bit(shots) + "/report-retry-nl.png");
         QCOMPARE(withNotes.findChild<QPushButton*>("cmdRetryFailed")->text(),
                  QString("Mislukte fondsen opnieuw ophalen"));
         tv::gui::SetInterfaceLanguage("English");
