@@ -199,7 +199,7 @@ std::optional<int> TakeRetryFunds(const std::string& reportPath, const std::vect
         return 0;
     }
     fmt::print("{}\n", OwnFormat("Retry.Fetching", language, funds.size(), reportPath));
-    session.request().onlyFunds = std::move(funds);
+    AskOnlyFor(session.request(), funds);
     return std::nullopt;
 }
 
@@ -222,7 +222,7 @@ bool TakeResumeFunds(const std::string& listName, const std::vector<std::string>
     const ResumeEntry saved = *entry;
     if (!ParseAgain(ArgumentsWithSavedChoices(args, saved), session, ui)) return false;
     fmt::print("{}\n", OwnFormat("Resume.Continuing", language, listName, source, saved.funds.size(), saved.made));
-    session.request().onlyFunds = saved.funds;
+    AskOnlyFor(session.request(), saved.funds);
     if (saved.onlyNewDays) onlyNewDays = true;
     return true;
 }

@@ -78,17 +78,17 @@ bool ResumeEntriesFromJson(std::string_view text, std::vector<ResumeEntry>& entr
     entries.clear();
     const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
-        problem = "not JSON";
+        problem = "is not JSON";
         return false;
     }
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer() || version->get<int>() != kResumeFileVersion) {
-        problem = "not a resume file of version 1";
+        problem = "is not a resume file of version 1";
         return false;
     }
     const auto list = root.find("entries");
     if (list == root.end() || !list->is_array()) {
-        problem = "no entries";
+        problem = "has no entries";
         return false;
     }
     for (const auto& item : *list) {
@@ -100,12 +100,12 @@ bool ResumeEntriesFromJson(std::string_view text, std::vector<ResumeEntry>& entr
                               (quotes == "latest" || quotes == "historical");
         const auto funds = complete ? item.find("funds") : item.end();
         if (!complete || funds == item.end() || !funds->is_array()) {
-            problem = "an entry without its list, source, quotes, dates or funds";
+            problem = "has an entry without its list, source, quotes, dates or funds";
             return false;
         }
         for (const auto& fund : *funds) {
             if (!fund.is_string() || fund.get<std::string>().find(',') == std::string::npos) {
-                problem = "a fund that is not \"code,name\"";
+                problem = "has a fund that is not \"code,name\"";
                 return false;
             }
             entry.funds.push_back(fund.get<std::string>());
@@ -218,6 +218,15 @@ std::vector<std::string> ArgumentsWithSavedChoices(const std::vector<std::string
 
 std::vector<std::string> ArgumentsWithSource(const std::vector<std::string>& args, const std::string& sourceCode) {
     return ReplacePieces(args, {"src"}, {"/src," + sourceCode});
+}
+
+void AskOnlyFor(DownloadRequest& request, const std::vector<std::string>& funds) {
+    if (funds.empty()) return;
+    request.fundSelectorItems = funds;
+    request.fundSelectorIndex = 0;
+    request.bList = true;
+    // The run asks for the selector's lines only while a list is loaded.
+    if (request.listText.empty()) request.listText = funds.front();
 }
 
 std::string SourceCodeOfReport(const RunReport& report) {

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "base/Guarded.h"
+#include "model/DownloadRequest.h"
 #include "model/Folders.h"
 #include "report/RunReport.h"
 
@@ -47,7 +48,7 @@ struct ResumeFileContents {
 std::string ResumeFilePath(const ProgramFolders& folders);
 
 // The entries of the file as a text (the JSON above), and back. Nothing
-// (why in problem, in English words for the message) when the text is not a
+// (why in problem, as "is not JSON" and the like, in English) when the text is not a
 // resume file of this version.
 std::string ResumeFileJson(const std::vector<ResumeEntry>& entries);
 bool ResumeEntriesFromJson(std::string_view text, std::vector<ResumeEntry>& entries, std::string& problem);
@@ -84,6 +85,10 @@ std::vector<std::string> ArgumentsWithSavedChoices(const std::vector<std::string
 
 // The command line with another source in place of its own /src.
 std::vector<std::string> ArgumentsWithSource(const std::vector<std::string>& args, const std::string& sourceCode);
+
+// A filled-in request made to ask only for these "code,name" lines (none:
+// unchanged): they become the whole list the run fetches.
+void AskOnlyFor(DownloadRequest& request, const std::vector<std::string>& funds);
 
 // The command-line code of the offered source a report names, or empty.
 std::string SourceCodeOfReport(const RunReport& report);

@@ -28,10 +28,7 @@ struct DownloadRequest {
     long lStartDate = 0;  // day numbers (days since 1899-12-30)
     long lEndDate = 0;
 
-    std::string sDList;  // list name from the command line (without " List.csv")
-    // When not empty, the run asks for these "code,name" lines only, whatever
-    // the list or the fund selector hold (--resume, --retry, Continue).
-    std::vector<std::string> onlyFunds;
+    std::string sDList;    // list name from the command line (without " List.csv")
     std::string sFund;     // "CODE,NAME" from the command line, upper case
     std::string listText;  // text of the download list to fetch
 

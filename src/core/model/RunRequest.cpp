@@ -4,7 +4,6 @@ namespace tv {
 namespace {
 
 std::vector<std::string> ChosenFundLines(const DownloadRequest& request) {
-    if (!request.onlyFunds.empty()) return request.onlyFunds;
     // An empty list text means no list is loaded, whatever the selector still holds.
     if (request.listText.empty() || request.fundSelectorItems.empty()) return {};
     if (request.bList) return request.fundSelectorItems;

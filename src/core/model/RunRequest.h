@@ -44,8 +44,8 @@ struct RunRequest {
 };
 
 // The snapshot of a filled-in request (PrepareRequestDates has run): the fund
-// selector's lines for a whole list, or the selected line for one fund, or
-// the request's onlyFunds when it names any; no line at all when the list is empty or nothing is selected.
+// selector's lines for a whole list, or the selected line for one fund;
+// no line at all when the list is empty or nothing is selected.
 RunRequest RunRequestOf(const DownloadRequest& request);
 
 }  // namespace tv

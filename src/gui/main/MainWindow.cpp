@@ -765,7 +765,7 @@ void MainWindow::StartRun(std::vector<std::string> onlyFunds) {
     // The run works on copies taken now.
     std::vector<std::string> notices;
     RunSnapshot snapshot = session_.SetUpRun(Choices(), ListNameOf(SelectedListFile().toStdString()), notices);
-    snapshot.request.onlyFunds = std::move(onlyFunds);
+    AskOnlyFor(snapshot.request, onlyFunds);
 
     if (!worker_) {
         worker_ = std::make_unique<DownloadWorker>(ui_, *platform_, session_.errorOptions());
