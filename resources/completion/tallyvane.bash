@@ -63,7 +63,7 @@ _tallyvane() {
     ((COMP_CWORD > 0)) && previous=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
 
-    if [[ $previous == --report ]]; then
+    if [[ $previous == --report || $previous == --retry ]]; then
         compopt -o filenames 2>/dev/null
         local IFS=$'\n'
         COMPREPLY=($(compgen -f -- "$cur"))
@@ -90,7 +90,7 @@ _tallyvane() {
             candidates+=("/lst,$name")
         done
     elif [[ -z $typed || $typed == [/-]* ]]; then
-        candidates=(/src, /yst /td /date1, /date2, /lst, /fnd, /mkl /help /? --update --report --plan)
+        candidates=(/src, /yst /td /date1, /date2, /lst, /fnd, /mkl /help /? --update --report --plan --resume --retry)
     fi
 
     # Keywords are read in any case: match the typed keyword without regard to case.

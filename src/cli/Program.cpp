@@ -19,6 +19,8 @@
 #include "model/DownloadRequest.h"
 #include "model/Folders.h"
 #include "app/Leftovers.h"
+#include "app/ResumeFile.h"
+#include "report/RunReportReader.h"
 #include "base/Environment.h"
 #include "base/Numbers.h"
 #include "model/Settings.h"
@@ -133,6 +135,98 @@ bool TakeUpdateOption(std::vector<std::string>& args) {
     return true;
 }
 
+// Takes "--resume" out of the arguments; true when it was there.
+bool TakeResumeOption(std::vector<std::string>& args) {
+    const auto found = std::find(args.begin(), args.end(), "--resume");
+    if (found == args.end()) return false;
+    args.erase(std::remove(args.begin(), args.end(), "--resume"), args.end());
+    return true;
+}
+
+// Takes "--retry REPORT" out of the arguments. False when the option has no file.
+bool TakeRetryOption(std::vector<std::string>& args, std::string& reportPath) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--retry") continue;
+        if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+        reportPath = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return true;
+    }
+    return true;
+}
+
+template <typename... Args>
+std::string OwnFormat(std::string_view id, const std::string& language, const Args&... args) {
+    return fmt::format(fmt::runtime(OwnText(id, language)), args...);
+}
+
+// The command line read again with other pieces: the request then holds
+// what they say. False (the reason printed) when they do not form a run.
+bool ParseAgain(const std::vector<std::string>& args, Session& session, UserInterface& ui) {
+    const CommandLineOutcome again = ParseCommandLineRequest(args, session.settings(), session.folders(),
+                                                             session.request(), ui, session.errors(), LocalClock());
+    if (again.kind == CommandLineOutcomeKind::UnattendedRun) return true;
+    fmt::print(stderr, "{}\n", TerminalText(again.text));
+    return false;
+}
+
+// --retry: the run asks only for the funds of the report with a service
+// error, not requested or stopped, from the report's source when it names
+// one. Nothing (a run of the command line) or the exit code to end with.
+std::optional<int> TakeRetryFunds(const std::string& reportPath, const std::vector<std::string>& args, Session& session,
+                                  UserInterface& ui) {
+    const std::string& language = session.settings().language;
+    std::string text;
+    std::string problem;
+    NullErrorSink quiet;
+    std::optional<RunReport> report;
+    if (!ReadFileFromDisk(reportPath, text, quiet, true, std::size_t{64} << 20))
+        problem = OwnText("Retry.CannotRead", language);
+    else
+        report = RunReportFromJson(text, problem);
+    if (!report) {
+        fmt::print(stderr, "{}\n", OwnFormat("Retry.ReportUnreadable", language, reportPath, problem));
+        return kExitInvalidCommandLine;
+    }
+    const std::string source = SourceCodeOfReport(*report);
+    const ServiceProfile* current = OfferedProfileOf(session.request().source);
+    if (!source.empty() && (current == nullptr || current->commandLineCode != source) &&
+        !ParseAgain(ArgumentsWithSource(args, source), session, ui))
+        return kExitInvalidCommandLine;
+    std::vector<std::string> funds = FundsToRetry(*report);
+    if (funds.empty()) {
+        fmt::print("{}\n", OwnFormat("Retry.NothingToRetry", language, reportPath));
+        return 0;
+    }
+    fmt::print("{}\n", OwnFormat("Retry.Fetching", language, funds.size(), reportPath));
+    AskOnlyFor(session.request(), funds);
+    return std::nullopt;
+}
+
+// --resume: the run asks only for the funds the resume file keeps for this
+// list and source, with the choices of the run that left them. With nothing
+// to continue the list is fetched as the command line says. False when the
+// saved choices do not form a run (the reason printed).
+bool TakeResumeFunds(const std::string& listName, const std::vector<std::string>& args, Session& session,
+                     UserInterface& ui, bool& onlyNewDays) {
+    const std::string& language = session.settings().language;
+    const ServiceProfile* profile = OfferedProfileOf(session.request().source);
+    const std::string source = profile != nullptr ? std::string(profile->commandLineCode) : std::string();
+    const ResumeFileContents contents = ReadResumeFile(ResumeFilePath(session.folders()), language);
+    if (!contents.problem.empty()) fmt::print(stderr, "{}\n", contents.problem);
+    const ResumeEntry* entry = FindResumeEntry(contents.entries, listName, source);
+    if (entry == nullptr || entry->funds.empty()) {
+        fmt::print("{}\n", OwnFormat("Resume.NothingLeft", language, listName, source));
+        return true;
+    }
+    const ResumeEntry saved = *entry;
+    if (!ParseAgain(ArgumentsWithSavedChoices(args, saved), session, ui)) return false;
+    fmt::print("{}\n", OwnFormat("Resume.Continuing", language, listName, source, saved.funds.size(), saved.made));
+    AskOnlyFor(session.request(), saved.funds);
+    if (saved.onlyNewDays) onlyNewDays = true;
+    return true;
+}
+
 // The run report: a one-line summary on the terminal, and the JSON file when
 // asked for. False when the file was asked for and not written. The target
 // is looked at again: what was a file at the start may be a pipe or a device
@@ -230,7 +324,17 @@ int RunProgram(int argc, char** argv) {
         fmt::print(stderr, "{}\n", OwnText("Report.OptionNeedsFile", settings.language));
         return kExitInvalidCommandLine;
     }
-    const bool onlyNewDays = TakeUpdateOption(args);
+    bool onlyNewDays = TakeUpdateOption(args);
+    const bool resume = TakeResumeOption(args);
+    std::string retryPath;
+    if (!TakeRetryOption(args, retryPath)) {
+        fmt::print(stderr, "{}\n", OwnText("Retry.NeedsFile", settings.language));
+        return kExitInvalidCommandLine;
+    }
+    if (resume && !retryPath.empty()) {
+        fmt::print(stderr, "{}\n", OwnText("Retry.NotWithResume", settings.language));
+        return kExitInvalidCommandLine;
+    }
     const CommandLineOutcome commandLine =
         ParseCommandLineRequest(args, settings, folders, request, ui, errors, LocalClock());
     switch (commandLine.kind) {
@@ -254,6 +358,11 @@ int RunProgram(int argc, char** argv) {
             return 0;
         case CommandLineOutcomeKind::UnattendedRun:
             break;
+    }
+    if (!retryPath.empty()) {
+        if (const auto exitCode = TakeRetryFunds(retryPath, args, session, ui)) return *exitCode;
+    } else if (resume && !TakeResumeFunds(SelectedListName(request, settings, lists), args, session, ui, onlyNewDays)) {
+        return kExitInvalidCommandLine;
     }
     // Only new days are a matter of historical quotes; latest quotes are one
     // day already. A script asks for it each time: a tick in the window

@@ -67,6 +67,8 @@ void RunPhasesInOrder(RunEnvironment& run, const LanguageTable& texts, RunResult
     DecideAfterFetching(run, texts, fetched, result);
     const OutputFilesReport written = ConvertFetched(run, texts, fetched, raw, pipeline, result);
     FinishRun(run, texts, *prepared, fetched, written, pipeline, raw, folderLock, result);
+    // A stopped run that was not saved wrote nothing: the resume file stays as it was.
+    if (!result.stopped) KeepFundsLeft(run, *prepared, result);
 }
 
 }  // namespace

@@ -89,19 +89,37 @@ void FetchWholeHistories(const PreparedRun& prepared, FetchedFunds& fetched, Fun
     handler.MergeFirstAnswersLeft();
 }
 
+// The funds that do not fit what is left of the allowance: not requested,
+// said once, and kept for another day (KeepFundsLeft).
+void HoldBack(RunEnvironment& run, const PreparedRun& prepared, FetchedFunds& fetched) {
+    const std::size_t funds = prepared.jobs.size();
+    if (prepared.fetchCount >= funds) return;
+    const std::size_t heldBack = funds - prepared.fetchCount;
+    for (std::size_t index = prepared.fetchCount; index < funds; ++index)
+        fetched.report.SetOutcome(index, FundResult::NotRequested, prepared.heldBackReason);
+    fetched.summary.notRequested += heldBack;
+    fetched.handled += heldBack;
+    const std::string& language = run.settings.language;
+    const std::string note = Own("Resume.HeldBack", language, heldBack, funds, prepared.heldBackReason);
+    fetched.report.report().notes.push_back(note);
+    run.ui.ShowMessage(note);
+    run.ui.SetProgress(static_cast<long>(fetched.handled), static_cast<long>(funds) + 1);
+}
+
 }  // namespace
 
 FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared, const LanguageTable& texts,
                                RawDownloadFile& raw, ConversionPipeline& pipeline) {
-    // A copy: funds that a shared request brings get their answer in their job.
-    std::vector<FundJob> jobs = prepared.jobs;
-    FetchedFunds fetched(FundTextsOf(jobs));
-    fetched.funds = jobs.size();
+    FetchedFunds fetched(FundTextsOf(prepared.jobs));
+    fetched.funds = prepared.jobs.size();
+    // Only the funds that fit what is left of the allowance are asked for.
+    std::vector<FundJob> jobs(prepared.jobs.begin(),
+                              prepared.jobs.begin() + static_cast<std::ptrdiff_t>(prepared.fetchCount));
     NoteStart(fetched, run, *prepared.profile);
     if (!prepared.update.note.empty()) fetched.report.report().notes.push_back(prepared.update.note);
     // A Stop that came while the run was being prepared ends it here, before the first request.
     std::atomic<bool>& stopFetching = run.stop.FetchingFlag();
-    run.ui.SetProgress(0, static_cast<long>(jobs.size()) + 1);
+    run.ui.SetProgress(0, static_cast<long>(prepared.jobs.size()) + 1);
     const FetcherFactory makeFetcher = FetchersFor(run, *prepared.profile);
     const AnswerFormat expected = prepared.plan.expected;
     const DownloadSource source = prepared.plan.source;
@@ -116,7 +134,10 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {
-        FetchSharedRequests(run, prepared, jobs, fetched, makeFetcher, options, stopFetching);
+        // A shared request is planned for the whole group; when the run
+        // does not fit what is left, the funds that fit are asked one by one.
+        if (jobs.size() == prepared.jobs.size())
+            FetchSharedRequests(run, prepared, jobs, fetched, makeFetcher, options, stopFetching);
         fetched.summary = FetchFunds(
             jobs, makeFetcher, [expected, source](const FetchResult& r) { return JudgeAnswer(r, expected, source); },
             options, stopFetching,
@@ -129,6 +150,7 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
         loopTrap.checkpoint = 20;
         FetchWholeHistories(prepared, fetched, handler, makeFetcher, options, stopFetching);
     });
+    HoldBack(run, prepared, fetched);
     raw.Close();
     fetched.summary.good -= fetched.unsaved;
     fetched.summary.failed += fetched.unsaved;
@@ -144,7 +166,7 @@ void DecideAfterFetching(RunEnvironment& run, const LanguageTable& texts, const 
         run.ui.ShowMessage(UsedUpMessage(run.settings.language, result.fetched.notRequested));
     // Stop, a full temporary folder or a used-up allowance: the run did not get everything.
     const bool stopped = run.stop.FetchingFlag().load();
-    result.endedEarly = stopped || result.fetched.allowanceExhausted;
+    result.endedEarly = stopped || result.fetched.allowanceExhausted || result.fetched.notRequested > 0;
     // A stopped run converts what was fetched only when the user says so.
     if (stopped) {
         if (AskSaveDownloaded(run.ui, texts))

@@ -188,7 +188,9 @@ void FundOutcomeHandler::Failed(std::size_t index, const FundJob& job, const Fet
 }
 
 void FundOutcomeHandler::NotRequested(std::size_t index, const FundJob& job) {
-    const std::string reason = OwnText("NotRequestedReason", run_.settings.language);
+    // The fund waits in the resume file for another day (KeepFundsLeft).
+    const std::string& language = run_.settings.language;
+    const std::string reason = OwnText("NotRequestedReason", language) + " " + OwnText("Resume.Hint", language);
     ReportFailedFund(job.fundText, reason, run_.settings, run_.missing, run_.ui, texts_);
     fetched_.report.SetOutcome(index, FundResult::NotRequested, reason);
 }

@@ -45,6 +45,11 @@ struct PreparedRun {
     const ServiceProfile* profile = nullptr;
     std::vector<FundJob> jobs;  // one per planned fund, index for index; URLs without the key
     UpdatePlan update;          // fetching only new days: each fund's file and whole-range request
+    // The first fetchCount jobs are fetched; the rest do not fit what is left
+    // of the day's or month's allowance and are left for another day, with
+    // heldBackReason in the report.
+    std::size_t fetchCount = 0;
+    std::string heldBackReason;
 };
 
 // The checks that spend nothing (an account, a writable storage folder, a
@@ -136,6 +141,10 @@ private:
     FetchedFunds& fetched_;
     const std::vector<std::string> secrets_;
 };
+
+// Keeps the funds the run left as not requested in the resume file, and takes
+// the funds it handled out of it (ResumeFile.h).
+void KeepFundsLeft(RunEnvironment& run, const PreparedRun& prepared, const RunResult& result);
 
 // Convert: writes the output files of what was fetched (a stopped run that
 // is not saved writes nothing). What was written, or not.

@@ -67,6 +67,33 @@ std::vector<FundJob> JobsOf(const RunPlan& plan) {
     return jobs;
 }
 
+// How many funds, from the top of the list, what is left of the day's and
+// month's allowances lets the run ask for; the rest wait for another day.
+// Minute and hour limits only make the run wait, and are left out.
+std::size_t FundsThatFit(const RunPlan& plan, const std::string& service, const std::string& language,
+                         std::string& reason) {
+    std::optional<long> left;
+    AllowanceWindow window = AllowanceWindow::Day;
+    for (const AllowanceCheck& check : plan.allowance) {
+        if (check.paced || !check.left) continue;
+        if (check.window != AllowanceWindow::Day && check.window != AllowanceWindow::Month) continue;
+        if (!left || *check.left < *left) {
+            left = *check.left;
+            window = check.window;
+        }
+    }
+    if (!left || plan.requests <= *left) return plan.funds.size();
+    long requests = 0;
+    std::size_t fit = 0;
+    for (; fit < plan.funds.size(); ++fit) {
+        const long cost = plan.funds[fit].url.empty() ? 0 : 1;
+        if (requests + cost > *left) break;
+        requests += cost;
+    }
+    reason = Own(window == AllowanceWindow::Month ? "Resume.MonthUsedUp" : "Resume.DayUsedUp", language, service);
+    return fit;
+}
+
 }  // namespace
 
 std::optional<PreparedRun> PrepareRun(RunEnvironment& run, const LanguageTable& texts, RunResult& result) {
@@ -98,7 +125,10 @@ std::optional<PreparedRun> PrepareRun(RunEnvironment& run, const LanguageTable& 
     UpdatePlan update = PlanUpdate(run, request, *plan);
     std::vector<FundJob> jobs = JobsOf(*plan);
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    return PreparedRun{std::move(request), std::move(*plan), profile, std::move(jobs), std::move(update)};
+    std::string heldBackReason;
+    const std::size_t fetchCount = FundsThatFit(*plan, plan->service, run.settings.language, heldBackReason);
+    return PreparedRun{std::move(request), std::move(*plan),         profile, std::move(jobs), std::move(update),
+                       fetchCount,         std::move(heldBackReason)};
 }
 
 // One run at a time writes to the storage folder: files appended to are read

@@ -78,6 +78,9 @@ std::optional<RunReport> RunReportFromJson(std::string_view text, std::string& p
     if (const auto remaining = root.find("remaining"); remaining != root.end() && remaining->is_object())
         for (const auto& [name, value] : remaining->items())
             if (value.is_string()) report.remaining.emplace_back(name, value.get<std::string>());
+    if (const auto notes = root.find("notes"); notes != root.end() && notes->is_array())
+        for (const auto& note : *notes)
+            if (note.is_string()) report.notes.push_back(note.get<std::string>());
     const auto funds = root.find("funds");
     if (funds == root.end() || !funds->is_array()) {
         problem = "no funds";

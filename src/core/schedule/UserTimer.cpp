@@ -103,7 +103,7 @@ std::optional<std::vector<std::string>> UnattendedArguments(const ScheduledDownl
     const std::string& program = download.programPath;
     if (program.empty() || program.front() != '/' || HasControlCharacter(program)) return std::nullopt;
     return std::vector<std::string>{program, download.latestQuotes ? "/td" : "/yst", "/lst," + list,
-                                    "/src," + std::string(source->commandLineCode)};
+                                    "/src," + std::string(source->commandLineCode), "--resume"};
 }
 
 std::string QuoteForSystemd(const std::string& argument) {

@@ -30,7 +30,8 @@ struct ScheduledDownload {
     std::vector<std::pair<std::string, std::string>> credentials;
 };
 
-// The program's arguments for the download, or nothing when the list name or
+// The program's arguments for the download (with --resume, so that a list
+// larger than a day's allowance completes over the days), or nothing when the list name or
 // source cannot travel on the command line (it is split at "/" and ",").
 std::optional<std::vector<std::string>> UnattendedArguments(const ScheduledDownload& download);
 

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/ResumeFile.h"
 #include "convert/OutputFormat.h"
 #include "base/ErrorLogFiles.h"
 #include "download/ConnectedState.h"
@@ -288,6 +290,10 @@ void MainWindow::BuildControls() {
     goPlace->addWidget(cmdStop_);
     goColumn->addLayout(goPlace);
     goColumn->addWidget(chkSchedule_);
+    cmdContinue_ = new QPushButton(framBottom_);
+    cmdContinue_->setObjectName(QStringLiteral("cmdContinue"));
+    cmdContinue_->setEnabled(false);
+    goColumn->addWidget(cmdContinue_);
     row->addWidget(imgConnected_);
     row->addWidget(imgDisConnected_);
     row->addStretch();
@@ -359,6 +365,7 @@ void MainWindow::BuildControls() {
     for (auto* box : dates_->findChildren<QComboBox*>())
         connect(box, &QComboBox::currentIndexChanged, this, &MainWindow::ScheduleCostPreview);
     connect(cmdGO_, &QToolButton::clicked, this, &MainWindow::cmdGo_Click);
+    connect(cmdContinue_, &QPushButton::clicked, this, [this] { StartRun(continueFunds_); });
     connect(cmdStop_, &QToolButton::clicked, this, &MainWindow::cmdStop_Click);
     connect(cmdSettings_, &QToolButton::clicked, this, [this] { OpenSettingsDialog(kGeneralPage); });
     connect(cmdEditList_, &QToolButton::clicked, this, &MainWindow::OpenListEditor);
@@ -381,8 +388,8 @@ void MainWindow::ArrangeTabOrder() {
     for (auto* box : dates_->findChildren<QComboBox*>()) order.push_back(box);
     order << optCompleet_ << cboDownloadList_ << oneFundButton_ << fundSelector_ << cmdChart_;
     for (auto& [button, source] : sourceButtons_) order.push_back(button);
-    order << cmdSettings_ << cmdEditList_ << cmdGO_ << cmdStop_ << chkSchedule_ << cmdHelp_ << cmdExit_ << picWeb_
-          << picMail_;
+    order << cmdSettings_ << cmdEditList_ << cmdGO_ << cmdStop_ << chkSchedule_ << cmdContinue_ << cmdHelp_ << cmdExit_
+          << picWeb_ << picMail_;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -413,6 +420,8 @@ void MainWindow::Relabel() {
     SetPictureText(cmdEditList_, LangLine(TextId::EditDownloadList));
     SetPictureText(cmdGO_, LangLine(TextId::StartDownloadingQuotes));
     lblCostPreview_->setAccessibleName(OwnTextQ("Preview.Name"));
+    cmdContinue_->setText(OwnTextQ("MainWindow.Continue"));
+    cmdContinue_->setAccessibleName(OwnTextQ("MainWindow.ContinueName"));
     ScheduleCostPreview();
     SetPictureText(cmdStop_, LangLine(TextId::Stop));
     SetPictureText(cmdHelp_, LangLine(TextId::Help));
@@ -661,7 +670,28 @@ void MainWindow::ShowUsageLabel() {
 
 void MainWindow::ScheduleCostPreview() { costPreviewTimer_->start(); }
 
+void MainWindow::UpdateContinueButton() {
+    continueFunds_.clear();
+    QString tip = OwnTextQ("MainWindow.ContinueNone");
+    const ServiceProfile* profile = OfferedProfileOf(ButtonSource());
+    if (session_.Started() && profile != nullptr) {
+        const auto entry =
+            PeekResumeEntry(ResumeFilePath(session_.folders()), ListNameOf(SelectedListFile().toStdString()),
+                            std::string(profile->commandLineCode));
+        if (entry) {
+            continueFunds_ = entry->funds;
+            tip = OwnTextQ("MainWindow.ContinueTip")
+                      .arg(static_cast<qulonglong>(entry->funds.size()))
+                      .arg(QString::fromStdString(entry->made));
+        }
+    }
+    cmdContinue_->setEnabled(!continueFunds_.empty() && !IsRunning());
+    cmdContinue_->setToolTip(tip);
+    cmdContinue_->setAccessibleDescription(tip);
+}
+
 void MainWindow::ShowCostPreview() {
+    UpdateContinueButton();
     if (!session_.Started() || IsRunning()) return;
     const QString text = QString::fromStdString(session_.CostPreview(Choices()));
     lblCostPreview_->setText(text);
@@ -705,7 +735,9 @@ WindowChoices MainWindow::Choices() const {
     return choices;
 }
 
-void MainWindow::cmdGo_Click() {
+void MainWindow::cmdGo_Click() { StartRun({}); }
+
+void MainWindow::StartRun(std::vector<std::string> onlyFunds) {
     if (IsRunning() || closeRequested_) return;
     WindowChoices choices = Choices();
     choices.historical = optHist_->isChecked();
@@ -733,6 +765,7 @@ void MainWindow::cmdGo_Click() {
     // The run works on copies taken now.
     std::vector<std::string> notices;
     RunSnapshot snapshot = session_.SetUpRun(Choices(), ListNameOf(SelectedListFile().toStdString()), notices);
+    AskOnlyFor(snapshot.request, onlyFunds);
 
     if (!worker_) {
         worker_ = std::make_unique<DownloadWorker>(ui_, *platform_, session_.errorOptions());
@@ -779,6 +812,8 @@ void MainWindow::SetRunDisplay(bool running) {
     cmdGO_->setEnabled(!running);
     cmdStop_->setVisible(running);
     chkSchedule_->setVisible(!running);
+    if (running) cmdContinue_->setEnabled(false);
+    if (!running) ScheduleCostPreview();  // the run may have changed what waits
     // Nothing that would change the run can be touched while it goes.
     for (QWidget* control : std::initializer_list<QWidget*>{latestQuotesButton_, optHist_, optCompleet_, oneFundButton_,
                                                             cmdSettings_, cmdEditList_, chkSchedule_, cmdChart_})

@@ -32,6 +32,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QRadioButton;
 class QToolButton;
 
@@ -114,6 +115,11 @@ public:
 
     // GO and Stop, as the buttons do.
     void cmdGo_Click();
+    // Starts a run of only these "code,name" lines (Continue, or the report
+    // window's retry); none: the run GO starts.
+    void StartRun(std::vector<std::string> onlyFunds);
+    // Continue is offered when the resume file keeps funds of the chosen list and source.
+    void UpdateContinueButton();
     void cmdStop_Click();
     bool IsRunning() const;
 
@@ -226,6 +232,8 @@ private:
     QToolButton* picMail_ = nullptr;
     QToolButton* cmdChart_ = nullptr;
     QLabel* lblActivity_ = nullptr;
+    QPushButton* cmdContinue_ = nullptr;  // the funds an earlier run left for another day
+    std::vector<std::string> continueFunds_;
     QLabel* lblCostPreview_ = nullptr;  // what the run will cost, under GO
     QTimer* costPreviewTimer_ = nullptr;
     QProgressBar* progBar_ = nullptr;

@@ -188,6 +188,8 @@ void MainWindow::ShowRunReport(const RunReport& report, const Settings& writtenW
     lastReport_ = report;
     if (report_) report_->close();
     report_ = new RunReportWindow(report, writtenWith, this);
+    connect(report_, &RunReportWindow::retryRequested, this,
+            [this](const std::vector<std::string>& funds) { StartRun(funds); });
     report_->show();
     lblActivity_->setText(QString::fromStdString(RunReportSummary(report, InterfaceLanguage())));
     lblActivity_->setVisible(true);

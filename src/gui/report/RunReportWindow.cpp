@@ -17,6 +17,7 @@
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/report/ChartWindow.h"
+#include "app/ResumeFile.h"
 #include "gui/report/RunReportModel.h"
 
 namespace tv::gui {
@@ -80,6 +81,12 @@ RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* p
     runInfo_->setObjectName("lblRunInfo");
     runInfo_->setTextFormat(Qt::PlainText);
     runInfo_->setWordWrap(true);
+    notes_ = new QLabel(this);
+    notes_->setObjectName("lblNotes");
+    notes_->setTextFormat(Qt::PlainText);
+    notes_->setWordWrap(true);
+    notes_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    notes_->setVisible(!model_->Report().notes.empty());
     onlyProblems_ = new QCheckBox(this);
     onlyProblems_->setObjectName("chkOnlyProblems");
 
@@ -102,16 +109,21 @@ RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* p
 
     showChart_ = Button("cmdShowChart", this);
     openFolder_ = Button("cmdOpenFolder", this);
+    retry_ = Button("cmdRetryFailed", this);
+    retryFunds_ = FundsToRetry(model_->Report());
+    retry_->setEnabled(!retryFunds_.empty());
     close_ = Button("cmdClose", this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(showChart_);
     buttons->addWidget(openFolder_);
+    buttons->addWidget(retry_);
     buttons->addStretch(1);
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_);
     layout->addWidget(runInfo_);
+    layout->addWidget(notes_);
     layout->addWidget(onlyProblems_);
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
@@ -121,13 +133,15 @@ RunReportWindow::RunReportWindow(RunReport report, Settings settings, QWidget* p
     connect(showChart_, &QPushButton::clicked, this, [this] { OpenChartOfRow(CurrentRow()); });
     connect(openFolder_, &QPushButton::clicked, this, &RunReportWindow::OpenStorageFolder);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(retry_, &QPushButton::clicked, this, [this] { emit retryRequested(retryFunds_); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(&LanguageNotifier::Instance(), &LanguageNotifier::languageChanged, this, &RunReportWindow::Relabel);
 
     setTabOrder(onlyProblems_, table_);
     setTabOrder(table_, showChart_);
     setTabOrder(showChart_, openFolder_);
-    setTabOrder(openFolder_, close_);
+    setTabOrder(openFolder_, retry_);
+    setTabOrder(retry_, close_);
     Relabel();
     if (shown_->rowCount() > 0) table_->selectRow(0);
     table_->setFocus();
@@ -145,12 +159,23 @@ void RunReportWindow::Relabel() {
     runInfo_->setText(info);
     onlyProblems_->setText(OwnTextQ("Report.OnlyProblems"));
     onlyProblems_->setAccessibleName(WithoutMnemonic(onlyProblems_->text()));
-    const std::pair<QPushButton*, const char*> captions[] = {
-        {showChart_, "Report.ShowChart"}, {openFolder_, "Report.OpenFolder"}, {close_, "Report.Close"}};
+    QStringList notes;
+    for (const auto& note : report.notes) notes << QString::fromStdString(note);
+    notes_->setText(OwnTextQ("Report.NotesTitle") + QStringLiteral(": ") + notes.join(u'\n'));
+    notes_->setAccessibleName(OwnTextQ("Report.NotesTitle"));
+    const std::pair<QPushButton*, const char*> captions[] = {{showChart_, "Report.ShowChart"},
+                                                             {openFolder_, "Report.OpenFolder"},
+                                                             {retry_, "Report.RetryButton"},
+                                                             {close_, "Report.Close"}};
     for (const auto& [button, id] : captions) {
         button->setText(OwnTextQ(id));
         button->setAccessibleName(WithoutMnemonic(button->text()));
     }
+    const QString retryTip = retryFunds_.empty()
+                                 ? OwnTextQ("Report.RetryNone")
+                                 : OwnTextQ("Report.RetryTip").arg(static_cast<qulonglong>(retryFunds_.size()));
+    retry_->setToolTip(retryTip);
+    retry_->setAccessibleDescription(retryTip);
     table_->setAccessibleName(OwnTextQ("Report.TableName"));
     table_->setAccessibleDescription(summary_->text());
     model_->Relabel();

@@ -5,6 +5,8 @@
 // and a button that opens the storage folder. It is not modal.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -36,6 +38,11 @@ public:
     // (sorted and filtered); null when the fund has no file to show.
     ChartWindow* OpenChartOfRow(int row);
 
+signals:
+    // "Fetch the failed funds again": the "code,name" lines of the funds
+    // with a service error, not requested or stopped.
+    void retryRequested(const std::vector<std::string>& funds);
+
 private:
     void Relabel();
     void OpenStorageFolder();
@@ -47,10 +54,13 @@ private:
     QSortFilterProxyModel* shown_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* runInfo_ = nullptr;
+    QLabel* notes_ = nullptr;  // what the run says once, for all its funds
     QCheckBox* onlyProblems_ = nullptr;
     QTableView* table_ = nullptr;
     QPushButton* showChart_ = nullptr;
     QPushButton* openFolder_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    std::vector<std::string> retryFunds_;
     QPushButton* close_ = nullptr;
 };
 

@@ -56,12 +56,12 @@ ScheduledDownload Download(ClockTime time, std::string list = "AEX") {
 
 TEST(UnattendedArguments, CommandLineOfTheDownload) {
     ScheduledDownload download = Download({22, 45}, "CAC 40");
-    EXPECT_EQ(*UnattendedArguments(download),
-              (std::vector<std::string>{"/opt/tallyvane/bin/tallyvane", "/td", "/lst,CAC 40", "/src,tiingo"}));
+    EXPECT_EQ(*UnattendedArguments(download), (std::vector<std::string>{"/opt/tallyvane/bin/tallyvane", "/td",
+                                                                        "/lst,CAC 40", "/src,tiingo", "--resume"}));
     download.latestQuotes = false;
     download.sourceCode = " EODHD ";
-    EXPECT_EQ(*UnattendedArguments(download),
-              (std::vector<std::string>{"/opt/tallyvane/bin/tallyvane", "/yst", "/lst,CAC 40", "/src,eodhd"}));
+    EXPECT_EQ(*UnattendedArguments(download), (std::vector<std::string>{"/opt/tallyvane/bin/tallyvane", "/yst",
+                                                                        "/lst,CAC 40", "/src,eodhd", "--resume"}));
 }
 
 TEST(UnattendedArguments, RefusesWhatCannotTravelOnTheCommandLine) {
@@ -130,8 +130,9 @@ TEST_F(UserTimerTest, SystemdTimerInstalledAndRemovedAlone) {
 
     ASSERT_TRUE(timer.Install(Download({7, 5})).ok);
     const std::string service = test::ReadAll(units / kServiceUnitName);
-    EXPECT_THAT(service,
-                HasSubstr("\nExecStart=\"/opt/tallyvane/bin/tallyvane\" \"/td\" \"/lst,AEX\" \"/src,tiingo\"\n"));
+    EXPECT_THAT(
+        service,
+        HasSubstr("\nExecStart=\"/opt/tallyvane/bin/tallyvane\" \"/td\" \"/lst,AEX\" \"/src,tiingo\" \"--resume\"\n"));
     EXPECT_THAT(test::ReadAll(units / kTimerUnitName), HasSubstr("\nOnCalendar=Mon..Fri *-*-* 07:05:00\n"));
     EXPECT_THAT(tools.calls, ::testing::Contains("systemctl --user enable tallyvane-download.timer"));
 
@@ -166,10 +167,10 @@ TEST_F(UserTimerTest, CrontabLineWithoutSystemd) {
 
     ASSERT_TRUE(timer.Install(Download({22, 45}, "100% tech")).ok);
     ASSERT_TRUE(timer.Install(Download({6, 30}, "100% tech")).ok);  // a second install replaces the line
-    EXPECT_EQ(
-        tools.crontab,
-        "MAILTO=ann\n0 3 * * * /usr/bin/backup # nightly\n"
-        "30 6 * * 1-5 '/opt/tallyvane/bin/tallyvane' '/td' '/lst,100\\% tech' '/src,tiingo' # tallyvane-download\n");
+    EXPECT_EQ(tools.crontab,
+              "MAILTO=ann\n0 3 * * * /usr/bin/backup # nightly\n"
+              "30 6 * * 1-5 '/opt/tallyvane/bin/tallyvane' '/td' '/lst,100\\% tech' '/src,tiingo' '--resume' # "
+              "tallyvane-download\n");
     EXPECT_FALSE(fs::exists(units));
 
     const TimerState state = timer.State();

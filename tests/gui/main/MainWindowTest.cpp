@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QRadioButton>
 #include <QTextBrowser>
@@ -435,6 +436,51 @@ private slots:
         QCOMPARE(w.settings().iTiingoCount, 5L);
         QVERIFY(w.findChild<QWidget*>("cmdGO")->isEnabled());
         QVERIFY(w.findChild<QWidget*>("cboDownloadList")->isEnabled());
+    }
+
+    // A run larger than what is left of the day fetches what fits; Continue
+    // then offers the rest, and fetches just those.
+    void continueFetchesTheFundsLeftForAnotherDay() {
+        tv::test::ServiceSimProcess sim;
+        PointAtServiceSim(sim);
+        MainWindow& w = Start();
+        w.settings().sEodHdAPIkey = "demo";
+        w.settings().lEodHdRateLimit = 20;
+        w.settings().iEodHdCount = 17;  // three requests left today
+        w.UpdateSourceChoice();
+        w.findChild<QRadioButton*>("optEodHd")->click();
+        auto* resume = w.findChild<QPushButton*>("cmdContinue");
+        QVERIFY(resume);
+        QTRY_VERIFY(!resume->accessibleDescription().isEmpty());
+        QVERIFY(!resume->isEnabled());  // nothing waits yet
+        QCOMPARE(resume->accessibleName(), QStringLiteral("Continue the list"));
+        QSignalSpy finished(&w, &MainWindow::runFinished);
+        w.cmdGo_Click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QCOMPARE(FilesIn(w.settings().storageFolder), std::size_t{3});
+        QTRY_VERIFY(resume->isEnabled());
+        QVERIFY(resume->accessibleDescription().startsWith("2 funds of this list"));
+        QCOMPARE(resume->toolTip(), resume->accessibleDescription());
+        // Another source keeps nothing for this list.
+        w.findChild<QRadioButton*>("optTiingo")->click();
+        QTRY_VERIFY(!resume->isEnabled());
+        w.findChild<QRadioButton*>("optEodHd")->click();
+        QTRY_VERIFY(resume->isEnabled());
+        // TALLYVANE_SCREENSHOT_DIR: pictures of the window with Continue offered.
+        const QByteArray shots = qgetenv("TALLYVANE_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + "/continue-en.png");
+        tv::gui::SetInterfaceLanguage("Nederlands");
+        QCOMPARE(resume->text(), QStringLiteral("Doorgaan"));
+        if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + "/continue-nl.png");
+        tv::gui::SetInterfaceLanguage("English");
+
+        w.settings().iEodHdCount = 0;  // the next day
+        resume->setFocus();
+        QTest::keyClick(resume, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
+        QCOMPARE(FilesIn(w.settings().storageFolder), std::size_t{5});
+        QCOMPARE(w.settings().iEodHdCount, 2L);  // only the two left were asked for
+        QTRY_VERIFY(!resume->isEnabled());
     }
 
     void stopAsksWhetherToSave_data() {

@@ -126,6 +126,52 @@ private slots:
         QVERIFY(summary->text().startsWith("7 funds: 3 written"));
     }
 
+    // KO (service error), XOM (not requested) and CVX (stopped) are worth
+    // asking again; the button hands exactly those back, from the keyboard.
+    void theRetryButtonHandsBackTheFailedFunds() {
+        auto* retry = window_->findChild<QPushButton*>("cmdRetryFailed");
+        QVERIFY(retry);
+        QVERIFY(retry->isEnabled());
+        QCOMPARE(retry->text(), QString("Fetch the failed funds again"));
+        QCOMPARE(retry->accessibleName(), QString("Fetch the failed funds again"));
+        QVERIFY(retry->accessibleDescription().contains("3 funds"));
+        std::vector<std::string> handedBack;
+        connect(window_.get(), &RunReportWindow::retryRequested, this,
+                [&](const std::vector<std::string>& funds) { handedBack = funds; });
+        retry->setFocus();
+        QTest::keyClick(retry, Qt::Key_Space);
+        QCOMPARE(handedBack, (std::vector<std::string>{"KO,KO Inc", "XOM,XOM Inc", "CVX,CVX Inc"}));
+        // Without such funds there is nothing to fetch again.
+        tv::RunReport written;
+        written.funds.push_back(MakeReport(dir_->folder()).funds.front());
+        RunReportWindow allWritten(written, tv::Settings{});
+        auto* none = allWritten.findChild<QPushButton*>("cmdRetryFailed");
+        QVERIFY(!none->isEnabled());
+        QVERIFY(none->accessibleDescription().contains("No fund"));
+    }
+
+    void showsTheNotesOfTheRun() {
+        // The window of init has no notes: no empty line for them.
+        QVERIFY(!window_->findChild<QLabel*>("lblNotes")->isVisible());
+        tv::RunReport report = MakeReport(dir_->folder());
+        report.notes = {"2 of 7 funds were not requested and are kept for the next run."};
+        RunReportWindow withNotes(report, tv::Settings{});
+        withNotes.show();
+        auto* notes = withNotes.findChild<QLabel*>("lblNotes");
+        QVERIFY(notes->isVisible());
+        QVERIFY(notes->text().contains("About the whole run"));
+        QVERIFY(notes->text().contains("kept for the next run"));
+        // TALLYVANE_SCREENSHOT_DIR: pictures of the window with notes and the retry button.
+        const QByteArray shots = qgetenv("TALLYVANE_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) withNotes.grab().save(QString::fromLocal8Bit(shots) + "/report-retry-en.png");
+        tv::gui::SetInterfaceLanguage("Nederlands");
+        QVERIFY(notes->text().contains("Over de hele download"));
+        if (!shots.isEmpty()) withNotes.grab().save(QString::fromLocal8Bit(shots) + "/report-retry-nl.png");
+        QCOMPARE(withNotes.findChild<QPushButton*>("cmdRetryFailed")->text(),
+                 QString("Mislukte fondsen opnieuw ophalen"));
+        tv::gui::SetInterfaceLanguage("English");
+    }
+
     void announcedAsAWindowWithItsTitle() {
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(window_.get());
         QCOMPARE(window->role(), QAccessible::Window);
