@@ -1,12 +1,16 @@
 #include "report/WrittenQuotes.h"
 
+#include <algorithm>
+
 namespace tv {
 
 void WrittenQuotes::Lines::Views(std::vector<std::string_view>& views) const {
+    const std::string_view all = text;
     std::size_t begin = 0;
-    for (const std::size_t end : ends) {
-        views.push_back(std::string_view(text).substr(begin, end - begin));
-        begin = end;
+    while (begin < all.size()) {
+        const std::size_t end = std::min(all.find('\n', begin), all.size());
+        views.push_back(all.substr(begin, end - begin));
+        begin = end + 1;
     }
 }
 

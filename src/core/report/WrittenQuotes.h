@@ -35,19 +35,16 @@ public:
     // The text a file is written with; a later text for the same file replaces it.
     void Add(const std::string& file, std::string_view text);
 
-    // The standard lines of one fund in one file, one after the other in a
-    // single text: no memory of its own per line.
+    // The standard lines of one fund in one file in a single text, LF
+    // between them (a standard line holds none): no memory of its own per
+    // line, also where a fund has one line per file (one file per date).
     struct Lines {
         std::string text;
-        std::vector<std::size_t> ends;  // where each line ends in text
         void Add(std::string_view line) {
+            if (!text.empty()) text.push_back('\n');
             text.append(line);
-            ends.push_back(text.size());
         }
-        void Clear() {
-            text.clear();
-            ends.clear();
-        }
+        void Clear() { text.clear(); }
         // Appends a view of every line to views, in order.
         void Views(std::vector<std::string_view>& views) const;
     };
