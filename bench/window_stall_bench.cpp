@@ -6,11 +6,9 @@
 // would (the Tiingo button, the list, GO); notices are answered by the
 // message test hooks so that nothing waits for a person.
 //
-//   build/bench/window_stall_bench [funds] [latency-ms ...] [--one-year]
+//   build/bench/window_stall_bench [funds] [latency-ms ...]
 //
-// Default: 1,000 funds at 0 and at 20 ms per answer, the window's own date
-// range; with --one-year the range is the year up to the chosen end date
-// (about 250 trading days), on the offscreen
+// Default: 1,000 funds at 0 and at 20 ms per answer, on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise (under Xvfb:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/window_stall_bench).
 // Each long gap is shown with the GUI thread's CPU time within it: little
@@ -32,7 +30,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "gui/WindowProgram.h"
@@ -105,17 +102,7 @@ struct Stalls {
     double guiCpuMs = 0;               // the GUI thread's CPU time during the run
 };
 
-// Sets the start date to the end date one year earlier.
-void ChooseOneYear(MainWindow& window) {
-    const auto box = [&](const char* name) { return window.findChild<QComboBox*>(QString::fromLatin1(name)); };
-    box("cboDagStart")->setCurrentIndex(box("cboDagEind")->currentIndex());
-    box("cboMaandStart")->setCurrentIndex(box("cboMaandEind")->currentIndex());
-    QComboBox* yearStart = box("cboJaarStart");
-    const int year = box("cboJaarEind")->currentText().toInt();
-    yearStart->setCurrentIndex(yearStart->findText(QString::number(year - 1)));
-}
-
-Stalls MeasureOneRun(int funds, int latencyMs, bool oneYear) {
+Stalls MeasureOneRun(int funds, int latencyMs) {
     // Each home points TMPDIR into itself; the next one is made in the real one.
     static const QByteArray realTemporary = qgetenv("TMPDIR");
     if (realTemporary.isEmpty())
@@ -138,7 +125,6 @@ Stalls MeasureOneRun(int funds, int latencyMs, bool oneYear) {
     auto* lists = window.findChild<QComboBox*>(QStringLiteral("cboDownloadList"));
     lists->setCurrentIndex(lists->findText(QStringLiteral("Thousand List.csv")));
     window.findChild<QRadioButton*>(QStringLiteral("optTiingo"))->click();
-    if (oneYear) ChooseOneYear(window);
 
     Stalls stalls;
     QObject::connect(&window.ui(), &tv::gui::GuiUserInterface::progressChanged, [&] { ++stalls.progressSignals; });
@@ -202,13 +188,7 @@ int main(int argc, char** argv) {
     qputenv("LANG", "C.UTF-8");
     const int funds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     std::vector<int> latencies;
-    bool oneYear = false;
-    for (int i = 2; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--one-year")
-            oneYear = true;
-        else
-            latencies.push_back(std::atoi(argv[i]));
-    }
+    for (int i = 2; i < argc; ++i) latencies.push_back(std::atoi(argv[i]));
     if (latencies.empty()) latencies = {0, 20};
 
     int fakeArgc = 1;
@@ -219,7 +199,7 @@ int main(int argc, char** argv) {
     std::printf("%d funds, a %d ms timer in the GUI thread, platform %s\n", funds, kTickMs,
                 qgetenv("QT_QPA_PLATFORM").constData());
     for (const int latency : latencies) {
-        const Stalls s = MeasureOneRun(funds, latency, oneYear);
+        const Stalls s = MeasureOneRun(funds, latency);
         std::vector<double> sorted = s.gapsMs;
         std::sort(sorted.begin(), sorted.end());
         const double worst = sorted.empty() ? 0 : sorted.back();
