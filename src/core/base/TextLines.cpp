@@ -1,7 +1,6 @@
 #include "base/TextLines.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace tv {
 
@@ -65,17 +64,36 @@ std::string LowerAscii(std::string_view text) {
 namespace {
 
 char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
 std::size_t FindIgnoringCase(std::string_view text, std::string_view word, std::size_t from) {
     if (from > text.size()) return std::string_view::npos;
     if (word.empty()) return from;
-    const auto hash = [](char c) { return std::hash<char>{}(LowerLetter(c)); };
-    const auto same = [](char a, char b) { return LowerLetter(a) == LowerLetter(b); };
-    const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end(), hash, same);
-    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), searcher);
-    return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
+    if (word.size() > text.size() - from) return std::string_view::npos;
+    // Jumps with memchr from one place of an anchor byte to the next: the
+    // first letter of word in either case (quote answers hold few letters),
+    // or its first byte when it has none. Each answer is searched for a
+    // handful of words, so this runs over every byte downloaded.
+    std::size_t anchor = 0;
+    while (anchor < word.size() && LowerLetter(word[anchor]) == UpperLetter(word[anchor])) ++anchor;
+    if (anchor == word.size()) anchor = 0;
+    const char lower = LowerLetter(word[anchor]);
+    const char upper = UpperLetter(word[anchor]);
+    const std::size_t last = text.size() - word.size();  // the last place word can start
+    std::size_t nextLower = text.find(lower, from + anchor);
+    std::size_t nextUpper = lower == upper ? nextLower : text.find(upper, from + anchor);
+    while (true) {
+        const std::size_t at = std::min(nextLower, nextUpper);
+        if (at == std::string_view::npos || at - anchor > last) return std::string_view::npos;
+        const std::size_t start = at - anchor;
+        std::size_t k = 0;
+        while (k < word.size() && LowerLetter(text[start + k]) == LowerLetter(word[k])) ++k;
+        if (k == word.size()) return start;
+        if (at == nextLower) nextLower = text.find(lower, at + 1);
+        if (at == nextUpper) nextUpper = lower == upper ? nextLower : text.find(upper, at + 1);
+    }
 }
 
 std::string UpperAscii(std::string_view text) {

@@ -85,19 +85,20 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, R
     return ReadOutputFile(text, *reading.layout, dates);
 }
 
-ReadBackResult ReadOutputFile(std::string_view text, const QuoteFileLayout& layout, ReadBackDates& dates) {
-    ReadBackResult result;
+std::size_t ReadOutputLines(std::string_view text, const QuoteFileLayout& layout, ReadBackDates& dates,
+                            const QuoteLineSink& onQuote, bool* layoutReadable) {
+    std::size_t unreadable = 0;
     int column[kTextIndex + 1];
     for (int index = 0; index <= kTextIndex; ++index) column[index] = layout.ColumnOf(index);
-    if (column[kDateIndex] < 0 || column[kCloseIndex] < 0) {
-        result.layoutReadable = false;
-        return result;
-    }
+    const bool readableLayout = column[kDateIndex] >= 0 && column[kCloseIndex] >= 0;
+    if (layoutReadable != nullptr) *layoutReadable = readableLayout;
+    if (!readableLayout) return 0;
 
     const std::string_view header = Trimmed(layout.headerText);
-    std::map<std::string, std::size_t, std::less<>> fundOf;
+    // Buffers reused from line to line: a line is read without new memory.
     std::string number[5];
     std::string isoDate;
+    std::string standard;
     std::vector<std::string_view> fields;
 
     std::size_t start = 0;
@@ -117,7 +118,7 @@ ReadBackResult ReadOutputFile(std::string_view text, const QuoteFileLayout& layo
                                                                              : std::string_view{};
         };
         if (!dates.Iso(Trimmed(field(kDateIndex)), isoDate)) {
-            ++result.unreadable;
+            ++unreadable;
             continue;
         }
         bool readable = StandardNumber(field(kCloseIndex), layout.decimalDot, number[3]);
@@ -130,30 +131,39 @@ ReadBackResult ReadOutputFile(std::string_view text, const QuoteFileLayout& layo
         }
         if (readable) {
             if (column[kVolumeIndex] < 0)
-                number[4] = "0";
+                number[4].assign(1, '0');
             else
                 readable = StandardNumber(field(kVolumeIndex), layout.decimalDot, number[4]);
         }
         if (!readable) {
-            ++result.unreadable;
+            ++unreadable;
             continue;
         }
 
-        const std::string code(Trimmed(field(kCodeIndex)));
-        const std::string name(Trimmed(field(kNameIndex)));
-        const std::string& key = column[kCodeIndex] >= 0 ? code : name;
-        auto found = fundOf.find(key);
-        if (found == fundOf.end()) {
-            found = fundOf.emplace(key, result.funds.size()).first;
-            result.funds.push_back({code, name, {}});
-        }
-        std::string& standard = result.funds[found->second].lines.emplace_back();
-        standard.reserve(isoDate.size() + number[0].size() + number[1].size() + number[2].size() +
-                         2 * number[3].size() + number[4].size() + 6);
-        standard.append(isoDate);
+        standard.assign(isoDate);
         for (const std::string* part : {&number[0], &number[1], &number[2], &number[3], &number[3], &number[4]})
             standard.append(1, ',').append(*part);
+        onQuote(Trimmed(field(kCodeIndex)), Trimmed(field(kNameIndex)), standard);
     }
+    return unreadable;
+}
+
+ReadBackResult ReadOutputFile(std::string_view text, const QuoteFileLayout& layout, ReadBackDates& dates) {
+    ReadBackResult result;
+    const bool byCode = layout.ColumnOf(kCodeIndex) >= 0;
+    std::map<std::string, std::size_t, std::less<>> fundOf;
+    result.unreadable = ReadOutputLines(
+        text, layout, dates,
+        [&](std::string_view code, std::string_view name, std::string_view line) {
+            const std::string_view key = byCode ? code : name;
+            auto found = fundOf.find(key);
+            if (found == fundOf.end()) {
+                found = fundOf.emplace(std::string(key), result.funds.size()).first;
+                result.funds.push_back({std::string(code), std::string(name), {}});
+            }
+            result.funds[found->second].lines.emplace_back(line);
+        },
+        &result.layoutReadable);
     return result;
 }
 

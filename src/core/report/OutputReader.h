@@ -4,6 +4,7 @@
 // delimiter, decimal sign and header. It is the inverse of the writer, so the
 // quote checks and the chart see exactly what the user's program will import.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,5 +52,13 @@ ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings);
 ReadBackResult ReadOutputFile(std::string_view text, const Settings& settings, ReadBackDates& dates);
 // The same with the layout read once (the dates must be of the same layout).
 ReadBackResult ReadOutputFile(std::string_view text, const QuoteFileLayout& layout, ReadBackDates& dates);
+
+// Reads the lines as ReadOutputFile does but keeps none: every quote is
+// handed to onQuote in file order, with the code and name its line holds
+// and its standard line; the views are valid during the call only. Returns
+// the number of unreadable lines; layoutReadable as in ReadBackResult.
+using QuoteLineSink = std::function<void(std::string_view code, std::string_view name, std::string_view standardLine)>;
+std::size_t ReadOutputLines(std::string_view text, const QuoteFileLayout& layout, ReadBackDates& dates,
+                            const QuoteLineSink& onQuote, bool* layoutReadable = nullptr);
 
 }  // namespace tv

@@ -20,15 +20,18 @@ std::size_t RunReport::FundsWithWarnings() const {
 }
 
 void AddQuoteFacts(FundReport& fund, const std::vector<std::string>& standardLines) {
-    std::vector<std::string_view> views(standardLines.begin(), standardLines.end());
-    fund.warnings = CheckQuotes(views);
+    AddQuoteFactsOfViews(fund, std::vector<std::string_view>(standardLines.begin(), standardLines.end()));
+}
+
+void AddQuoteFactsOfViews(FundReport& fund, const std::vector<std::string_view>& standardLines) {
+    fund.warnings = CheckQuotes(standardLines);
     fund.lines = 0;
     fund.firstDate.clear();
     fund.lastDate.clear();
     std::string_view first, last;
-    for (const auto& line : standardLines) {
+    for (const std::string_view line : standardLines) {
         if (line.size() < 10) continue;
-        const std::string_view date = std::string_view(line).substr(0, 10);
+        const std::string_view date = line.substr(0, 10);
         ++fund.lines;
         if (first.empty() || date < first) first = date;
         if (last.empty() || date > last) last = date;

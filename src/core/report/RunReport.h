@@ -46,6 +46,8 @@ struct RunReport {
 // Fills lines, first and last date and the warnings of a fund from its
 // standard quote lines (as read back from the file written).
 void AddQuoteFacts(FundReport& fund, const std::vector<std::string>& standardLines);
+// The same from views of the lines (into the text that holds them).
+void AddQuoteFactsOfViews(FundReport& fund, const std::vector<std::string_view>& standardLines);
 
 // The version of the JSON layout: 2 added the outcome "refused" (the key,
 // the plan or the allowance), its total, and "retry" per fund.

@@ -195,10 +195,9 @@ void RunReportBuilder::AddWrittenQuotes(const WrittenQuotes& written, const std:
         } else if (parts.front()->facts) {
             MergeFacts(fund, parts);
         } else {
-            std::vector<std::string> lines;
-            for (const WrittenQuotes::Fund* part : parts)
-                lines.insert(lines.end(), part->lines.begin(), part->lines.end());
-            AddQuoteFacts(fund, lines);
+            std::vector<std::string_view> lines;
+            for (const WrittenQuotes::Fund* part : parts) part->lines.Views(lines);
+            AddQuoteFactsOfViews(fund, lines);
         }
     });
 
