@@ -128,7 +128,7 @@ TEST_F(ResumeAndRetry, AListLargerThanTheDayIsContinuedWithResume) {
     EXPECT_FALSE(fs::exists(ResumePath()));  // the only entry is done
 
     // Nothing left: one line, and the list as the command line asks.
-    const auto again = Run({"/src,eodhd", "/yst", "/lst,Five", "--resume"});
+    const auto again = Run({"/src,eodhd", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Five", "--resume"});
     EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_NE(again.out.find("Nothing to continue for \"Five\" (eodhd)"), std::string::npos) << again.out;
     EXPECT_EQ(NewRequests().size(), 5u);

@@ -60,12 +60,14 @@ check() {
   fi
 }
 
-all_pieces=$'/src,\n/yst\n/td\n/date1,\n/date2,\n/lst,\n/fnd,\n/mkl\n/help\n/\\?\n--update\n--report\n--plan'
+all_pieces=$'/src,\n/yst\n/td\n/date1,\n/date2,\n/lst,\n/fnd,\n/mkl\n/help\n/\\?\n--update\n--report\n--plan\n--resume\n--retry'
 check "every piece for an empty word" "$all_pieces" -- tallyvane ""
-check "every piece after a slash" "${all_pieces%$'\n'--update$'\n'--report$'\n'--plan}" -- tallyvane /
+check "every piece after a slash" "${all_pieces%$'\n'--update$'\n'--report$'\n'--plan$'\n'--resume$'\n'--retry}" -- tallyvane /
 check "a piece by its beginning" "/src," -- tallyvane /s
 check "a piece in capitals" "/date1,"$'\n'"/date2," -- tallyvane /DA
-check "the long option" "--report" -- tallyvane --r
+check "the long options by their beginning" "--report"$'\n'"--resume"$'\n'"--retry" -- tallyvane --r
+check "the resume option" "--resume" -- tallyvane --res
+check "a file after --retry" "run.json" -- tallyvane --retry r
 check "the plan option" "--plan" -- tallyvane --p
 check "the other long option" "--update" -- tallyvane --u
 check "every source code" $'/src,tiingo\n/src,av\n/src,mktdata\n/src,mktstack\n/src,eodhd' -- tallyvane /src,

@@ -75,14 +75,19 @@ std::size_t FundsThatFit(const RunPlan& plan, const std::string& service, const 
     std::optional<long> left;
     AllowanceWindow window = AllowanceWindow::Day;
     for (const AllowanceCheck& check : plan.allowance) {
-        if (check.paced || !check.left) continue;
+        // A remaining figure the service reported is what was left at its
+        // last answer: it may have been renewed since, and holding funds back
+        // on it would never ask the service again to learn that. Only the
+        // program's own counters, which know their day and month, hold back;
+        // a service that says it is used up still ends the run.
+        if (check.paced || !check.left || check.setting.empty()) continue;
         if (check.window != AllowanceWindow::Day && check.window != AllowanceWindow::Month) continue;
         if (!left || *check.left < *left) {
             left = *check.left;
             window = check.window;
         }
     }
-    if (!left || plan.requests <= *left) return plan.funds.size();
+    if (!left || plan.counted <= *left) return plan.funds.size();
     long requests = 0;
     std::size_t fit = 0;
     for (; fit < plan.funds.size(); ++fit) {

@@ -127,6 +127,7 @@ protected:
         fs::create_directories(settings.storageFolder);
         settings.language = "English";
         settings.sEodHdAPIkey = "demo";
+        settings.lEodHdRateLimit = 1000;  // a paid plan: the whole list fits today
         settings.bShowNoQuotes = false;
         settings.bOneFilePerStock = true;
         settings.bDateFN = false;
