@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -471,6 +472,7 @@ private slots:
         if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + "/continue-en.png");
         tv::gui::SetInterfaceLanguage("Nederlands");
         QCOMPARE(resume->text(), QStringLiteral("Doorgaan"));
+        QCoreApplication::processEvents();  // the new texts take their widths before the picture
         if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + "/continue-nl.png");
         tv::gui::SetInterfaceLanguage("English");
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTableView>
 
@@ -166,6 +167,7 @@ private slots:
         if (!shots.isEmpty()) withNotes.grab().save(QString::fromLocal8Bit(shots) + "/report-retry-en.png");
         tv::gui::SetInterfaceLanguage("Nederlands");
         QVERIFY(notes->text().contains("Over de hele download"));
+        withNotes.layout()->activate();  // the buttons take the widths of their new texts
         if (!shots.isEmpty()) withNotes.grab().save(QString::fromLocal8Bit(shots) + "/report-retry-nl.png");
         QCOMPARE(withNotes.findChild<QPushButton*>("cmdRetryFailed")->text(),
                  QString("Mislukte fondsen opnieuw ophalen"));
