@@ -1,5 +1,7 @@
 #include "convert/TextScan.h"
 
+#include "base/TextLines.h"
+
 namespace tv {
 
 bool LineReader::Next(std::string_view& line) {
@@ -57,32 +59,8 @@ std::string_view NthField(std::string_view text, std::string_view delimiter, std
 // fixed titles, where only ASCII letters matter.
 static inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-static inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
 std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
-    if (what.empty()) return from <= text.size() ? from : std::string_view::npos;
-    if (what.size() > text.size() || from > text.size() - what.size()) return std::string_view::npos;
-    // Jump from one occurrence of an anchor character to the next: the first
-    // letter of what, in either case (letters are rare in quote lines), or
-    // its first character when it has no letter.
-    std::size_t anchor = 0;
-    while (anchor < what.size() && Lower(what[anchor]) == Upper(what[anchor])) ++anchor;
-    if (anchor == what.size()) anchor = 0;
-    const char lower = Lower(what[anchor]);
-    const char upper = Upper(what[anchor]);
-    const std::size_t last = text.size() - what.size();  // last possible start
-    std::size_t nextLower = text.find(lower, from + anchor);
-    std::size_t nextUpper = lower == upper ? nextLower : text.find(upper, from + anchor);
-    while (true) {
-        const std::size_t at = std::min(nextLower, nextUpper);
-        if (at == std::string_view::npos || at - anchor > last) return std::string_view::npos;
-        const std::size_t start = at - anchor;
-        std::size_t k = 0;
-        while (k < what.size() && Lower(text[start + k]) == Lower(what[k])) ++k;
-        if (k == what.size()) return start;
-        if (at == nextLower) nextLower = text.find(lower, at + 1);
-        if (at == nextUpper) nextUpper = lower == upper ? nextLower : text.find(upper, at + 1);
-    }
+    return FindIgnoringCase(text, what, from);
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view what) {
