@@ -21,6 +21,7 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
+using SimVariables = std::map<std::string, std::string>;
 
 class HostileService : public ::testing::Test {
 protected:
@@ -36,13 +37,7 @@ protected:
 
     test::ProgramResult Run(const std::vector<std::string>& args,
                             const std::function<void(pid_t)>& onStart = {}) const {
-        fs::create_directories(home.path() / "tmp");
-        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
-                                                  {"PATH", "/usr/bin:/bin"},
-                                                  {"LANG", "en_US.UTF-8"},
-                                                  {"TMPDIR", (home.path() / "tmp").string()}};
-        if (sim)
-            for (const auto& [name, value] : sim->environment()) env[name] = value;
+        const auto env = test::ScratchHomeEnvironment(home.path(), {sim ? sim->environment() : SimVariables{}});
         return test::RunProgramWith(TALLYVANE_PROGRAM, args, env, 180, onStart);
     }
 

@@ -43,13 +43,7 @@ protected:
     }
 
     std::map<std::string, std::string> Environment() const {
-        fs::create_directories(home.path() / "tmp");
-        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
-                                                  {"PATH", "/usr/bin:/bin"},
-                                                  {"LANG", "en_US.UTF-8"},
-                                                  {"TMPDIR", (home.path() / "tmp").string()}};
-        for (const auto& [name, value] : sim->environment()) env[name] = value;
-        return env;
+        return test::ScratchHomeEnvironment(home.path(), {sim->environment()});
     }
 
     test::ProgramResult Run(const std::vector<std::string>& args) const {

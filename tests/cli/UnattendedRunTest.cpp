@@ -31,6 +31,7 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
+using SimVariables = std::map<std::string, std::string>;
 
 const fs::path kExpected = fs::path(TALLYVANE_TEST_DATA_DIR) / "e2e";
 
@@ -67,14 +68,7 @@ protected:
     }
 
     std::map<std::string, std::string> Environment() const {
-        fs::create_directories(home.path() / "tmp");
-        std::map<std::string, std::string> env = {{"HOME", home.path().string()},
-                                                  {"PATH", "/usr/bin:/bin"},
-                                                  {"LANG", "en_US.UTF-8"},
-                                                  {"TMPDIR", (home.path() / "tmp").string()}};
-        if (sim)
-            for (const auto& [name, value] : sim->environment()) env[name] = value;
-        return env;
+        return test::ScratchHomeEnvironment(home.path(), {sim ? sim->environment() : SimVariables{}});
     }
 
     test::ProgramResult Run(const std::vector<std::string>& args, int timeoutSeconds = 120,

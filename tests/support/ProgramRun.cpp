@@ -90,4 +90,16 @@ ProgramResult RunProgramWith(const std::string& program, const std::vector<std::
     return result;
 }
 
+std::map<std::string, std::string> ScratchHomeEnvironment(
+    const std::filesystem::path& home, std::initializer_list<std::map<std::string, std::string>> over) {
+    std::filesystem::create_directories(home / "tmp");
+    std::map<std::string, std::string> environment = {{"HOME", home.string()},
+                                                      {"PATH", "/usr/bin:/bin"},
+                                                      {"LANG", "en_US.UTF-8"},
+                                                      {"TMPDIR", (home / "tmp").string()}};
+    for (const auto& variables : over)
+        for (const auto& [name, value] : variables) environment[name] = value;
+    return environment;
+}
+
 }  // namespace tv::test
