@@ -36,7 +36,8 @@ protected:
                                 "Market Stack API key", "EODHD API key"})
             SetSetting(key, kKey);
         SetSetting("EODHD Rate Limit", "20");
-        SetSetting("EODHD Used", "19");         // one left today: a plan of two does not fit
+        SetSetting("EODHD Used", "19");  // one left today: a plan of two does not fit
+        test::SetCountersSavedNow(SettingsFile());
         SetSetting("Market Stack Used", "40");  // forty left this month
         SetSetting("Market Data Credits", "7");
         test::WriteAll(ListFolder() / "Plan List.csv", "AAPL,Apple Inc\r\nMSFT,Microsoft Corp\r\n,No code\r\n");

@@ -83,6 +83,7 @@ private:
 
 TEST_F(ResumeAndRetry, AListLargerThanTheDayIsContinuedWithResume) {
     SetSetting("EODHD Used", "17");  // three requests left today
+    test::SetCountersSavedNow(SettingsFile());
     const fs::path report = home.path() / "first.json";
     const auto first =
         Run({"/src,eodhd", "/date1,2024-03-04", "/date2,2024-03-08", "/lst,Five", "--report", report.string()});

@@ -1,6 +1,7 @@
 #include "support/ScratchDir.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -50,6 +51,15 @@ void SetSettingLine(const std::filesystem::path& file, const std::string& key, c
     }
     if (!found) result += wanted + "\r\n";
     WriteAll(file, result);
+}
+
+void SetCountersSavedNow(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    SetSettingLine(file, "Tiingo Time Counter", text);
 }
 
 }  // namespace tv::test

@@ -27,5 +27,8 @@ void WriteAll(const std::filesystem::path& file, const std::string& text);
 // Sets key=value in a settings file of CR LF lines, adding the line when the
 // file has none.
 void SetSettingLine(const std::filesystem::path& file, const std::string& key, const std::string& value);
+// Sets the usage counters of a settings file as saved now, so that a count
+// kept per day counts for today.
+void SetCountersSavedNow(const std::filesystem::path& file);
 
 }  // namespace tv::test

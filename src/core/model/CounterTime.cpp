@@ -45,4 +45,12 @@ bool TiingoCounterExpired(std::string_view storedTime, std::chrono::system_clock
     return now - *saved > std::chrono::seconds(3600);
 }
 
+bool CountersSavedToday(std::string_view storedTime, std::chrono::system_clock::time_point now) {
+    const auto saved = ParseCounterTime(storedTime);
+    if (!saved) return false;
+    const LocalDateTime then = ToLocal(*saved);
+    const LocalDateTime today = ToLocal(now);
+    return then.year == today.year && then.month == today.month && then.day == today.day;
+}
+
 }  // namespace tv

@@ -17,4 +17,9 @@ std::optional<std::chrono::system_clock::time_point> ParseCounterTime(std::strin
 // Throws AppError 13 when the stored time is neither empty, "0" nor a time.
 bool TiingoCounterExpired(std::string_view storedTime, std::chrono::system_clock::time_point now);
 
+// True when the counters were saved on the local day of now. A count kept
+// per day (EODHD's) from another day, or saved at a time not known, is not
+// today's.
+bool CountersSavedToday(std::string_view storedTime, std::chrono::system_clock::time_point now);
+
 }  // namespace tv

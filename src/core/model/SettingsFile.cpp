@@ -58,6 +58,10 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
                     [&] { return TiingoCounterExpired(s.sTiingoTimeCounter, context.now()); }))
             s.iTiingoCount = 0;
     }
+    // EODHD's allowance is a day's, and its count was saved with the other
+    // counters: a count of another day would hold a list back for an
+    // allowance that has been renewed since.
+    if (!CountersSavedToday(s.sTiingoTimeCounter, context.now())) s.iEodHdCount = 0;
 
     DownloadRequest& request = context.request;
     request.latestQuotes = s.choices.today;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "model/CounterTime.h"
 #include "model/SettingsKeys.h"
 #include "base/TextLines.h"
 #include "support/RecordingErrorSink.h"
@@ -211,7 +212,20 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
         std::map<std::string, std::string> lines;
         std::function<void(const Settings&, const DownloadRequest&)> check;
     };
+    using std::chrono::hours;
+    const std::string savedNow = "Tiingo Time Counter=" + CounterTimeText(FixedNow());
+    const std::string savedYesterday = "Tiingo Time Counter=" + CounterTimeText(FixedNow() - hours(24));
     const Case cases[] = {
+        // EODHD counts a day: its count stands only when the counters were saved today.
+        {"EODHD count saved today",
+         {{"EODHD Used", "EODHD Used=7"}, {"Tiingo Time Counter", savedNow}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.iEodHdCount, 7); }},
+        {"EODHD count saved yesterday",
+         {{"EODHD Used", "EODHD Used=7"}, {"Tiingo Time Counter", savedYesterday}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.iEodHdCount, 0); }},
+        {"EODHD count saved at no known time",
+         {{"EODHD Used", "EODHD Used=7"}, {"Tiingo Time Counter", "Tiingo Time Counter="}},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.iEodHdCount, 0); }},
         {"Today True is latest",
          {{"Today", "Today=True"}},
          [](const Settings&, const DownloadRequest& r) {
