@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "model/DownloadRequest.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "model/Settings.h"
 #include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
@@ -153,7 +154,7 @@ struct Run {
         settings.bOneFilePerStock = layout == Layout::PerStock;
         settings.bAllInOne = layout == Layout::AllInOne;
         settings.bDLlistFN = layout == Layout::AllInOne;
-        request.source = tv::DownloadSource::Tiingo;
+        request.source = tv::kTiingoSource;
         request.bList = true;
         request.lStartDate = FirstDay();
         request.lEndDate = FirstDay() + 4000;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "download/DownloadRun.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "download/HttpClient.h"
 #include "download/HttpTransfer.h"
 #include "app/RunDownload.h"
@@ -59,7 +60,7 @@ Measured Download(const std::vector<FundJob>& jobs, const FetcherFactory& factor
     Measured measured;
     const auto start = std::chrono::steady_clock::now();
     const RunSummary summary = FetchFunds(
-        jobs, factory, [](const FetchResult& r) { return JudgeAnswer(r, true, DownloadSource::Tiingo); }, options, stop,
+        jobs, factory, [](const FetchResult& r) { return JudgeAnswer(r, true, kTiingoSource); }, options, stop,
         [&](std::size_t, const FundJob&, const FundOutcome& outcome) {
             measured.bodyBytes += outcome.result.body.size();
             measured.bodyHash = measured.bodyHash * 31 + std::hash<std::string>{}(outcome.result.body);

@@ -34,6 +34,7 @@
 #include <fmt/format.h>
 
 #include "app/CommandLineRequest.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "app/RunDownload.h"
 #include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
@@ -196,13 +197,14 @@ int RunEndToEnd(int funds, int latency, const std::string& layout, int days) {
     tv::DownloadRequest request;
     tv::SettingsContext context{folders, settings, request, ui, errors};
     tv::ReadAndCorrectSettings(context);
-    settings.sTiingoAPIkey = "demo";
+    settings.Account(tv::kTiingoSource).apiKey = "demo";
     settings.bOverWriteFiles = true;
     settings.bOneFilePerStock = layout == "stock";
     settings.bAllInOne = layout == "all";
     settings.bDLlistFN = layout == "all";
     settings.bShowNotif = false;
-    settings.lTiingoHourLimit = 0;  // no pacing: the figures are about the machine, not the account
+    settings.Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) =
+        0;  // no pacing: the figures are about the machine, not the account
 
     std::string list;
     for (int i = 0; i < funds; ++i) list += fmt::format("B{},Fund {}\r\n", 1000 + i, i);
@@ -304,7 +306,7 @@ int RunConvert(int funds, int workers) {
     settings.bOverWriteFiles = true;
     settings.bOneFilePerStock = true;
 #ifdef TALLYVANE_HAS_STOP_TOKEN
-    request.source = tv::DownloadSource::Tiingo;
+    request.source = tv::kTiingoSource;
 #else
     request.bTiingo = true;  // the build before the pipeline still chose the source by flags
 #endif

@@ -28,6 +28,8 @@
 #include <fmt/format.h>
 
 #include "app/CommandLineRequest.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/eodhd/Eodhd.h"
 #include "app/RunDownload.h"
 #include "base/StopToken.h"
 #include "base/UserInterface.h"
@@ -107,15 +109,16 @@ public:
             tv::DownloadRequest request;
             tv::SettingsContext context{folders, settings, request, ui, errors};
             tv::ReadAndCorrectSettings(context);
-            settings.sTiingoAPIkey = settings.sEodHdAPIkey = "demo";
+            settings.Account(tv::kTiingoSource).apiKey = settings.Account(tv::kEodhdSource).apiKey = "demo";
             settings.storageFolder = storage;
             fs::create_directories(storage);
             settings.bOverWriteFiles = true;
             settings.bOneFilePerStock = true;
             settings.bDateFN = false;
             settings.bShowNotif = false;
-            settings.lTiingoHourLimit = 0;  // no pacing: the figures are about the requests
-            settings.lEodHdRateLimit = 100000;
+            settings.Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) =
+                0;  // no pacing: the figures are about the requests
+            settings.Account(tv::kEodhdSource).Limit(tv::kEodHdRateLimit.name) = 100000;
             {
                 std::ofstream file(fs::path(folders.sDownloadListPath) / "Bench List.csv", std::ios::binary);
                 file << list;

@@ -6,9 +6,13 @@
 // would (the Tiingo button, the list, GO); notices are answered by the
 // message test hooks so that nothing waits for a person.
 //
-//   build/bench/window_stall_bench [funds] [latency-ms ...]
+//   build/bench/window_stall_bench [funds] [latency-ms ...] [--year]
 //
-// Default: 1,000 funds at 0 and at 20 ms per answer, on the offscreen
+// Default: 1,000 funds at 0 and at 20 ms per answer, historical quotes over
+// the range the window starts with; --year asks for one year instead (the
+// start year one before the end year), as for a whole exchange's year. The
+// ticks go on for two seconds after the run while its report window opens,
+// and that stretch is shown on its own. Default platform: on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise (under Xvfb:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/window_stall_bench).
 // Each long gap is shown with the GUI thread's CPU time within it: little
@@ -22,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -33,6 +38,7 @@
 #include <vector>
 
 #include "gui/WindowProgram.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/main/MainWindow.h"
 #include "support/ScratchDir.h"
@@ -98,11 +104,16 @@ struct Stalls {
     std::size_t files = 0;
     std::size_t notices = 0;
     bool converted = false;
-    double goWallMs = 0, goCpuMs = 0;  // the press on GO itself
-    double guiCpuMs = 0;               // the GUI thread's CPU time during the run
+    double goWallMs = 0, goCpuMs = 0;    // the press on GO itself
+    double guiCpuMs = 0;                 // the GUI thread's CPU time during the run
+    std::vector<double> afterRunGapsMs;  // the two seconds after the run, while its report opens
 };
 
-Stalls MeasureOneRun(int funds, int latencyMs) {
+QString DateBox(const MainWindow& window, const char* name) {
+    return window.findChild<QComboBox*>(QString::fromLatin1(name))->currentText();
+}
+
+Stalls MeasureOneRun(int funds, int latencyMs, bool oneYear) {
     // Each home points TMPDIR into itself; the next one is made in the real one.
     static const QByteArray realTemporary = qgetenv("TMPDIR");
     if (realTemporary.isEmpty())
@@ -118,13 +129,25 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
 
     MainWindow window;
     window.StartUp((home.dir.path() / "bin").string());
-    window.settings().sTiingoAPIkey = "demo";
+    window.settings().Account(tv::kTiingoSource).apiKey = "demo";
     window.settings().bShowNotif = false;
-    window.settings().lTiingoHourLimit = 0;  // a paid account: the run is not paced to 50 an hour
+    window.settings().Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) =
+        0;  // a paid account: the run is not paced to 50 an hour
     window.UpdateSourceChoice();
     auto* lists = window.findChild<QComboBox*>(QStringLiteral("cboDownloadList"));
     lists->setCurrentIndex(lists->findText(QStringLiteral("Thousand List.csv")));
     window.findChild<QRadioButton*>(QStringLiteral("optTiingo"))->click();
+    window.findChild<QRadioButton*>(QStringLiteral("optHist"))->click();
+    if (oneYear) {
+        auto* yearStart = window.findChild<QComboBox*>(QStringLiteral("cboJaarStart"));
+        auto* yearEnd = window.findChild<QComboBox*>(QStringLiteral("cboJaarEind"));
+        const QString previous = QString::number(yearEnd->currentText().toInt() - 1);
+        yearStart->setCurrentIndex(yearStart->findText(previous));
+    }
+    std::printf("                range from %s-%s-%s to %s-%s-%s\n", qPrintable(DateBox(window, "cboJaarStart")),
+                qPrintable(DateBox(window, "cboMaandStart")), qPrintable(DateBox(window, "cboDagStart")),
+                qPrintable(DateBox(window, "cboJaarEind")), qPrintable(DateBox(window, "cboMaandEind")),
+                qPrintable(DateBox(window, "cboDagEind")));
 
     Stalls stalls;
     QObject::connect(&window.ui(), &tv::gui::GuiUserInterface::progressChanged, [&] { ++stalls.progressSignals; });
@@ -133,10 +156,16 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
     QEventLoop loop;
     QElapsedTimer sinceTick, run;
     double cpuAtTick = 0;
+    bool runEnded = false;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(kTickMs);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (runEnded) {
+            stalls.afterRunGapsMs.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+            return;
+        }
         stalls.gapsMs.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
         stalls.tickAtSeconds.push_back(static_cast<double>(run.nsecsElapsed()) / 1e9);
         const double cpu = ThreadCpuMs();
@@ -146,7 +175,16 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
     });
     QObject::connect(&window, &MainWindow::runFinished, [&](bool converted) {
         stalls.converted = converted;
-        loop.quit();
+        runEnded = true;
+        // The gap up to the end of the run counts too.
+        stalls.gapsMs.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        stalls.tickAtSeconds.push_back(static_cast<double>(run.nsecsElapsed()) / 1e9);
+        stalls.gapCpuMs.push_back(ThreadCpuMs() - cpuAtTick);
+        stalls.runSeconds = static_cast<double>(run.nsecsElapsed()) / 1e9;
+        stalls.guiCpuMs += ThreadCpuMs();
+        cpuAtTick = ThreadCpuMs();
+        sinceTick.restart();
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     });
 
     // Let the shown window settle, then press GO with the clock running.
@@ -165,12 +203,7 @@ Stalls MeasureOneRun(int funds, int latencyMs) {
     });
     loop.exec();
     ticker.stop();
-    stalls.guiCpuMs += ThreadCpuMs();
-    // The gap up to the end of the run counts too.
-    stalls.gapsMs.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-    stalls.tickAtSeconds.push_back(static_cast<double>(run.nsecsElapsed()) / 1e9);
-    stalls.gapCpuMs.push_back(ThreadCpuMs() - cpuAtTick);
-    stalls.runSeconds = static_cast<double>(run.nsecsElapsed()) / 1e9;
+    stalls.afterRunGapsMs.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
     stalls.files = FilesUnder(window.settings().storageFolder);
     stalls.notices = tv::gui::MessageHooks().shown.size();
     for (const QString& text : tv::gui::MessageHooks().shown)
@@ -188,7 +221,13 @@ int main(int argc, char** argv) {
     qputenv("LANG", "C.UTF-8");
     const int funds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     std::vector<int> latencies;
-    for (int i = 2; i < argc; ++i) latencies.push_back(std::atoi(argv[i]));
+    bool oneYear = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--year")
+            oneYear = true;
+        else
+            latencies.push_back(std::atoi(argv[i]));
+    }
     if (latencies.empty()) latencies = {0, 20};
 
     int fakeArgc = 1;
@@ -199,7 +238,7 @@ int main(int argc, char** argv) {
     std::printf("%d funds, a %d ms timer in the GUI thread, platform %s\n", funds, kTickMs,
                 qgetenv("QT_QPA_PLATFORM").constData());
     for (const int latency : latencies) {
-        const Stalls s = MeasureOneRun(funds, latency);
+        const Stalls s = MeasureOneRun(funds, latency, oneYear);
         std::vector<double> sorted = s.gapsMs;
         std::sort(sorted.begin(), sorted.end());
         const double worst = sorted.empty() ? 0 : sorted.back();
@@ -220,7 +259,13 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < std::min<std::size_t>(5, order.size()); ++i)
             std::printf(" %.1f@%.2f(%.1f)", s.gapsMs[order[i]], s.tickAtSeconds[order[i]], s.gapCpuMs[order[i]]);
         std::printf("\n");
+        const double afterWorst =
+            s.afterRunGapsMs.empty() ? 0 : *std::max_element(s.afterRunGapsMs.begin(), s.afterRunGapsMs.end());
+        std::printf("                while the report opens (2 s after the run): worst gap %.1f ms\n", afterWorst);
         ok = ok && s.converted;
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the window's process: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return ok ? 0 : 1;
 }

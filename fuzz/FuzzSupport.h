@@ -14,6 +14,11 @@
 #include <unistd.h>
 
 #include "model/DownloadRequest.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "model/Settings.h"
 #include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
@@ -58,9 +63,8 @@ inline void ConvertRawDownload(Source source, const std::uint8_t* data, std::siz
     const std::uint8_t options = data[0];
 
     tv::DownloadRequest request;
-    constexpr tv::DownloadSource kSources[] = {tv::DownloadSource::Tiingo, tv::DownloadSource::AlphaVantage,
-                                               tv::DownloadSource::MarketData, tv::DownloadSource::MarketStack,
-                                               tv::DownloadSource::EodHd};
+    constexpr tv::DownloadSource kSources[] = {tv::kTiingoSource, tv::kAlphaVantageSource, tv::kMarketDataSource,
+                                               tv::kMarketstackSource, tv::kEodhdSource};
     request.source = kSources[static_cast<int>(source)];
     request.latestQuotes = (options & 1) != 0;
     request.historical = !request.latestQuotes;

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineRequest.h"
 #include "base/DayNumber.h"
@@ -29,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tv::Settings settings;
     settings.storageFolder = folder;
     settings.temporaryFolder = folder;
-    settings.sTiingoAPIkey = settings.sAvAPIkey = settings.sMktDataAPIkey = "KEY";
-    settings.sMktStackAPIkey = settings.sEodHdAPIkey = "KEY";
+    settings.Account(tv::kTiingoSource).apiKey = settings.Account(tv::kAlphaVantageSource).apiKey =
+        settings.Account(tv::kMarketDataSource).apiKey = "KEY";
+    settings.Account(tv::kMarketstackSource).apiKey = settings.Account(tv::kEodhdSource).apiKey = "KEY";
     settings.choices.lastUsedList = "Dow List.csv";
 
     std::vector<std::string> args;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/CommandLineRequest.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "base/DayNumber.h"
 #include "model/Folders.h"
 #include "model/SettingsFile.h"
@@ -52,7 +53,7 @@ TEST_P(StopQuestion, TheAnswerDecidesWhetherFetchedQuotesAreConverted) {
     DownloadRequest request;
     SettingsContext context{folders, settings, request, ui, errors};
     ReadAndCorrectSettings(context);
-    settings.sTiingoAPIkey = "demo";
+    settings.Account(kTiingoSource).apiKey = "demo";
     settings.iParallelDownloads = 1;
     settings.bOneFilePerStock = true;
 

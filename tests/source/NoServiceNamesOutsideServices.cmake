@@ -25,19 +25,6 @@ set(service_name "(${names})")
 
 # Files that still name services, each with its reason. Keep this short.
 set(allowed
-  # The settings file's keys and the fields they fill ("Tiingo API key",
-  # "Market Stack Used" ...): settings.ini shows them, so they keep their names.
-  core/model/Settings.h
-  core/model/SettingsKeys.cpp
-  core/model/RateLimits.h
-  core/model/SettingsFile.cpp
-  core/model/CounterTime.h
-  core/model/CounterTime.cpp
-  core/app/RunDownload.h
-  core/app/RunDownload.cpp
-  # The profile id of the services (DownloadSource): a lower layer than the
-  # services needs it, and requests and tests name sources by it.
-  core/model/DownloadSource.h
   # Language-table line names (the tables' own lines name the services).
   core/i18n/TextIds.h
 )

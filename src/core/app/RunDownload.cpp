@@ -146,21 +146,21 @@ FetcherFactory CurlFetcherFactory(const HttpOptions& options, const std::string&
 RunChanges RunChangesOf(const Settings& settings, const MissingQuotes& missing) {
     RunChanges changes;
     for (const auto& profile : ServiceProfiles()) {
-        if (profile.usage.counter != nullptr)
-            changes.counters.emplace_back(profile.usage.counter, settings.*profile.usage.counter);
-        if (profile.usage.remaining != nullptr)
-            changes.remaining.emplace_back(profile.usage.remaining, settings.*profile.usage.remaining);
+        if (profile.usage.ownCount)
+            changes.counters.emplace_back(profile.source, settings.Account(profile.source).count);
+        if (!profile.usage.remainingHeader.empty())
+            changes.remaining.emplace_back(profile.source, settings.Account(profile.source).remaining);
     }
-    changes.sTiingoTimeCounter = settings.sTiingoTimeCounter;
+    changes.countersSavedAt = settings.countersSavedAt;
     changes.bDontShowFailures = missing.bDontShowFailures;
     changes.bDontShowNoQuotes = missing.bDontShowNoQuotes;
     return changes;
 }
 
 void RunChanges::ApplyTo(Settings& settings) const {
-    for (const auto& [field, value] : counters) settings.*field = value;
-    for (const auto& [field, value] : remaining) settings.*field = value;
-    settings.sTiingoTimeCounter = sTiingoTimeCounter;
+    for (const auto& [source, value] : counters) settings.Account(source).count = value;
+    for (const auto& [source, value] : remaining) settings.Account(source).remaining = value;
+    settings.countersSavedAt = countersSavedAt;
 }
 
 RunResult RunDownload(RunEnvironment& run) {

@@ -63,11 +63,10 @@ enum class SettingsToCorrect { None, Accounts, StorageFolder };
 // of the run's copy goes back.
 struct RunChanges {
     // The services' own request counters and the remaining figures they
-    // report, by the settings field that keeps them (one per service that
-    // has one).
-    std::vector<std::pair<long Settings::*, long>> counters;
-    std::vector<std::pair<std::string Settings::*, std::string>> remaining;
-    std::string sTiingoTimeCounter;
+    // report, by service (one per service that has one).
+    std::vector<std::pair<DownloadSource, long>> counters;
+    std::vector<std::pair<DownloadSource, std::string>> remaining;
+    std::string countersSavedAt;
     bool bDontShowFailures = false;
     bool bDontShowNoQuotes = false;
 

@@ -12,8 +12,8 @@ namespace {
 
 PacingLimits LimitsFor(const ServiceProfile& profile, const Settings& s) {
     PacingLimits limits;
-    if (profile.perHourLimit != nullptr) limits.perHour = static_cast<int>(s.*profile.perHourLimit);
-    if (profile.perMinuteLimit != nullptr) limits.perMinute = static_cast<int>(s.*profile.perMinuteLimit);
+    limits.perHour = static_cast<int>(LimitOf(profile, profile.perHourLimit, s));
+    limits.perMinute = static_cast<int>(LimitOf(profile, profile.perMinuteLimit, s));
     limits.perHour = std::max(0, limits.perHour);
     limits.perMinute = std::max(0, limits.perMinute);
     return limits;

@@ -142,9 +142,9 @@ void FinishRun(RunEnvironment& run, const LanguageTable& texts, const PreparedRu
     result.report = std::move(fetched.report.report());
     result.report.stopped = result.endedEarly || result.stopped;
     result.report.usage = result.usage;
-    if (prepared.profile->usage.remaining != nullptr)
+    if (!prepared.profile->usage.remainingHeader.empty())
         result.report.remaining.emplace_back(prepared.profile->usage.reportName,
-                                             settings.*prepared.profile->usage.remaining);
+                                             settings.Account(prepared.profile->source).remaining);
     ReportPhase(run.ui, RunProgress::Phase::Finished, fetched.handled, funds);
 }
 

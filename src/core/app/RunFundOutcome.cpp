@@ -29,12 +29,18 @@ std::string FailureText(const FetchResult& fetched, const std::string& maskedAns
     return maskedAnswer;
 }
 
+// The settings key of the limit a run waits for.
+std::string_view LimitName(const LimitWait& wait, const ServiceProfile& profile) {
+    const RateLimitKey* limit = wait.window == LimitWait::Window::Hour ? profile.perHourLimit : profile.perMinuteLimit;
+    return limit != nullptr ? limit->name : std::string_view();
+}
+
 std::string LimitWaitMessage(const LimitWait& wait, const ServiceProfile& profile, const Clock& now,
                              const std::string& language) {
     const LocalDateTime resume = ToLocal(now() + wait.wait);
     const std::string time = fmt::format("{:02}:{:02}:{:02}", resume.hour, resume.minute, resume.second);
     return Own(wait.window == LimitWait::Window::Hour ? "LimitWaitHour" : "LimitWaitMinute", language, wait.limit,
-               profile.limitSettingName, time);
+               LimitName(wait, profile), time);
 }
 
 }  // namespace

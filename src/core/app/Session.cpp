@@ -169,9 +169,10 @@ void Session::TakeSavedSettings(const Settings& saved, const Settings* openedWit
     state_.settings = saved;
     if (openedWith != nullptr) {
         for (const auto& profile : ServiceProfiles()) {
-            if (!profile.offered || profile.apiKey == nullptr) continue;
-            std::string& field = state_.settings.*profile.apiKey;
-            if (field == openedWith->*profile.apiKey) field = keysNow.at(std::string(profile.credentialName));
+            if (!profile.offered) continue;
+            std::string& field = state_.settings.Account(profile.source).apiKey;
+            if (field == openedWith->Account(profile.source).apiKey)
+                field = keysNow.at(std::string(profile.credentialName));
         }
     }
     state_.settings.choices = choices;
@@ -188,7 +189,7 @@ void Session::ApplyRunChanges(const RunChanges& changes) {
     // The run counted from the counters it started with: searches made in
     // the meantime count on top.
     for (const auto& [index, count] : searchesDuringRun_)
-        state_.settings.*ProfileOf(SourceOfSearch(static_cast<SearchService>(index)))->usage.counter += count;
+        state_.settings.Account(SourceOfSearch(static_cast<SearchService>(index))).count += count;
     searchesDuringRun_.clear();
     state_.missing.bDontShowFailures = changes.bDontShowFailures;
     state_.missing.bDontShowNoQuotes = changes.bDontShowNoQuotes;

@@ -21,16 +21,15 @@ std::optional<long> RemainingOf(std::string_view stored) {
 
 std::vector<AllowanceCheck> AllowanceChecks(const ServiceProfile& profile, const Settings& settings, long requests) {
     std::vector<AllowanceCheck> checks;
-    const std::optional<long> counted = profile.usage.counter != nullptr
-                                            ? std::optional<long>(std::max(0L, settings.*profile.usage.counter))
-                                            : std::nullopt;
-    const auto addLimit = [&](long Settings::*field, std::string_view setting, AllowanceWindow window, bool paced,
-                              std::optional<long> used) {
-        if (field == nullptr || settings.*field <= 0) return;
+    const ServiceAccount& account = settings.Account(profile.source);
+    const std::optional<long> counted =
+        profile.usage.ownCount ? std::optional<long>(std::max(0L, account.count)) : std::nullopt;
+    const auto addLimit = [&](const RateLimitKey* limit, AllowanceWindow window, bool paced, std::optional<long> used) {
+        if (limit == nullptr || account.Limit(limit->name) <= 0) return;
         AllowanceCheck check;
         check.window = window;
-        check.setting = std::string(setting);
-        check.limit = settings.*field;
+        check.setting = std::string(limit->name);
+        check.limit = account.Limit(limit->name);
         check.used = used;
         check.left = std::max(0L, *check.limit - used.value_or(0));
         check.paced = paced;
@@ -38,13 +37,13 @@ std::vector<AllowanceCheck> AllowanceChecks(const ServiceProfile& profile, const
         checks.push_back(std::move(check));
     };
     // A minute is too short for a counter: the run spaces its requests by it.
-    addLimit(profile.perMinuteLimit, profile.limitSettingName, AllowanceWindow::Minute, true, std::nullopt);
-    addLimit(profile.perHourLimit, profile.limitSettingName, AllowanceWindow::Hour, true, counted);
-    addLimit(profile.perDayLimit, profile.dayLimitSettingName, AllowanceWindow::Day, false, counted);
-    if (profile.usage.remaining != nullptr) {
+    addLimit(profile.perMinuteLimit, AllowanceWindow::Minute, true, std::nullopt);
+    addLimit(profile.perHourLimit, AllowanceWindow::Hour, true, counted);
+    addLimit(profile.perDayLimit, AllowanceWindow::Day, false, counted);
+    if (!profile.usage.remainingHeader.empty()) {
         AllowanceCheck check;
         check.window = profile.remainingWindow;
-        check.left = RemainingOf(settings.*profile.usage.remaining);
+        check.left = RemainingOf(account.remaining);
         check.requests = requests;
         checks.push_back(std::move(check));
     }

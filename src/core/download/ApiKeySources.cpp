@@ -73,8 +73,7 @@ FoundKey FindApiKey(const ServiceProfile& profile, std::string_view settingsValu
 KeyFields KeyFieldsOf(const Settings& settings) {
     KeyFields fields;
     for (const auto& profile : ServiceProfiles())
-        if (profile.offered && profile.apiKey != nullptr)
-            fields[std::string(profile.credentialName)] = settings.*profile.apiKey;
+        if (profile.offered) fields[std::string(profile.credentialName)] = settings.Account(profile.source).apiKey;
     return fields;
 }
 
@@ -82,7 +81,7 @@ void TakeOutsideKeys(Settings& settings, const KeySources& sources) {
     settings.apiKeysFromOutside.clear();
     KeySources withoutKeyring{sources.environment, nullptr};
     for (const auto& profile : ServiceProfiles()) {
-        if (!profile.offered || profile.apiKey == nullptr) continue;
+        if (!profile.offered) continue;
         FoundKey found = FindApiKey(profile, {}, false, withoutKeyring);
         if (found.origin == KeyOrigin::Environment || found.origin == KeyOrigin::Credential)
             settings.apiKeysFromOutside[std::string(profile.credentialName)] = std::move(found.key);
@@ -99,7 +98,7 @@ KeyringKeys ReadKeyringKeys(Keyring* keyring) {
     answer.trouble = keyring->Unavailable();
     if (answer.trouble.Any()) return answer;
     for (const auto& profile : ServiceProfiles()) {
-        if (!profile.offered || profile.apiKey == nullptr || profile.credentialName.empty()) continue;
+        if (!profile.offered || profile.credentialName.empty()) continue;
         KeyringAnswer found = keyring->Lookup(std::string(profile.credentialName));
         if (found.outcome == KeyringAnswer::Outcome::Found && !found.value.empty())
             answer.keys[std::string(profile.credentialName)] = std::move(found.value);
@@ -111,11 +110,11 @@ KeyringKeys ReadKeyringKeys(Keyring* keyring) {
 
 void TakeKeyringKeys(Settings& settings, const KeyringKeys& answer, const KeyFields* fieldsWhenAsked) {
     for (const auto& profile : ServiceProfiles()) {
-        if (!profile.offered || profile.apiKey == nullptr) continue;
+        if (!profile.offered) continue;
         const std::string name(profile.credentialName);
         const auto key = answer.keys.find(name);
         if (key == answer.keys.end()) continue;
-        std::string& field = settings.*profile.apiKey;
+        std::string& field = settings.Account(profile.source).apiKey;
         if (fieldsWhenAsked != nullptr) {
             const auto before = fieldsWhenAsked->find(name);
             if (before != fieldsWhenAsked->end() && before->second != field) continue;
@@ -138,10 +137,10 @@ bool StoreKeysInKeyring(const Settings& settings, Keyring& keyring, KeyringTroub
     if (why.Any()) return false;
     const bool onlyChanged = storedBefore != nullptr && storedBefore->bKeysInKeyring;
     for (const auto& profile : ServiceProfiles()) {
-        if (!profile.offered || profile.apiKey == nullptr) continue;
+        if (!profile.offered) continue;
         const std::string name(profile.credentialName);
-        const std::string& key = settings.*profile.apiKey;
-        if (onlyChanged && key == storedBefore->*profile.apiKey) continue;
+        const std::string& key = settings.Account(profile.source).apiKey;
+        if (onlyChanged && key == storedBefore->Account(profile.source).apiKey) continue;
         const bool ok = key.empty() ? keyring.Remove(name, why) : keyring.Store(name, key, why);
         if (!ok) return false;
     }

@@ -67,10 +67,10 @@ bool IsGoodResponse(std::string_view answer, long status) {
 
 void ReadRateLimitHeaders(std::string_view headers, const DownloadRequest& request, Settings& settings) {
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    if (profile == nullptr || profile->usage.remaining == nullptr) return;
+    if (profile == nullptr || profile->usage.remainingHeader.empty()) return;
     for (const auto& line : SplitLines(headers)) {
         if (LowerAscii(line).find(profile->usage.remainingHeader) != std::string::npos) {
-            settings.*profile->usage.remaining = line;
+            settings.Account(profile->source).remaining = line;
             return;
         }
     }

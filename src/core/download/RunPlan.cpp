@@ -16,9 +16,9 @@ namespace {
 // The limits of the service's account with what one request costs against each.
 std::vector<LimitCost> LimitsOf(const ServiceProfile& profile, const Settings& settings, long requests) {
     std::vector<LimitCost> limits;
-    const auto add = [&](long Settings::*field, LimitCost::Window window) {
-        if (field == nullptr) return;
-        limits.push_back({window, std::string(profile.limitSettingName), std::max(0L, settings.*field), requests});
+    const auto add = [&](const RateLimitKey* limit, LimitCost::Window window) {
+        if (limit == nullptr) return;
+        limits.push_back({window, std::string(limit->name), std::max(0L, LimitOf(profile, limit, settings)), requests});
     };
     add(profile.perMinuteLimit, LimitCost::Window::Minute);
     add(profile.perHourLimit, LimitCost::Window::Hour);

@@ -59,11 +59,19 @@ std::string_view RememberedSettingValue(DownloadSource source) {
 }
 
 const std::string& ApiKeyOf(const ServiceProfile& profile, const Settings& settings) {
-    if (profile.apiKey == nullptr) return kNoKey;
+    if (!profile.offered) return kNoKey;
     // A key from the environment or a systemd credential comes first.
     const auto outside = settings.apiKeysFromOutside.find(profile.credentialName);
     if (outside != settings.apiKeysFromOutside.end() && !outside->second.empty()) return outside->second;
-    return settings.*profile.apiKey;
+    return settings.Account(profile.source).apiKey;
+}
+
+long LimitOf(const ServiceProfile& profile, const RateLimitKey* limit, const Settings& settings) {
+    return limit == nullptr ? 0 : settings.Account(profile.source).Limit(limit->name);
+}
+
+bool HasPaidPlan(const ServiceProfile& profile, const Settings& settings) {
+    return profile.hasPaidPlan && settings.Account(profile.source).paidPlan;
 }
 
 bool AnyApiKey(const Settings& settings) {
@@ -75,7 +83,7 @@ bool AnyApiKey(const Settings& settings) {
 std::vector<std::string> SettingsSecrets(const Settings& settings) {
     std::vector<std::string> secrets;
     for (const auto& profile : ServiceProfiles())
-        if (profile.apiKey != nullptr) secrets.push_back(settings.*profile.apiKey);
+        if (profile.offered) secrets.push_back(settings.Account(profile.source).apiKey);
     for (const auto& [name, key] : settings.apiKeysFromOutside) secrets.push_back(key);
     secrets.push_back(settings.strPassword);
     return secrets;

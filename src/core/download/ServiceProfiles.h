@@ -17,6 +17,7 @@
 
 #include "model/DownloadRequest.h"
 #include "model/DownloadSource.h"
+#include "model/RateLimits.h"
 #include "model/Settings.h"
 
 namespace tv {
@@ -48,15 +49,14 @@ struct SharedLatestRequest {
 
 // How the use of a service's allowance is known and shown.
 struct UsageRule {
-    // The program counts its own good requests in this counter; nullptr when
-    // the service reports what is left instead.
-    long Settings::*counter = nullptr;
+    // The program counts its own good requests in the account's count;
+    // false when the service reports what is left instead.
+    bool ownCount = false;
     bool countWithBlank = false;  // the label shows the count with a leading blank for non-negative values
     // The service reports what is left in an answer header: the header's
-    // name (lower case), the setting that keeps it, and the name of that
-    // figure in the run report.
+    // name (lower case; empty: none), kept in the account's remaining
+    // figure, and the name of that figure in the run report.
     std::string_view remainingHeader{};
-    std::string Settings::*remaining = nullptr;
     bool trimRemaining = false;  // blanks around the header's value are dropped
     std::string_view reportName{};
 };
@@ -71,8 +71,7 @@ struct ServiceProfile {
     std::string_view commandLineCode;  // "av" in /src,av
     std::string_view optionButton;     // object name of its option button in the main window
 
-    // The account.
-    std::string Settings::*apiKey;     // nullptr when not offered
+    // The account (Settings::Account(source)): an offered service has a key.
     std::string_view keyPlaceholder;   // stands for the key in the URL templates
     std::string_view webPage;          // where an account is opened
     std::string_view paidPlanWebPage;  // for a paid plan; empty: the same page
@@ -94,8 +93,8 @@ struct ServiceProfile {
     // The historical template by the range asked for (full series or the
     // latest points) and the plan; nullptr for a service with one template.
     std::string_view (*historicalTemplateByRange)(bool fullSeries, bool paidPlan);
-    // The setting that says the account has a paid plan; nullptr: none.
-    bool Settings::*paidPlan;
+    // The account may have a paid plan (ServiceAccount::paidPlan).
+    bool hasPaidPlan;
     // Whether a range from firstDate to today (day numbers) needs the full
     // series; nullptr for a service with one template.
     bool (*needsFullSeries)(long firstDate, long today);
@@ -112,20 +111,17 @@ struct ServiceProfile {
     long usedUpStatus;
     std::array<std::string_view, 2> usedUpWords;
 
-    // The limit a run paces itself by: a settings field per minute or per
-    // hour (nullptr: none) and the settings key that holds it.
-    long Settings::*perMinuteLimit;
-    long Settings::*perHourLimit;
-    std::string_view limitSettingName;
+    // The limit a run paces itself by, per minute or per hour (nullptr:
+    // none); its value is the account's under the limit's key.
+    const RateLimitKey* perMinuteLimit;
+    const RateLimitKey* perHourLimit;
 
     UsageRule usage;
 
-    // The allowance per day the account's settings hold (nullptr: none) and
-    // its settings key; the program's own counter (usage.counter) says what
-    // was used of it.
-    long Settings::*perDayLimit = nullptr;
-    std::string_view dayLimitSettingName{};
-    // The span the remaining figure of usage.remaining covers.
+    // The allowance per day the account's settings hold (nullptr: none); the
+    // program's own count (usage.ownCount) says what was used of it.
+    const RateLimitKey* perDayLimit = nullptr;
+    // The span the remaining figure the service reports covers.
     AllowanceWindow remainingWindow = AllowanceWindow::Day;
     // Latest quotes of many funds in one request; nullptr: one per fund.
     const SharedLatestRequest* sharedLatest = nullptr;
@@ -158,6 +154,10 @@ std::string_view RememberedSettingValue(DownloadSource source);
 
 // The API key of a row from the settings; empty for a row without one.
 const std::string& ApiKeyOf(const ServiceProfile& profile, const Settings& settings);
+// The value of one of a row's limits in the settings; 0 for none.
+long LimitOf(const ServiceProfile& profile, const RateLimitKey* limit, const Settings& settings);
+// True when the account of the row has a paid plan.
+bool HasPaidPlan(const ServiceProfile& profile, const Settings& settings);
 // True when any offered service has a key.
 bool AnyApiKey(const Settings& settings);
 // The secrets of the settings that never appear in logs or messages: every

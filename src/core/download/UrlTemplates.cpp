@@ -19,7 +19,7 @@ const ServiceProfile* ProfileChoosingByRange(const DownloadRequest& request) {
 }
 
 void ChooseByRange(const ServiceProfile& profile, bool fullSeries, const Settings& settings, DownloadRequest& request) {
-    const bool paidPlan = profile.paidPlan != nullptr && settings.*profile.paidPlan;
+    const bool paidPlan = HasPaidPlan(profile, settings);
     request.sUrlTemplate = profile.historicalTemplateByRange(fullSeries, paidPlan);
     MarkKey(request.sUrlTemplate, profile);
 }

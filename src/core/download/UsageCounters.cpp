@@ -16,31 +16,32 @@ void CountRequest(const DownloadRequest& request, Settings& counters) { CountReq
 
 void CountRequests(const DownloadRequest& request, Settings& counters, long counted) {
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    if (profile != nullptr && profile->usage.counter != nullptr) counters.*profile->usage.counter += counted;
+    if (profile != nullptr && profile->usage.ownCount) counters.Account(profile->source).count += counted;
 }
 
 void StoreRemainingHeader(const DownloadRequest& request, std::string_view headerLine, Settings& counters) {
     if (headerLine.empty()) return;
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    if (profile != nullptr && profile->usage.remaining != nullptr)
-        counters.*profile->usage.remaining = std::string(headerLine);
+    if (profile != nullptr && !profile->usage.remainingHeader.empty())
+        counters.Account(profile->source).remaining = std::string(headerLine);
 }
 
 std::string ShowUsage(const DownloadRequest& request, Settings& counters, const LanguageTable& texts) {
     const ServiceProfile* profile = OfferedProfileOf(request.source);
     if (profile == nullptr) return {};
     const UsageRule& usage = profile->usage;
-    if (usage.remaining != nullptr) {
+    ServiceAccount& account = counters.Account(profile->source);
+    if (!usage.remainingHeader.empty()) {
         // A stored header line is reduced to its value once.
-        std::string& value = counters.*usage.remaining;
+        std::string& value = account.remaining;
         if (const auto colon = value.find(':'); colon != std::string::npos) {
             const std::string_view after = std::string_view(value).substr(colon + 1);
             value = std::string(usage.trimRemaining ? TrimBlanks(after) : after);
         }
         return texts.Line(TextId::CreditsRemaining) + value + ")";
     }
-    if (usage.counter != nullptr) {
-        const long count = counters.*usage.counter;
+    if (usage.ownCount) {
+        const long count = account.count;
         return texts.Line(TextId::UsedCount) + (usage.countWithBlank ? NumberText(count) : std::to_string(count)) +
                texts.Line(TextId::ThisSessionEnd);
     }
@@ -49,8 +50,8 @@ std::string ShowUsage(const DownloadRequest& request, Settings& counters, const 
 
 std::string ShowRemainingAtStart(const DownloadRequest& request, const Settings& counters, const LanguageTable& texts) {
     const ServiceProfile* profile = OfferedProfileOf(request.source);
-    if (profile == nullptr || profile->usage.remaining == nullptr) return {};
-    return texts.Line(TextId::CreditsRemaining) + counters.*profile->usage.remaining + ")";
+    if (profile == nullptr || profile->usage.remainingHeader.empty()) return {};
+    return texts.Line(TextId::CreditsRemaining) + counters.Account(profile->source).remaining + ")";
 }
 
 }  // namespace tv

@@ -37,7 +37,7 @@ std::optional<std::chrono::system_clock::time_point> ParseCounterTime(std::strin
     return std::chrono::system_clock::from_time_t(seconds);
 }
 
-bool TiingoCounterExpired(std::string_view storedTime, std::chrono::system_clock::time_point now) {
+bool CounterOlderThanAnHour(std::string_view storedTime, std::chrono::system_clock::time_point now) {
     const std::string_view text = TrimBlanks(storedTime);
     if (text.empty() || text == "0") return false;
     const auto saved = ParseCounterTime(text);

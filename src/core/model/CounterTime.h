@@ -1,6 +1,7 @@
 #pragma once
-// The time stamp of the Tiingo usage counter in settings.ini: the counter
-// counts the requests of the last hour and starts again after that.
+// The time the usage counters were saved, as settings.ini keeps it: a count
+// kept per hour starts again an hour after it, one kept per day on the next
+// day.
 
 #include <chrono>
 #include <optional>
@@ -9,16 +10,17 @@
 
 namespace tv {
 
-// The time stamp stored under "Tiingo Time Counter" ("2024-03-13 12:00:00").
+// The time stamp as stored ("2024-03-13 12:00:00").
 std::string CounterTimeText(std::chrono::system_clock::time_point moment);
 std::optional<std::chrono::system_clock::time_point> ParseCounterTime(std::string_view text);
 
-// True when the stored Tiingo counter is older than an hour and starts at 0 again.
+// True when counters saved at the stored time are older than an hour, so
+// that a count kept per hour starts at 0 again.
 // Throws AppError 13 when the stored time is neither empty, "0" nor a time.
-bool TiingoCounterExpired(std::string_view storedTime, std::chrono::system_clock::time_point now);
+bool CounterOlderThanAnHour(std::string_view storedTime, std::chrono::system_clock::time_point now);
 
 // True when the counters were saved on the local day of now. A count kept
-// per day (EODHD's) from another day, or saved at a time not known, is not
+// per day from another day, or saved at a time not known, is not
 // today's.
 bool CountersSavedToday(std::string_view storedTime, std::chrono::system_clock::time_point now);
 

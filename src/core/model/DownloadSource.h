@@ -1,10 +1,24 @@
 #pragma once
-// The data services a download can come from. What the program knows about
-// each of them stands in the service profile table (download/ServiceProfiles.h).
+// The data service a download comes from, by the id its folder under
+// download/services/ gives it (each service header defines its constant,
+// k<Name>Source). What the program knows about each service
+// stands in its profile row (download/ServiceProfiles.h); this layer only
+// carries the id, so it never names a service.
+
+#include <compare>
+#include <string_view>
 
 namespace tv {
 
-// In the order the program tests the sources wherever it looks for one.
-enum class DownloadSource { None, AlphaVantage, Tiingo, MarketData, MarketStack, EodHd, MarketWatch };
+struct DownloadSource {
+    std::string_view id;  // empty: no source chosen
+
+    static const DownloadSource None;
+
+    friend constexpr bool operator==(DownloadSource a, DownloadSource b) { return a.id == b.id; }
+    friend constexpr auto operator<=>(DownloadSource a, DownloadSource b) { return a.id <=> b.id; }
+};
+
+inline constexpr DownloadSource DownloadSource::None{};
 
 }  // namespace tv

@@ -8,11 +8,18 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+
+#include "model/DownloadSource.h"
 
 namespace tv {
 
 inline constexpr const char* kDefaultOutputFormat =
     "Code,0,Text,1,TextField,D,Date,2,Open,3,High,4,Low,5,Close,6,Volume,7,";
+
+// The DlSource value of a fresh settings file. Defined by the service
+// registry (download/services/Registry.cpp), which knows the services.
+std::string_view FreshSourceSetting();
 
 // The remembered download choices (indexes into the window's boxes).
 struct DownloadChoices {
@@ -25,7 +32,26 @@ struct DownloadChoices {
     bool onlyNewDays = false;  // "Only new days": historical runs fetch from the end of each fund's file
 };
 
+// One data service's account: its API key, its request limits, what was
+// used of its allowance and its plan. Which of these a service has, and
+// under which settings.ini keys they are kept, its folder declares
+// (model/ServiceSettingsKeys.h).
+struct ServiceAccount {
+    std::string apiKey;
+    // The request limits by their settings key ("requests per hour" ...).
+    std::map<std::string, long, std::less<>> limits;
+    long count = 0;         // the program's own count of good requests
+    std::string remaining;  // what is left, as the service last reported it
+    bool paidPlan = false;
+
+    long& Limit(std::string_view key);
+    long Limit(std::string_view key) const;  // 0 for a limit the account does not have
+};
+
 struct Settings {
+    // A fresh settings file's values, the services' accounts included.
+    Settings();
+
     // Folders (validated when read).
     std::string storageFolder;    // storage folder, trailing separator
     std::string temporaryFolder;  // temporary folder, trailing separator
@@ -71,21 +97,18 @@ struct Settings {
     bool bIncludeToday = false;    // "Include today in 'Historical'", kept for the settings dialog
     bool bCheckForUpdates = true;  // "Check for updates": stored and written back, nothing acts on it
 
-    // Accounts.
-    std::string sAvAPIkey, sTiingoAPIkey, sMktDataAPIkey, sMktStackAPIkey, sEodHdAPIkey;
-    long lAlphaVantageRateLimit = 25;  // requests per minute
-    long lTiingoHourLimit = 50;
-    long lTiingoDayLimit = 1000;
-    long lMarketDataRateLimit = 100;  // requests per minute
-    long lEodHdRateLimit = 20;
-    bool bAlphaVpaid = false;
+    // Accounts, by the id of their service (DownloadSource).
+    std::map<std::string, ServiceAccount, std::less<>> accounts;
+    ServiceAccount& Account(DownloadSource source);
+    // An empty account for a source without one.
+    const ServiceAccount& Account(DownloadSource source) const;
     // The keys are kept in the desktop keyring instead of settings.ini ("Keys
-    // in keyring"): the five key fields above then hold what the keyring
-    // gave, and settings.ini is written with empty keys.
+    // in keyring"): the accounts' keys then hold what the keyring gave, and
+    // settings.ini is written with empty keys.
     bool bKeysInKeyring = false;
     // Keys found for this run in an environment variable or a systemd
-    // credential, by the service's credential name. They come before the key
-    // fields above and are never written to settings.ini.
+    // credential, by the service's credential name. They come before the
+    // accounts' keys and are never written to settings.ini.
     std::map<std::string, std::string, std::less<>> apiKeysFromOutside;
     long iParallelDownloads = 4;  // transfers at once ("Parallel downloads")
     long lConnectTimeOut = 15;    // seconds to connect ("Connect time-out")
@@ -95,17 +118,11 @@ struct Settings {
     // new days are fetched, so that late corrections arrive ("Update overlap days").
     long lUpdateOverlapDays = 5;
 
-    // Usage counters: Tiingo, Alpha Vantage and EODHD count their own good
-    // requests; Market Data and Market Stack keep the remaining figure the
-    // service sends (first the whole header line, after a run only the value).
-    std::string sMktDataRateLimitRemaining = "100";
-    std::string sMktStackRemaining = "100";
-    long iEodHdCount = 0;
-    long iTiingoCount = 0;
-    long iAvCount = 0;               // not stored
-    std::string sTiingoTimeCounter;  // time of the last save, or empty
+    // When the usage counters were last saved, or empty: a count kept per
+    // hour or per day no longer counts once its hour or day is over.
+    std::string countersSavedAt;
 
-    std::string sourceSetting = "Tiingo";  // as stored
+    std::string sourceSetting;  // DlSource as stored; a fresh file's is the registry's first choice
 
     // Window position; empty when the window is not to be moved.
     std::string sWindowX, sWindowY;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "model/ServiceSettingsKeys.h"
 #include "model/SettingsKeys.h"
 #include "base/SettingsValues.h"
 #include "model/CounterTime.h"
@@ -41,6 +42,27 @@ void ApplyDecimalRule(const std::optional<std::string>& taProgram, Settings& s) 
         s.bDecimalDot = true;
 }
 
+// A count kept per hour that was saved more than an hour ago, or one kept
+// per day that was saved on another day (or at a time not known), no longer
+// counts: it would hold a list back for an allowance renewed since.
+void ResetAgedCounts(SettingsContext& context) {
+    Settings& s = context.settings;
+    std::string_view savedAtKey;
+    for (const SettingsKey& key : SettingsKeys())
+        if (key.write == WriteCountersSavedAt) savedAtKey = key.name;
+    for (const ServiceSettingsKey& row : ServiceSettingsKeys()) {
+        if (row.reset == CountReset::AfterAnHour) {
+            Trap trap{"frmTallyvane.ReadSettings"};
+            trap.details = fmt::format("{}={}", savedAtKey, s.countersSavedAt);
+            if (Guarded(context.errors, trap, false,
+                        [&] { return CounterOlderThanAnHour(s.countersSavedAt, context.now()); }))
+                s.Account(row.source).count = 0;
+        } else if (row.reset == CountReset::NewDay) {
+            if (!CountersSavedToday(s.countersSavedAt, context.now())) s.Account(row.source).count = 0;
+        }
+    }
+}
+
 // Reads every key of the table from the settings lines, then the rules that
 // join several keys.
 void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& context, bool& corrected) {
@@ -50,18 +72,7 @@ void ApplySettingsLines(const std::vector<std::string>& lines, SettingsContext& 
     corrected = corrected || state.corrected;
 
     ApplyDecimalRule(LookUp(lines, "TA-program"), s);
-    {
-        // A Tiingo count saved more than an hour ago no longer counts.
-        Trap trap{"frmTallyvane.ReadSettings"};
-        trap.details = "Tiingo Time Counter=" + s.sTiingoTimeCounter;
-        if (Guarded(context.errors, trap, false,
-                    [&] { return TiingoCounterExpired(s.sTiingoTimeCounter, context.now()); }))
-            s.iTiingoCount = 0;
-    }
-    // EODHD's allowance is a day's, and its count was saved with the other
-    // counters: a count of another day would hold a list back for an
-    // allowance that has been renewed since.
-    if (!CountersSavedToday(s.sTiingoTimeCounter, context.now())) s.iEodHdCount = 0;
+    ResetAgedCounts(context);
 
     DownloadRequest& request = context.request;
     request.latestQuotes = s.choices.today;

@@ -7,7 +7,7 @@
 #include "base/Numbers.h"
 #include "base/SettingsValues.h"
 #include "base/TextLines.h"
-#include "model/RateLimits.h"
+#include "model/ServiceSettingsKeys.h"
 #include "i18n/Language.h"
 
 namespace tv {
@@ -74,10 +74,10 @@ void ReadLastUsedList(const std::optional<std::string>& value, SettingsReadState
     if (!index) {
         ReportBadValue(state.errors, "Last used list", text, kErrorOverflow,
                        "Overflow: the list number in the settings is too large");
-        state.settings.choices.lastUsedList = "0";
+        state.settings.choices.lastUsedList = std::string("0");
         return;
     }
-    state.settings.choices.lastUsedList = *index < 0 ? "0" : fmt::format("{}", *index);
+    state.settings.choices.lastUsedList = fmt::format("{}", std::max(0L, *index));
 }
 
 void ReadToday(const std::optional<std::string>& value, SettingsReadState& state) {
@@ -92,36 +92,14 @@ void ReadDecimaal(const std::optional<std::string>& value, SettingsReadState& st
     state.settings.bDecimalDot = value.value_or(".") == ".";
 }
 
-void ReadAlphaVantagePaid(const std::optional<std::string>& value, SettingsReadState& state) {
-    state.settings.bAlphaVpaid = value && !value->empty() && TextToBool(*value).value_or(false);
+}  // namespace
+
+// The exit save stamps the time of that save.
+std::string WriteCountersSavedAt(const SettingsWriteState& state) {
+    return state.atExit ? state.counterTime : state.settings.countersSavedAt;
 }
 
-void ReadMarketDataCredits(const std::optional<std::string>& value, SettingsReadState& state) {
-    state.settings.sMktDataRateLimitRemaining = value.value_or("100");
-}
-
-// The remaining credits; a whole header line still held keeps only its value.
-std::string WriteMarketDataCredits(const SettingsWriteState& state) {
-    const std::string& credits = state.settings.sMktDataRateLimitRemaining;
-    const auto colon = credits.find(':');
-    return colon == std::string::npos ? credits : credits.substr(colon + 1);
-}
-
-void ReadMarketStackUsed(const std::optional<std::string>& value, SettingsReadState& state) {
-    if (!value)
-        state.settings.sMktStackRemaining = "100";
-    else
-        state.settings.sMktStackRemaining = (value->empty() || *value == "0") ? "0" : *value;
-}
-
-// The exit save starts a new Tiingo hour: the count goes back to 0 with the time stamp.
-std::string WriteTiingoCounter(const SettingsWriteState& state) {
-    return state.atExit ? "0" : fmt::format("{}", state.settings.iTiingoCount);
-}
-
-std::string WriteTiingoTimeCounter(const SettingsWriteState& state) {
-    return state.atExit ? state.counterTime : state.settings.sTiingoTimeCounter;
-}
+namespace {
 
 std::string WriteWindowX(const SettingsWriteState& state) { return WindowPosition(state, state.settings.sWindowX); }
 std::string WriteWindowY(const SettingsWriteState& state) { return WindowPosition(state, state.settings.sWindowY); }
@@ -131,18 +109,16 @@ std::string WriteWindowY(const SettingsWriteState& state) { return WindowPositio
 #define TV_TEXT(field) [](Settings& s) -> std::string& { return s.field; }
 #define TV_FLAG(field) [](Settings& s) -> bool& { return s.field; }
 #define TV_NUMBER(field) [](Settings& s) -> long& { return s.field; }
-// An API key leaves settings.ini when the keys are kept in the desktop keyring.
-#define TV_API_KEY(field)                                                            \
-    .text = TV_TEXT(field), .write = [](const SettingsWriteState& state) {           \
-        return state.settings.bKeysInKeyring ? std::string() : state.settings.field; \
-    }
 
 constexpr unsigned kDialog = kOwnedByDialog;
 constexpr unsigned kExitOnly = kSavedAtExit;
 constexpr unsigned kDialogAndExit = kOwnedByDialog | kSavedAtExit;
 constexpr unsigned kProgramKeeps = kSavedAtExit | kAddedAtExit;
 
-const SettingsKey kKeys[] = {
+// The program's own keys, in three runs: the services' keys of their
+// accounts stand between the first and the second, their counters between
+// the second and the third (model/ServiceSettingsKeys.h).
+const SettingsKey kKeysBeforeAccounts[] = {
     {.name = "OpslagPad",
      .kind = SettingKind::Special,
      .writers = kDialog,
@@ -353,47 +329,9 @@ const SettingsKey kKeys[] = {
      .writers = kDialog,
      .flag = TV_FLAG(bDLlistFN),
      .keepWhenMissing = true},
-    {.name = "Alpha Vantage API Key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sAvAPIkey)},
-    {.name = "Tiingo API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sTiingoAPIkey)},
-    {.name = "Market Data API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sMktDataAPIkey)},
-    {.name = "Market Stack API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sMktStackAPIkey)},
-    {.name = "EODHD API key", .kind = SettingKind::Text, .writers = kDialog, TV_API_KEY(sEodHdAPIkey)},
-    {.name = kTiingoHourLimit.name,
-     .kind = SettingKind::Number,
-     .writers = kDialog,
-     .number = TV_NUMBER(lTiingoHourLimit),
-     .whenMissing = kTiingoHourLimit.whenMissing},
-    {.name = kTiingoDayLimit.name,
-     .kind = SettingKind::Number,
-     .writers = kDialog,
-     .number = TV_NUMBER(lTiingoDayLimit),
-     .whenMissing = kTiingoDayLimit.whenMissing},
-    {.name = kAlphaVantageRateLimit.name,
-     .kind = SettingKind::Number,
-     .writers = kDialog,
-     .number = TV_NUMBER(lAlphaVantageRateLimit),
-     .whenMissing = kAlphaVantageRateLimit.whenMissing},
-    {.name = kMarketDataRateLimit.name,
-     .kind = SettingKind::Number,
-     .writers = kDialog,
-     .number = TV_NUMBER(lMarketDataRateLimit),
-     .whenMissing = kMarketDataRateLimit.whenMissing},
-    {.name = "Alpha Vantage Paid",
-     .kind = SettingKind::Special,
-     .writers = kDialog,
-     .flag = TV_FLAG(bAlphaVpaid),
-     .boolText = BoolText::TrueFalse,
-     .read = ReadAlphaVantagePaid},
-    {.name = kEodHdRateLimit.name,
-     .kind = SettingKind::Number,
-     .writers = kDialog,
-     .number = TV_NUMBER(lEodHdRateLimit),
-     .whenMissing = kEodHdRateLimit.whenMissing},
-    {.name = "Market Data Credits",
-     .kind = SettingKind::Special,
-     .writers = kDialogAndExit | kAddedAtExit,
-     .read = ReadMarketDataCredits,
-     .write = WriteMarketDataCredits},
+};
+
+const SettingsKey kKeysBeforeCounters[] = {
     {.name = "Include today in Historical",
      .kind = SettingKind::Bool,
      .writers = kDialog,
@@ -443,32 +381,12 @@ const SettingsKey kKeys[] = {
      .maximum = 250},
     // Kept by the program itself: the source of the last run, the usage
     // counters and the window position. The settings dialog leaves them alone.
-    {.name = "DlSource",
-     .kind = SettingKind::Text,
-     .writers = kProgramKeeps,
-     .text = TV_TEXT(sourceSetting),
-     .whenMissing = "Tiingo"},
-    {.name = "Tiingo Counter",
-     .kind = SettingKind::Number,
-     .writers = kProgramKeeps,
-     .number = TV_NUMBER(iTiingoCount),
-     .whenMissing = "0",
-     .write = WriteTiingoCounter},
-    {.name = "Tiingo Time Counter",
-     .kind = SettingKind::Text,
-     .writers = kProgramKeeps,
-     .text = TV_TEXT(sTiingoTimeCounter),
-     .write = WriteTiingoTimeCounter},
-    {.name = "Market Stack Used",
-     .kind = SettingKind::Special,
-     .writers = kProgramKeeps,
-     .text = TV_TEXT(sMktStackRemaining),
-     .read = ReadMarketStackUsed},
-    {.name = "EODHD Used",
-     .kind = SettingKind::Number,
-     .writers = kProgramKeeps,
-     .number = TV_NUMBER(iEodHdCount),
-     .whenMissing = "0"},
+    // A file without it starts with the registry's first choice (taken
+    // when the table is put together).
+    {.name = "DlSource", .kind = SettingKind::Text, .writers = kProgramKeeps, .text = TV_TEXT(sourceSetting)},
+};
+
+const SettingsKey kKeysAfterCounters[] = {
     {.name = "Check for updates",
      .kind = SettingKind::Bool,
      .writers = kProgramKeeps,
@@ -578,33 +496,50 @@ std::vector<std::string> DefaultSettingsLines(const Settings& defaults) {
         {"NameFN", "1"},
         {"DateFN", "1"},
         {"Decimaal", "."},
-        {"DlSource", "Tiingo"},
-        {"Alpha Vantage API Key", ""},
-        {"Tiingo API key", ""},
-        {"Market Data API key", ""},
-        {"Market Stack API key", ""},
-        {"Tiingo Hour Limit", "50"},
-        {"Tiingo Day Limit", "1000"},
-        {"Tiingo Time Counter", ""},
-        {"Tiingo Counter", "0"},
-        {"Alpha Vantage Rate Limit", "25"},
-        {"Alpha Vantage Paid", "False"},
-        {"Market Data Rate Limit", "100"},
-        {"Market Data Credits", "100"},
-        {"Market Stack Used", "0"},
+        {"DlSource", std::string(FreshSourceSetting())},
         {"WindowX-pos", defaults.sWindowX},
         {"WindowY-pos", defaults.sWindowY},
     };
+    // The services' lines of a fresh file follow DlSource, in their own order.
+    std::vector<const ServiceSettingsKey*> serviceLines;
+    for (const ServiceSettingsKey& row : ServiceSettingsKeys())
+        if (row.freshOrder > 0) serviceLines.push_back(&row);
+    std::ranges::sort(serviceLines, {}, &ServiceSettingsKey::freshOrder);
+
     std::vector<std::string> out;
-    out.reserve(std::size(lines));
-    for (const auto& [key, value] : lines) out.push_back(fmt::format("{}={}", key, WithoutControlCharacters(value)));
+    out.reserve(std::size(lines) + serviceLines.size());
+    for (const auto& [key, value] : lines) {
+        if (key == "WindowX-pos")
+            for (const ServiceSettingsKey* row : serviceLines)
+                out.push_back(fmt::format("{}={}", row->key.name, row->freshValue));
+        out.push_back(fmt::format("{}={}", key, WithoutControlCharacters(value)));
+    }
     return out;
 }
 
-std::span<const SettingsKey> SettingsKeys() { return kKeys; }
+std::span<const SettingsKey> SettingsKeys() {
+    static const std::vector<SettingsKey> keys = [] {
+        const auto serviceBlock = [](SettingsBlock block) {
+            std::vector<const ServiceSettingsKey*> rows;
+            for (const ServiceSettingsKey& row : ServiceSettingsKeys())
+                if (row.block == block) rows.push_back(&row);
+            std::ranges::sort(rows, {}, &ServiceSettingsKey::order);
+            return rows;
+        };
+        std::vector<SettingsKey> all(std::begin(kKeysBeforeAccounts), std::end(kKeysBeforeAccounts));
+        for (const ServiceSettingsKey* row : serviceBlock(SettingsBlock::Accounts)) all.push_back(row->key);
+        all.insert(all.end(), std::begin(kKeysBeforeCounters), std::end(kKeysBeforeCounters));
+        for (const ServiceSettingsKey* row : serviceBlock(SettingsBlock::Counters)) all.push_back(row->key);
+        all.insert(all.end(), std::begin(kKeysAfterCounters), std::end(kKeysAfterCounters));
+        for (SettingsKey& key : all)
+            if (key.name == "DlSource") key.whenMissing = FreshSourceSetting();
+        return all;
+    }();
+    return keys;
+}
 
 const SettingsKey* FindSettingsKey(std::string_view name) {
-    for (const auto& key : kKeys)
+    for (const auto& key : SettingsKeys())
         if (key.name == name) return &key;
     return nullptr;
 }

@@ -35,7 +35,7 @@ std::vector<std::pair<std::string_view, SettingsPage>> StoredTexts(const Setting
         {delimiter, P::OutputFormat},  {s.strHeaderText, P::OutputFormat},
     };
     for (const auto& profile : ServiceProfiles())
-        if (profile.apiKey != nullptr) texts.emplace_back(s.*profile.apiKey, P::Accounts);
+        if (profile.offered) texts.emplace_back(s.Account(profile.source).apiKey, P::Accounts);
     return texts;
 }
 

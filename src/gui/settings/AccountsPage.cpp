@@ -132,7 +132,7 @@ AccountsPage::Frame AccountsPage::BuildFrame(const Service& service, QWidget* pa
         frame.limits.push_back(limit);
         ++row;
     }
-    if (fields.freePlanName != nullptr && service.profile.paidPlan != nullptr) {
+    if (fields.freePlanName != nullptr && service.profile.hasPaidPlan) {
         frame.freePlan = Named<QRadioButton>(frame.box, fields.freePlanName);
         frame.paidPlan = Named<QRadioButton>(frame.box, fields.paidPlanName);
         auto* plan = new QHBoxLayout;
@@ -156,19 +156,21 @@ void AccountsPage::ConnectFrame(const Frame& frame) {
     Settings& s = model_.settings();
     const ServiceProfile& profile = frame.service->profile;
     // Keys are often pasted with a blank or a line end around them.
-    connect(frame.key, &QLineEdit::textEdited, this,
-            [key = &(s.*profile.apiKey)](const QString& text) { *key = TrimKey(text.toStdString()); });
+    connect(frame.key, &QLineEdit::textEdited, this, [settings = &s, source = profile.source](const QString& text) {
+        settings->Account(source).apiKey = TrimKey(text.toStdString());
+    });
 
     // An emptied or unreadable box stands for the limit's own fallback.
     for (const LimitRow& limit : frame.limits)
         if (const RateLimitKey* key = limit.field->limit)
-            connect(limit.box, &QLineEdit::textEdited, this, [settings = &s, key](const QString& text) {
-                settings->*key->field = RateLimitFromBox(*key, text.toStdString());
-            });
+            connect(limit.box, &QLineEdit::textEdited, this,
+                    [settings = &s, source = profile.source, key](const QString& text) {
+                        settings->Account(source).Limit(key->name) = RateLimitFromBox(*key, text.toStdString());
+                    });
 
     if (frame.freePlan != nullptr) {
-        const auto choosePlan = [this, plan = profile.paidPlan](bool paid) {
-            model_.settings().*plan = paid;
+        const auto choosePlan = [this, source = profile.source](bool paid) {
+            model_.settings().Account(source).paidPlan = paid;
             model_.Changed();
         };
         connect(frame.freePlan, &QRadioButton::clicked, this, [choosePlan] { choosePlan(false); });
@@ -182,9 +184,7 @@ void AccountsPage::ConnectFrame(const Frame& frame) {
     });
 }
 
-bool AccountsPage::PaidPlan(const Service& service) const {
-    return service.profile.paidPlan != nullptr && model_.settings().*service.profile.paidPlan;
-}
+bool AccountsPage::PaidPlan(const Service& service) const { return HasPaidPlan(service.profile, model_.settings()); }
 
 // One time-limited question to the keyring when the page is made, on a
 // thread of its own: the check box waits, disabled, saying it is checking.
@@ -261,7 +261,8 @@ void AccountsPage::ShowSettings() {
     const Settings& s = model_.settings();
     // The stored key (settings.ini or the keyring), never one from the
     // environment or a credential, which is not the user's to save.
-    for (const Frame& frame : frames_) SetTextKeepingCursor(frame.key, Q(s.*frame.service->profile.apiKey));
+    for (const Frame& frame : frames_)
+        SetTextKeepingCursor(frame.key, Q(s.Account(frame.service->profile.source).apiKey));
     {
         const QSignalBlocker quiet(chkKeysInKeyring_);
         chkKeysInKeyring_->setChecked(s.bKeysInKeyring);
@@ -269,7 +270,9 @@ void AccountsPage::ShowSettings() {
     for (const Frame& frame : frames_) {
         for (const LimitRow& limit : frame.limits)
             if (limit.field->limit != nullptr)
-                SetTextKeepingCursor(limit.box, QString::number(s.*limit.field->limit->field));
+                SetTextKeepingCursor(
+                    limit.box,
+                    QString::number(s.Account(frame.service->profile.source).Limit(limit.field->limit->name)));
         if (frame.freePlan != nullptr) {
             const bool paid = PaidPlan(*frame.service);
             frame.freePlan->setChecked(!paid);

@@ -240,7 +240,7 @@ namespace {
 
 bool AnyStoredKey(const Settings& settings) {
     for (const auto& profile : ServiceProfiles())
-        if (profile.apiKey != nullptr && !(settings.*profile.apiKey).empty()) return true;
+        if (profile.offered && !settings.Account(profile.source).apiKey.empty()) return true;
     return false;
 }
 

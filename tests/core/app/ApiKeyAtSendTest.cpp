@@ -3,6 +3,7 @@
 // log, messages and run report never see it.
 
 #include "app/RunDownload.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
             });
         server.Start();
         test::SetUpTiingoRun(dir, {"AAPL,Apple Inc", "FAIL,Refused"}, folders, settings, request);
-        settings.sTiingoAPIkey = kKey;
+        settings.Account(kTiingoSource).apiKey = kKey;
         settings.iParallelDownloads = 1;
         request.lStartDate = *ParseIsoDate("2024-02-01");
         request.lEndDate = *ParseIsoDate("2024-02-29");
@@ -72,7 +73,7 @@ TEST_F(ApiKeyAtSend, TheServiceGetsTheKeyAndNothingElseSeesIt) {
     EXPECT_NE(request.sUrlTemplate.find(kApiKeyMarker), std::string::npos) << request.sUrlTemplate;
 
     RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-    run.bases.SetBase(DownloadSource::Tiingo, server.Url(""));
+    run.bases.SetBase(kTiingoSource, server.Url(""));
     const RunResult result = RunDownload(run);  // the curl client, as the program runs it
 
     ASSERT_EQ(targets.size(), 2u);

@@ -1,4 +1,9 @@
 #include "app/CommandLineRequest.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/Registry.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +35,10 @@ protected:
         std::filesystem::create_directory(dir.path() / "docs");
         folders.sDownloadListPath = dir.folder() + "lists/";
         folders.sDocumentsFolder = dir.folder() + "docs/";
-        settings.sTiingoAPIkey = "TIKEY";
-        settings.sMktDataAPIkey = "MDKEY";
-        settings.sAvAPIkey = "AVKEY";
-        settings.sEodHdAPIkey = "EODKEY";
+        settings.Account(kTiingoSource).apiKey = "TIKEY";
+        settings.Account(kMarketDataSource).apiKey = "MDKEY";
+        settings.Account(kAlphaVantageSource).apiKey = "AVKEY";
+        settings.Account(kEodhdSource).apiKey = "EODKEY";
         WriteList("CAC 40", "AI.PA,Air Liquide\r\nOR.PA,L'Oreal");
         WriteList("NASDAQ-100", "MSFT,Microsoft Corp\r\nAAPL,Apple Inc");
     }
@@ -65,7 +70,7 @@ TEST_F(CommandLineRequestTest, YesterdayForAListFromMarketData) {
     const auto outcome = Parse({"/yst", "/lst,CAC", "40", "/src,mktdata"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
     EXPECT_TRUE(request.bCmdLine);
-    EXPECT_EQ(request.source, DownloadSource::MarketData);
+    EXPECT_EQ(request.source, kMarketDataSource);
     EXPECT_TRUE(request.bYesterday);
     EXPECT_TRUE(request.historical);
     EXPECT_FALSE(request.latestQuotes);
@@ -91,7 +96,7 @@ TEST_F(CommandLineRequestTest, YesterdayOnASundayIsTheFridayTwoDaysBefore) {
 TEST_F(CommandLineRequestTest, DatesAsTypedForATiingoList) {
     const auto outcome = Parse({"/date1,2019-01-21", "/date2,2019-01-29", "/src,tiingo", "/lst,NASDAQ-100"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
-    EXPECT_EQ(request.source, DownloadSource::Tiingo);
+    EXPECT_EQ(request.source, kTiingoSource);
     EXPECT_TRUE(request.historical);
     EXPECT_EQ(request.lStartDate, DayNumberFromCivil(2019, 1, 21));
     EXPECT_EQ(request.lEndDate, DayNumberFromCivil(2019, 1, 29));
@@ -121,7 +126,7 @@ TEST_F(CommandLineRequestTest, LatestQuotesWithTd) {
 TEST_F(CommandLineRequestTest, EodhdCountsAsASource) {
     const auto outcome = Parse({"/src,eodhd", "/lst,CAC 40", "/yst"});
     ASSERT_EQ(outcome.kind, Kind::UnattendedRun) << outcome.text;
-    EXPECT_EQ(request.source, DownloadSource::EodHd);
+    EXPECT_EQ(request.source, kEodhdSource);
     EXPECT_EQ(Url(0),
               "https://eodhd.com/api/eod/AI.PA?from=2024-03-01&to=2024-03-01&period=d&api_token=EODKEY&fmt=csv");
 }
@@ -139,7 +144,7 @@ TEST_F(CommandLineRequestTest, MarketWatchIsRefused) {
     EXPECT_NE(outcome.text.find("MarketWatch"), std::string::npos);
     EXPECT_NE(outcome.text.find("not available"), std::string::npos);
     EXPECT_FALSE(request.bCmdLine);
-    EXPECT_NE(request.source, DownloadSource::MarketWatch);
+    EXPECT_NE(request.source, kMarketWatchSource);
 }
 
 TEST_F(CommandLineRequestTest, DatesThatAreNotRealAreRefusedAndNeverReachAUrl) {
@@ -310,7 +315,7 @@ TEST_F(CommandLineRequestTest, AlphaVantageTemplateByTheRangeOfTheDates) {
         EXPECT_NE(request.sUrlTemplate.find("apikey={apikey}"), std::string::npos);
     }
     request = DownloadRequest{};
-    settings.bAlphaVpaid = true;
+    settings.Account(kAlphaVantageSource).paidPlan = true;
     ASSERT_EQ(Parse({"/yst", "/src,av", "/lst,NASDAQ-100"}).kind, Kind::UnattendedRun);
     EXPECT_EQ(Url(0),
               "https://www.alphavantage.co/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=AAPL&outputsize=compact"

@@ -1,4 +1,10 @@
 #include "app/CommandLine.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/Registry.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -94,18 +100,18 @@ TEST(CommandLineTest, SourceCodesSelectTheSource) {
         bool selected;
     };
     const Case cases[] = {
-        {"tiingo", DownloadSource::Tiingo, true},   {" MktData ", DownloadSource::MarketData, true},
-        {"av", DownloadSource::AlphaVantage, true}, {"mktstack", DownloadSource::MarketStack, true},
-        {"eodhd", DownloadSource::EodHd, true},     {"mktwatch", DownloadSource::EodHd, false},
-        {"yahoo", DownloadSource::EodHd, false},
+        {"tiingo", kTiingoSource, true},   {" MktData ", kMarketDataSource, true},
+        {"av", kAlphaVantageSource, true}, {"mktstack", kMarketstackSource, true},
+        {"eodhd", kEodhdSource, true},     {"mktwatch", kEodhdSource, false},
+        {"yahoo", kEodhdSource, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         DownloadRequest request;
-        request.source = DownloadSource::EodHd;
+        request.source = kEodhdSource;
         EXPECT_EQ(SelectSourceByCode(c.code, request), c.selected);
         EXPECT_EQ(request.source, c.source);
-        EXPECT_NE(request.source, DownloadSource::MarketWatch);
+        EXPECT_NE(request.source, kMarketWatchSource);
     }
 }
 

@@ -3,6 +3,11 @@
 // fits, in both languages.
 
 #include "app/CostPreview.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -38,40 +43,44 @@ struct PreviewCase {
 };
 
 TEST(CostPreview, SaysWhatTheRunCostsAndWhatIsLeft) {
-    using enum DownloadSource;
+    constexpr DownloadSource Tiingo = kTiingoSource, AlphaVantage = kAlphaVantageSource, MarketData = kMarketDataSource,
+                             MarketStack = kMarketstackSource, EodHd = kEodhdSource;
     const PreviewCase cases[] = {
-        {"counted hour and day", Tiingo, [](Settings& s) { s.iTiingoCount = 6; }, true,
+        {"counted hour and day", Tiingo, [](Settings& s) { s.Account(kTiingoSource).count = 6; }, true,
          "3 requests; Tiingo: 44 left this hour, 994 today", "3 verzoeken; Tiingo: nog 44 dit uur, 994 vandaag"},
         {"one fund", Tiingo, [](Settings&) {}, false, "1 request; Tiingo: 50 left this hour, 1000 today",
          "1 verzoek; Tiingo: nog 50 dit uur, 1000 vandaag"},
-        {"the hour is short: the run waits", Tiingo, [](Settings& s) { s.lTiingoHourLimit = 2; }, true,
+        {"the hour is short: the run waits", Tiingo,
+         [](Settings& s) { s.Account(kTiingoSource).Limit(kTiingoHourLimit.name) = 2; }, true,
          "3 requests; Tiingo: 2 left this hour, then the run waits, 1000 today",
          "3 verzoeken; Tiingo: nog 2 dit uur, daarna wacht de download, 1000 vandaag"},
         {"the day does not fit", EodHd,
          [](Settings& s) {
-             s.lEodHdRateLimit = 20;
-             s.iEodHdCount = 18;
+             s.Account(kEodhdSource).Limit(kEodHdRateLimit.name) = 20;
+             s.Account(kEodhdSource).count = 18;
          },
          true, "3 requests; EODHD: does not fit: 2 left today", "3 verzoeken; EODHD: past niet: nog 2 vandaag"},
         {"the day just fits", EodHd,
          [](Settings& s) {
-             s.lEodHdRateLimit = 20;
-             s.iEodHdCount = 17;
+             s.Account(kEodhdSource).Limit(kEodHdRateLimit.name) = 20;
+             s.Account(kEodhdSource).count = 17;
          },
          true, "3 requests; EODHD: 3 left today", "3 verzoeken; EODHD: nog 3 vandaag"},
-        {"reported month", MarketStack, [](Settings& s) { s.sMktStackRemaining = "x-quota-remaining: 40"; }, true,
+        {"reported month", MarketStack,
+         [](Settings& s) { s.Account(kMarketstackSource).remaining = "x-quota-remaining: 40"; }, true,
          "3 requests; Market Stack: 40 left this month", "3 verzoeken; Market Stack: nog 40 deze maand"},
         {"reported day used up", MarketData,
          [](Settings& s) {
-             s.lMarketDataRateLimit = 100;
-             s.sMktDataRateLimitRemaining = "0";
+             s.Account(kMarketDataSource).Limit(kMarketDataRateLimit.name) = 100;
+             s.Account(kMarketDataSource).remaining = "0";
          },
          true, "3 requests; Market Data: does not fit: 0 left today",
          "3 verzoeken; Market Data: past niet: nog 0 vandaag"},
-        {"per minute only", AlphaVantage, [](Settings& s) { s.lAlphaVantageRateLimit = 5; }, true,
+        {"per minute only", AlphaVantage,
+         [](Settings& s) { s.Account(kAlphaVantageSource).Limit(kAlphaVantageRateLimit.name) = 5; }, true,
          "3 requests; Alpha Vantage: at most 5 a minute", "3 verzoeken; Alpha Vantage: hoogstens 5 per minuut"},
-        {"remaining figure unreadable", MarketStack, [](Settings& s) { s.sMktStackRemaining = "?"; }, true,
-         "3 requests; Market Stack", "3 verzoeken; Market Stack"},
+        {"remaining figure unreadable", MarketStack, [](Settings& s) { s.Account(kMarketstackSource).remaining = "?"; },
+         true, "3 requests; Market Stack", "3 verzoeken; Market Stack"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // run takes either, and still refuses an answer that is neither.
 
 #include "app/RunDownload.h"
+#include "download/services/eodhd/Eodhd.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,14 @@ TEST(EodHdRealTimeRun, TakesCsvAndJsonAnswers) {
     fs::create_directories(settings.temporaryFolder);
     fs::create_directories(settings.storageFolder);
     settings.language = "English";
-    settings.sEodHdAPIkey = "SECRETKEY";
+    settings.Account(kEodhdSource).apiKey = "SECRETKEY";
     settings.bShowNoQuotes = false;
     settings.iParallelDownloads = 1;
     settings.bNameFN = false;
     settings.bDateFN = false;
     settings.bOverWriteFiles = true;
     settings.strOutputDateFormat = "YYYY-MM-DD";
-    request.source = DownloadSource::EodHd;
+    request.source = kEodhdSource;
     request.latestQuotes = true;
     request.bList = true;
     request.lStartDate = *DayNumberOfIsoDate("2023-11-14");
@@ -77,7 +78,7 @@ TEST(EodHdRealTimeRun, TakesCsvAndJsonAnswers) {
     StopToken stop;
     MissingQuotes missing;
     RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-    run.bases.SetBase(DownloadSource::EodHd, "http://eodhd.invalid");
+    run.bases.SetBase(kEodhdSource, "http://eodhd.invalid");
     run.makeFetcher = [&](const std::atomic<bool>&) { return std::make_unique<AnswerByCode>(answers); };
     const RunResult result = RunDownload(run);
 

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "app/RunDownload.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/alphavantage/AlphaVantage.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "download/ServiceProfiles.h"
 #include "report/RunReport.h"
 
@@ -34,7 +39,8 @@ FundResult OutcomeOf(const AnswerCase& c) {
 }
 
 TEST(FundOutcomeKind, EveryKindOfAnswerGetsTheOutcomeAPersonCanActOn) {
-    using enum DownloadSource;
+    constexpr DownloadSource Tiingo = kTiingoSource, AlphaVantage = kAlphaVantageSource, MarketData = kMarketDataSource,
+                             MarketStack = kMarketstackSource, EodHd = kEodhdSource;
     const AnswerCase cases[] = {
         // Quotes.
         {"tiingo data", Tiingo, 200,

@@ -2,6 +2,7 @@
 // does with the answers to existing files: merge, keep, fetch again.
 
 #include "app/OnlyNewDays.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ constexpr const char* kUrl =
     "http://tiingo.invalid/tiingo/daily/AAA/prices?startDate=2024-01-02&endDate=2024-06-28&format=csv&token={apikey}";
 
 RunRequest UpdateRequest() {
-    return RunRequest{.source = DownloadSource::Tiingo,
+    return RunRequest{.source = kTiingoSource,
                       .quotes = QuoteKind::Historical,
                       .dates = {kFirst, kLast},
                       .fundLines = {"AAA,Fund A"},
@@ -42,7 +43,7 @@ RunRequest UpdateRequest() {
 
 RunPlan PlanOfOneFund() {
     RunPlan plan;
-    plan.source = DownloadSource::Tiingo;
+    plan.source = kTiingoSource;
     PlannedFund fund;
     fund.code = "AAA";
     fund.name = "Fund A";
@@ -244,7 +245,7 @@ protected:
 
     RunResult Run() {
         RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-        run.bases.SetBase(DownloadSource::Tiingo, "http://tiingo.invalid");
+        run.bases.SetBase(kTiingoSource, "http://tiingo.invalid");
         run.makeFetcher = [this](const std::atomic<bool>&) { return std::make_unique<DailyPrices>(script); };
         return RunDownload(run);
     }

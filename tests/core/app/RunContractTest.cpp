@@ -4,6 +4,7 @@
 // order, and the result carries what the run changed.
 
 #include "app/RunDownload.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ protected:
         settings.iParallelDownloads = 3;
         settings.bShowNotif = false;
         settings.bOneFilePerStock = true;
-        settings.iTiingoCount = 40;
+        settings.Account(kTiingoSource).count = 40;
         request.sStartYear = "2024", request.sStartMonth = "01", request.sStartDay = "01";
         request.sEndYear = "2024", request.sEndMonth = "01", request.sEndDay = "31";
         request.lStartDate = 45292;  // 2024-01-01
@@ -149,7 +150,7 @@ protected:
         RunResult result;
         std::thread worker([&] {
             RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-            run.bases.SetBase(DownloadSource::Tiingo, "http://tiingo.invalid");
+            run.bases.SetBase(kTiingoSource, "http://tiingo.invalid");
             run.makeFetcher = [&](const std::atomic<bool>&) { return makeFetcher(); };
             run.firstBackoff = 1ms;
             result = RunDownload(run);
@@ -212,7 +213,7 @@ TEST_F(RunContract, ResultCarriesWhatTheRunChanged) {
     // Seven good answers on top of the forty counted before.
     Settings window;
     result.changes.ApplyTo(window);
-    EXPECT_EQ(window.iTiingoCount, 47);
+    EXPECT_EQ(window.Account(kTiingoSource).count, 47);
     EXPECT_NE(result.usage.find("47"), std::string::npos) << result.usage;
     EXPECT_EQ(result.settingsToCorrect, SettingsToCorrect::None);
 }
@@ -231,7 +232,7 @@ TEST_F(RunContract, StopBeforeTheFirstRequestIsKept) {
     EXPECT_EQ(FilesWritten(), 0u);
     Settings window;
     result.changes.ApplyTo(window);
-    EXPECT_EQ(window.iTiingoCount, 40);
+    EXPECT_EQ(window.Account(kTiingoSource).count, 40);
 }
 
 // Stop during the fourth transfer: the question is answered on the other
@@ -258,7 +259,7 @@ TEST_F(RunContract, SaveQuestionIsAnsweredOnAnotherThread) {
 // No key at all: the run asks nothing of the settings dialog itself; it says
 // which page needs the person.
 TEST_F(RunContract, NoKeyIsReturnedForTheWindowToHandle) {
-    settings.sTiingoAPIkey.clear();
+    settings.Account(kTiingoSource).apiKey.clear();
     const auto result = RunOnWorker([] { return std::make_unique<QuoteFetcher>(); });
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.settingsToCorrect, SettingsToCorrect::Accounts);
@@ -268,7 +269,7 @@ TEST_F(RunContract, NoKeyIsReturnedForTheWindowToHandle) {
 // A limit wait is announced with the clock time the run goes on.
 TEST_F(RunContract, LimitWaitSaysUntilWhen) {
     settings.iParallelDownloads = 1;
-    settings.lTiingoHourLimit = 2;
+    settings.Account(kTiingoSource).Limit(kTiingoHourLimit.name) = 2;
     const auto before = std::chrono::system_clock::now();
     ui.onProgress = [&](const RunProgress& event) {
         if (event.phase == RunProgress::Phase::WaitingForLimit) stop.Request();

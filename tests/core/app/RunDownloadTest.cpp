@@ -3,6 +3,7 @@
 // Retry-After header read from outside.
 
 #include "app/RunDownload.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ protected:
 
     RunResult RunWith(const FetcherFactory& factory) {
         RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-        run.bases.SetBase(DownloadSource::Tiingo, "http://tiingo.invalid");
+        run.bases.SetBase(kTiingoSource, "http://tiingo.invalid");
         run.makeFetcher = factory;
         return RunDownload(run);
     }

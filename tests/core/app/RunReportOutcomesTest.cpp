@@ -4,6 +4,7 @@
 // from funds without quotes.
 
 #include "app/RunDownload.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ protected:
 
     RunResult Run() {
         RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
-        run.bases.SetBase(DownloadSource::Tiingo, "http://tiingo.invalid");
+        run.bases.SetBase(kTiingoSource, "http://tiingo.invalid");
         run.makeFetcher = [this](const std::atomic<bool>&) { return std::make_unique<AnswerByCode>(answers); };
         return RunDownload(run);
     }

@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "base/DayNumber.h"
 #include "core/diag/DiagFakes.h"
 #include "model/RateLimits.h"
@@ -243,26 +248,26 @@ TEST_F(SessionHome, SavedSettingsKeepTheSessionsCountersAndChoices) {
     session.StartUp(ProgramFolder(), platform);
     const Settings dialogCopy = session.settings();
     Settings& now = session.settings();
-    now.iTiingoCount = 7;
-    now.iEodHdCount = 3;
-    now.sMktStackRemaining = "42";
-    now.sMktDataRateLimitRemaining = "x-api-ratelimit-remaining: 88";
-    now.sTiingoTimeCounter = "2026-06-15 10:00";
+    now.Account(kTiingoSource).count = 7;
+    now.Account(kEodhdSource).count = 3;
+    now.Account(kMarketstackSource).remaining = "42";
+    now.Account(kMarketDataSource).remaining = "x-api-ratelimit-remaining: 88";
+    now.countersSavedAt = "2026-06-15 10:00";
     now.choices.fund = 3;
 
     Settings saved = dialogCopy;
-    saved.sTiingoAPIkey = "new key";
-    saved.lTiingoHourLimit = 60;
+    saved.Account(kTiingoSource).apiKey = "new key";
+    saved.Account(kTiingoSource).Limit(kTiingoHourLimit.name) = 60;
     saved.choices.fund = 0;
     session.TakeSavedSettings(saved);
 
-    EXPECT_EQ(now.sTiingoAPIkey, "new key");
-    EXPECT_EQ(now.lTiingoHourLimit, 60);
-    EXPECT_EQ(now.iTiingoCount, 7);
-    EXPECT_EQ(now.iEodHdCount, 3);
-    EXPECT_EQ(now.sMktStackRemaining, "42");
-    EXPECT_EQ(now.sMktDataRateLimitRemaining, "x-api-ratelimit-remaining: 88");
-    EXPECT_EQ(now.sTiingoTimeCounter, "2026-06-15 10:00");
+    EXPECT_EQ(now.Account(kTiingoSource).apiKey, "new key");
+    EXPECT_EQ(now.Account(kTiingoSource).Limit(kTiingoHourLimit.name), 60);
+    EXPECT_EQ(now.Account(kTiingoSource).count, 7);
+    EXPECT_EQ(now.Account(kEodhdSource).count, 3);
+    EXPECT_EQ(now.Account(kMarketstackSource).remaining, "42");
+    EXPECT_EQ(now.Account(kMarketDataSource).remaining, "x-api-ratelimit-remaining: 88");
+    EXPECT_EQ(now.countersSavedAt, "2026-06-15 10:00");
     EXPECT_EQ(now.choices.fund, 3);
 }
 
@@ -271,28 +276,28 @@ TEST_F(SessionHome, SavedSettingsKeepTheSessionsCountersAndChoices) {
 TEST_F(SessionHome, RunChangesAndSearchesDuringTheRunAddUp) {
     Session session(ui);
     session.StartUp(ProgramFolder(), platform);
-    session.settings().iTiingoCount = 10;
-    session.CountSearch(SearchServiceOf(DownloadSource::Tiingo), false);  // before the run: 11
+    session.settings().Account(kTiingoSource).count = 10;
+    session.CountSearch(SearchServiceOf(kTiingoSource), false);  // before the run: 11
     std::vector<std::string> notices;
     RunSetup run = session.SetUpRun(WindowChoices{}, "Five", notices);
-    session.CountSearch(SearchServiceOf(DownloadSource::Tiingo), true);  // during the run
-    session.CountSearch(SearchServiceOf(DownloadSource::EodHd), true);
-    EXPECT_EQ(session.settings().iTiingoCount, 12);
+    session.CountSearch(SearchServiceOf(kTiingoSource), true);  // during the run
+    session.CountSearch(SearchServiceOf(kEodhdSource), true);
+    EXPECT_EQ(session.settings().Account(kTiingoSource).count, 12);
 
-    run.settings.iTiingoCount += 5;  // the run's own requests
-    run.settings.sMktStackRemaining = "95";
+    run.settings.Account(kTiingoSource).count += 5;  // the run's own requests
+    run.settings.Account(kMarketstackSource).remaining = "95";
     run.missing.bDontShowFailures = true;
     session.ApplyRunChanges(RunChangesOf(run.settings, run.missing));
-    EXPECT_EQ(session.settings().iTiingoCount, 17);
-    EXPECT_EQ(session.settings().iEodHdCount, 1);
-    EXPECT_EQ(session.settings().sMktStackRemaining, "95");
+    EXPECT_EQ(session.settings().Account(kTiingoSource).count, 17);
+    EXPECT_EQ(session.settings().Account(kEodhdSource).count, 1);
+    EXPECT_EQ(session.settings().Account(kMarketstackSource).remaining, "95");
     EXPECT_TRUE(session.missing().bDontShowFailures);
 
     // The next run's searches start from nothing.
     RunSetup next = session.SetUpRun(WindowChoices{}, "Five", notices);
     session.ApplyRunChanges(RunChangesOf(next.settings, next.missing));
-    EXPECT_EQ(session.settings().iTiingoCount, 17);
-    EXPECT_EQ(session.settings().iEodHdCount, 1);
+    EXPECT_EQ(session.settings().Account(kTiingoSource).count, 17);
+    EXPECT_EQ(session.settings().Account(kEodhdSource).count, 1);
 }
 
 // ---------------------------------------------------------------- limits
@@ -305,12 +310,12 @@ TEST_F(SessionHome, MissingLimitKeysReadTheirFallbacks) {
     test::WriteAll(session.folders().sSettingsPath, "Taal=English\r\nTiingo API key=abc\r\n");
     session.ReadSettings();
     const Settings& s = session.settings();
-    EXPECT_EQ(s.sTiingoAPIkey, "abc");
-    EXPECT_EQ(s.lTiingoHourLimit, 50);
-    EXPECT_EQ(s.lTiingoDayLimit, 1000);
-    EXPECT_EQ(s.lAlphaVantageRateLimit, 25);
-    EXPECT_EQ(s.lMarketDataRateLimit, 100);
-    EXPECT_EQ(s.lEodHdRateLimit, 20);
+    EXPECT_EQ(s.Account(kTiingoSource).apiKey, "abc");
+    EXPECT_EQ(s.Account(kTiingoSource).Limit(kTiingoHourLimit.name), 50);
+    EXPECT_EQ(s.Account(kTiingoSource).Limit(kTiingoDayLimit.name), 1000);
+    EXPECT_EQ(s.Account(kAlphaVantageSource).Limit(kAlphaVantageRateLimit.name), 25);
+    EXPECT_EQ(s.Account(kMarketDataSource).Limit(kMarketDataRateLimit.name), 100);
+    EXPECT_EQ(s.Account(kEodhdSource).Limit(kEodHdRateLimit.name), 20);
 }
 
 // What a limit box on the Accounts page stands for.
@@ -342,7 +347,7 @@ TEST_F(SessionHome, RunSetUpFromTheWindowsChoices) {
     Session session(ui);
     session.StartUp(ProgramFolder(), platform);
     session.SetToday([] { return *ParseIsoDate("2026-06-17"); });
-    session.settings().sTiingoAPIkey = "abc";
+    session.settings().Account(kTiingoSource).apiKey = "abc";
     session.settings().bRememberDownloadSettings = false;
     session.ChooseHistorical(true);
     session.dates().Fill();
@@ -350,7 +355,7 @@ TEST_F(SessionHome, RunSetUpFromTheWindowsChoices) {
     session.dates().ChangeYear(false, 16);  // 2024
 
     WindowChoices choices;
-    choices.source = DownloadSource::Tiingo;
+    choices.source = kTiingoSource;
     choices.historical = true;
     choices.completeList = false;
     choices.fund = 2;
@@ -360,7 +365,7 @@ TEST_F(SessionHome, RunSetUpFromTheWindowsChoices) {
     std::vector<std::string> notices;
     const RunSetup run = session.SetUpRun(choices, "Five", notices);
 
-    EXPECT_EQ(run.request.source, DownloadSource::Tiingo);
+    EXPECT_EQ(run.request.source, kTiingoSource);
     EXPECT_TRUE(run.request.historical);
     EXPECT_FALSE(run.request.bList);
     EXPECT_EQ(run.request.fundSelectorIndex, 2);
@@ -385,15 +390,16 @@ TEST_F(SessionHome, TheChosenSourceNeedsAKey) {
     Session session(ui);
     session.StartUp(ProgramFolder(), platform);
     Settings& s = session.settings();
-    s.sAvAPIkey = s.sMktDataAPIkey = s.sMktStackAPIkey = s.sEodHdAPIkey = "";
-    s.sTiingoAPIkey = "abc";
+    s.Account(kAlphaVantageSource).apiKey = s.Account(kMarketDataSource).apiKey = s.Account(kMarketstackSource).apiKey =
+        s.Account(kEodhdSource).apiKey = "";
+    s.Account(kTiingoSource).apiKey = "abc";
     const std::pair<DownloadSource, bool> cases[] = {
-        {DownloadSource::Tiingo, true}, {DownloadSource::AlphaVantage, false}, {DownloadSource::None, false}};
+        {kTiingoSource, true}, {kAlphaVantageSource, false}, {DownloadSource::None, false}};
     for (const auto& [source, hasKey] : cases) {
         WindowChoices choices;
         choices.source = source;
         session.TakeChoices(choices);
-        EXPECT_EQ(session.ChosenSourceHasKey(), hasKey) << static_cast<int>(source);
+        EXPECT_EQ(session.ChosenSourceHasKey(), hasKey) << source.id;
     }
 }
 

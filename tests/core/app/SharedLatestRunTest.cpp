@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CostPreview.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/eodhd/Eodhd.h"
 #include "app/RunDownload.h"
 #include "base/DayNumber.h"
 #include "download/RunPlan.h"
@@ -66,18 +68,18 @@ struct PlanCase {
 // smaller groups, other exchanges and other services keep one per fund.
 TEST(SharedLatestPlan, OneRequestForALargeGroupOfOneExchange) {
     const PlanCase cases[] = {
-        {"150 of one exchange", DownloadSource::EodHd, ListOf(150), 1, 1, 100},
-        {"100 of one exchange", DownloadSource::EodHd, ListOf(100), 0, 100, 100},
-        {"101 and two of another", DownloadSource::EodHd, ListOf(101, {"VOD.LSE,Vodafone", "BP.LSE,BP"}), 1, 3, 102},
-        {"codes without an exchange", DownloadSource::EodHd, ListOf(0, std::vector<std::string>(150, "AAPL,Apple")), 0,
-         150, 150},
-        {"another service", DownloadSource::Tiingo, ListOf(150), 0, 150, 150},
+        {"150 of one exchange", kEodhdSource, ListOf(150), 1, 1, 100},
+        {"100 of one exchange", kEodhdSource, ListOf(100), 0, 100, 100},
+        {"101 and two of another", kEodhdSource, ListOf(101, {"VOD.LSE,Vodafone", "BP.LSE,BP"}), 1, 3, 102},
+        {"codes without an exchange", kEodhdSource, ListOf(0, std::vector<std::string>(150, "AAPL,Apple")), 0, 150,
+         150},
+        {"another service", kTiingoSource, ListOf(150), 0, 150, 150},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Settings settings;
-        settings.sEodHdAPIkey = settings.sTiingoAPIkey = "KEY";
-        settings.lEodHdRateLimit = 1000;
+        settings.Account(kEodhdSource).apiKey = settings.Account(kTiingoSource).apiKey = "KEY";
+        settings.Account(kEodhdSource).Limit(kEodHdRateLimit.name) = 1000;
         const auto plan =
             MakeRunPlan(RunRequestOf(LatestRequest(c.source, c.lines, settings)), settings, Bases("http://svc.test"));
         ASSERT_TRUE(plan);
@@ -126,13 +128,13 @@ protected:
         fs::create_directories(settings.temporaryFolder);
         fs::create_directories(settings.storageFolder);
         settings.language = "English";
-        settings.sEodHdAPIkey = "demo";
-        settings.lEodHdRateLimit = 1000;  // a paid plan: the whole list fits today
+        settings.Account(kEodhdSource).apiKey = "demo";
+        settings.Account(kEodhdSource).Limit(kEodHdRateLimit.name) = 1000;  // a paid plan: the whole list fits today
         settings.bShowNoQuotes = false;
         settings.bOneFilePerStock = true;
         settings.bDateFN = false;
         settings.strOutputDateFormat = "YYYY-MM-DD";
-        const DownloadRequest request = LatestRequest(DownloadSource::EodHd, lines, settings);
+        const DownloadRequest request = LatestRequest(kEodhdSource, lines, settings);
         test::RecordingUserInterface ui;
         ui.unattended = true;
         test::RecordingErrorSink errors;
@@ -142,7 +144,7 @@ protected:
         run.bases = Bases(sim.baseUrl());
         Outcome outcome;
         outcome.result = RunDownload(run);
-        outcome.counted = settings.iEodHdCount;
+        outcome.counted = settings.Account(kEodhdSource).count;
         for (const auto& entry : fs::directory_iterator(settings.storageFolder))
             outcome.files[entry.path().filename().string()] = test::ReadAll(entry.path());
         std::ifstream in(log);

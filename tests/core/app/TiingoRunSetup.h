@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/DownloadRequest.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "model/Folders.h"
 #include "model/Settings.h"
 #include "support/ScratchDir.h"
@@ -22,9 +23,9 @@ inline void SetUpTiingoRun(const ScratchDir& dir, const std::vector<std::string>
     std::filesystem::create_directories(settings.temporaryFolder);
     std::filesystem::create_directories(settings.storageFolder);
     settings.language = "English";
-    settings.sTiingoAPIkey = "SECRETKEY";
+    settings.Account(kTiingoSource).apiKey = "SECRETKEY";
     settings.bShowNoQuotes = false;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     request.historical = true;
     request.bList = true;
     request.sUrlTemplate = "/daily/SYMBOL?token=SECRETKEY";

@@ -1,4 +1,6 @@
 #include "app/TradingDayRequest.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,8 @@ std::string End(const DownloadRequest& r) { return r.sEndYear + "-" + r.sEndMont
 class WindowDatesTest : public ::testing::Test {
 protected:
     WindowDatesTest() {
-        settings.sTiingoAPIkey = "TIKEY";
-        settings.sAvAPIkey = "AVKEY";
+        settings.Account(kTiingoSource).apiKey = "TIKEY";
+        settings.Account(kAlphaVantageSource).apiKey = "AVKEY";
         FindLastTradingDay(request, today);
     }
     void Remember(long dayStart, long monthStart, long yearStart, long dayEnd, long monthEnd, long yearEnd) {
@@ -87,9 +89,9 @@ TEST_F(WindowDatesTest, PrepareRequestDatesBuildsAHistoricalRequestFromTheWindow
         const char* url;
     };
     const Case cases[] = {
-        {DownloadSource::Tiingo,
+        {kTiingoSource,
          "/tiingo/daily/SYMBOL/prices?startDate=2024-01-21&endDate=2024-02-29&format=csv&token={apikey}"},
-        {DownloadSource::AlphaVantage,
+        {kAlphaVantageSource,
          "/query?function=TIME_SERIES_DAILY&symbol=SYMBOL&outputsize=compact&apikey={apikey}&datatype=csv"},
     };
     for (const auto& c : cases) {
@@ -107,7 +109,7 @@ TEST_F(WindowDatesTest, PrepareRequestDatesBuildsAHistoricalRequestFromTheWindow
 TEST_F(WindowDatesTest, PrepareRequestDatesForLatestQuotesOnASaturday) {
     const long saturday = DayNumberFromCivil(2024, 3, 9);
     request.latestQuotes = true;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     CommandLineEffects effects;
     ASSERT_TRUE(PrepareRequestDates(settings, folders, request, ui, errors, saturday, effects));
     EXPECT_EQ(request.dLastTradingDay, DayNumberFromCivil(2024, 3, 8));

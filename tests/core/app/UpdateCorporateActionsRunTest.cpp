@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "app/RunDownload.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "base/DayNumber.h"
 #include "core/app/TiingoRunSetup.h"
 #include "support/RecordingErrorSink.h"
@@ -38,7 +40,7 @@ protected:
         Settings settings;
         DownloadRequest request;
         test::SetUpTiingoRun(dir, {"SPLITCO.US,Split Co"}, folders, settings, request);
-        settings.sAvAPIkey = settings.sEodHdAPIkey = "demo";
+        settings.Account(kAlphaVantageSource).apiKey = settings.Account(kEodhdSource).apiKey = "demo";
         settings.iParallelDownloads = 1;
         settings.bOneFilePerStock = true;
         settings.bDateFN = false;
@@ -104,11 +106,11 @@ TEST_P(UpdateCorporateActionsRun, SplitAfterTheFilesEndFetchesTheWholeHistoryOnc
 INSTANTIATE_TEST_SUITE_P(
     Services, UpdateCorporateActionsRun,
     ::testing::Values(
-        SourceCase{"AlphaVantageSplitCoefficient", DownloadSource::AlphaVantage,
+        SourceCase{"AlphaVantageSplitCoefficient", kAlphaVantageSource,
                    "/query?function=TIME_SERIES_DAILY_ADJUSTED&symbol=SYMBOL&outputsize=compact&apikey={apikey}&"
                    "datatype=csv",
                    "TIME_SERIES_DAILY_ADJUSTED"},
-        SourceCase{"EodhdAdjustedRatio", DownloadSource::EodHd,
+        SourceCase{"EodhdAdjustedRatio", kEodhdSource,
                    "/api/eod/SYMBOL?from=startDTM&to=sEndDTM&period=d&api_token={apikey}&fmt=csv", "/api/eod/"}),
     [](const ::testing::TestParamInfo<SourceCase>& param) { return std::string(param.param.name); });
 

@@ -1,4 +1,5 @@
 #include "convert/ConversionPipeline.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -106,7 +107,7 @@ struct OutputRun {
         settings.strDelimiter = c.delimiter;
         settings.bDateFN = false;
         settings.strOutputFormat = "Code,0,Date,1,Open,2,High,3,Low,4,Close,5,Volume,6,";
-        request.source = DownloadSource::Tiingo;
+        request.source = kTiingoSource;
         request.historical = true;
         request.bList = c.list;
         request.lStartDate = DateSerial(2024, 1, 1);

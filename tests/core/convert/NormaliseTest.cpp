@@ -20,9 +20,8 @@ enum class Source { Tiingo, AV, MktData, MktStack, EodHd };
 DownloadRequest RequestFor(Source source, bool latest, const char* start = "2024-01-01",
                            const char* end = "2024-12-31") {
     DownloadRequest r;
-    constexpr DownloadSource kSources[] = {DownloadSource::Tiingo, DownloadSource::AlphaVantage,
-                                           DownloadSource::MarketData, DownloadSource::MarketStack,
-                                           DownloadSource::EodHd};
+    constexpr DownloadSource kSources[] = {kTiingoSource, kAlphaVantageSource, kMarketDataSource, kMarketstackSource,
+                                           kEodhdSource};
     r.source = kSources[static_cast<int>(source)];
     r.latestQuotes = latest;
     r.historical = !latest;

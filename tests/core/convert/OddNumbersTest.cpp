@@ -13,6 +13,11 @@
 #include <fmt/format.h>
 
 #include "convert/CalendarDays.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "convert/Normalise.h"
 #include "convert/TextScan.h"
 #include "support/RecordingErrorSink.h"
@@ -96,15 +101,15 @@ struct Layout {
 
 std::vector<Layout> Layouts() {
     return {
-        {"Tiingo daily CSV", DownloadSource::Tiingo, false, false, TiingoRaw},
-        {"Alpha Vantage daily CSV", DownloadSource::AlphaVantage, false, false,
+        {"Tiingo daily CSV", kTiingoSource, false, false, TiingoRaw},
+        {"Alpha Vantage daily CSV", kAlphaVantageSource, false, false,
          [](const std::vector<Bar>& b) { return OhlcvRaw("timestamp,open,high,low,close,volume", b); }},
-        {"Market Data CSV", DownloadSource::MarketData, false, false,
+        {"Market Data CSV", kMarketDataSource, false, false,
          [](const std::vector<Bar>& b) { return OhlcvRaw("Date,Open,High,Low,Close,Volume", b); }},
-        {"EODHD real-time CSV", DownloadSource::EodHd, true, false, EodHdLiveCsvRaw},
-        {"EODHD end-of-day CSV", DownloadSource::EodHd, false, false, EodHdHistoryRaw},
-        {"Market Stack end-of-day JSON", DownloadSource::MarketStack, false, true, MktStackRaw},
-        {"EODHD real-time JSON", DownloadSource::EodHd, true, true, EodHdLiveJsonRaw},
+        {"EODHD real-time CSV", kEodhdSource, true, false, EodHdLiveCsvRaw},
+        {"EODHD end-of-day CSV", kEodhdSource, false, false, EodHdHistoryRaw},
+        {"Market Stack end-of-day JSON", kMarketstackSource, false, true, MktStackRaw},
+        {"EODHD real-time JSON", kEodhdSource, true, true, EodHdLiveJsonRaw},
     };
 }
 
@@ -199,7 +204,7 @@ TEST(OddNumbers, QuotedCommaDoesNotShiftTheColumns) {
                                 {{"2024-01-02", R"("10.5")", "11", "9", R"("1,0")", "1000"},
                                  {"2024-01-03", R"("10.5")", R"("11.25")", "9", "10", R"("2000")"}});
     DownloadRequest request;
-    request.source = DownloadSource::MarketData;
+    request.source = kMarketDataSource;
     request.lStartDate = *DayNumberOfIsoDate("2024-01-01");
     request.lEndDate = *DayNumberOfIsoDate("2024-12-31");
     Settings settings;
@@ -219,8 +224,8 @@ TEST(RepeatedDates, KeepTheFirstLineOfEachDateAndAreCounted) {
         std::function<std::string(const std::vector<Bar>&)> raw;
     };
     const Case cases[] = {
-        {"converted lines", DownloadSource::Tiingo, TiingoRaw},
-        {"lines that keep their text", DownloadSource::EodHd, EodHdHistoryRaw},
+        {"converted lines", kTiingoSource, TiingoRaw},
+        {"lines that keep their text", kEodhdSource, EodHdHistoryRaw},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "convert/OutputFiles.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <sys/resource.h>
 
@@ -32,7 +33,7 @@ struct FilesRun {
         settings.bOverWriteFiles = true;
         settings.bOneFilePerStock = true;
         settings.bAllInOne = false;
-        request.source = DownloadSource::Tiingo;
+        request.source = kTiingoSource;
         request.bList = true;
         request.lStartDate = *DayNumberOfIsoDate("2024-01-01");
         request.lEndDate = *DayNumberOfIsoDate("2024-12-31");

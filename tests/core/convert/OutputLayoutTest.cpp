@@ -1,4 +1,5 @@
 #include "convert/OutputLayout.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <algorithm>
 
@@ -190,7 +191,7 @@ const std::vector<std::pair<std::string, std::string>> kQuotes = {
 // the same typed layout; gives the (date, close) of every quote read.
 std::vector<std::pair<std::string, std::string>> WriteAndReadBack(const Settings& settings) {
     DownloadRequest request;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     request.bList = true;
     request.lStartDate = DateSerial(2024, 1, 1);
     request.lEndDate = DateSerial(2024, 3, 31);
@@ -286,7 +287,7 @@ TEST_P(TypedSortTest, SortsAsReadingTheWrittenDates) {
     settings.bOneFilePerStock = true;
     settings.bAllInOne = false;
     DownloadRequest request;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     request.bList = false;  // both quotes of a date stay
     request.lStartDate = DateSerial(1975, 1, 1);
     request.lEndDate = DateSerial(2090, 1, 1);
@@ -335,7 +336,7 @@ TEST(OutputLayout, FaultIsToldOncePerRun) {
     settings.bAllInOne = false;
     settings.strOutputFormat = "Code,0,Date,1,Close,14,";
     DownloadRequest request;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     request.historical = true;
     request.bList = true;
     request.lStartDate = DateSerial(2024, 1, 1);

@@ -1,4 +1,6 @@
 #include "convert/OutputLines.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ struct ConversionRun {
     ConversionRun() {
         settings.bOneFilePerStock = true;
         settings.bAllInOne = false;
-        request.source = DownloadSource::Tiingo;
+        request.source = kTiingoSource;
         request.bList = true;
         request.lStartDate = *DayNumberOfIsoDate("2024-03-01");
         request.lEndDate = *DayNumberOfIsoDate("2024-03-31");
@@ -203,7 +205,7 @@ TEST(ConvertToOutput, StopEndsConversion) {
 
 TEST(ConvertToOutput, AlphaVantageHeadersAreRecognised) {
     ConversionRun run;
-    run.request.source = DownloadSource::AlphaVantage;
+    run.request.source = kAlphaVantageSource;
     run.settings.strOutputFormat = "Code,0,Close,1,";
     ASSERT_TRUE(run.Convert("Apple Inc,AAPL,timestamp,open,high,low,close,volume\r\n2024-03-07,1,2,3,4,4,5"));
     EXPECT_EQ(run.output.text, "ScheidingAAPL,4");

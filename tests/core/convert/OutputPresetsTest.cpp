@@ -1,4 +1,5 @@
 #include "convert/OutputPresets.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ constexpr const char* kStandardText =
 // layout, delimiter and decimal sign applied, pieces taken together.
 std::vector<std::string> OutputLinesOf(const Settings& settings) {
     DownloadRequest request;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     request.bList = false;
     request.lStartDate = DateSerial(2024, 3, 1);
     request.lEndDate = DateSerial(2024, 3, 31);
@@ -199,7 +200,7 @@ TEST(OutputPresetsTest, MetaTraderGetsWholeNumberVolumes) {
         const std::string text = std::string("Apple Inc,AAPL,Date,Open,High,Low,Close,Close,Volume\r\n") +
                                  "2024-03-07,170.00,173.5,168.25,172.10,172.10," + c.volume;
         DownloadRequest request;
-        request.source = DownloadSource::Tiingo;
+        request.source = kTiingoSource;
         request.lStartDate = DateSerial(2024, 3, 1);
         request.lEndDate = DateSerial(2024, 3, 31);
         test::RecordingUserInterface ui;

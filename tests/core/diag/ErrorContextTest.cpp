@@ -1,4 +1,6 @@
 #include "app/ErrorContextFromState.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +12,13 @@ namespace {
 TEST(MakeErrorContext, TakesChoicesSourcesAndSecretsFromTheState) {
     Settings settings;
     settings.language = "Nederlands";
-    settings.sTiingoAPIkey = "tiingo-key-123";
+    settings.Account(kTiingoSource).apiKey = "tiingo-key-123";
     settings.strPassword = "proxy-pass";
     DownloadRequest request;
     request.historical = true;
     request.bList = true;
     request.listText = "AAPL,Apple Inc\r\n\r\nMSFT,Microsoft\nIBM,IBM";
-    request.source = DownloadSource::MarketStack;
+    request.source = kMarketstackSource;
     request.bCmdLine = true;
     ProgramFolders folders;
     folders.sDocumentsFolder = "/home/u/Documents/";

@@ -1,4 +1,7 @@
 #include "download/ApiKeySources.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/eodhd/Eodhd.h"
 
 #include <filesystem>
 
@@ -51,7 +54,7 @@ protected:
                            return found == variables.end() ? nullptr : found->second.c_str();
                        },
                        &keyring};
-    const ServiceProfile& tiingo = *ProfileOf(DownloadSource::Tiingo);
+    const ServiceProfile& tiingo = *ProfileOf(kTiingoSource);
 };
 
 // Each place in turn holds no key: the next one in the order gives it.
@@ -93,16 +96,16 @@ TEST_F(ApiKeyLookup, KeyringOnlyWhenChosenAndEmptyValuesDoNotCount) {
 // Keys from outside are used, shown nowhere to be saved, and never written.
 TEST_F(ApiKeyLookup, KeysFromOutsideAreUsedButNotStored) {
     Settings settings;
-    settings.sTiingoAPIkey = "stored-tiingo";
-    settings.sEodHdAPIkey = "stored-eodhd";
+    settings.Account(kTiingoSource).apiKey = "stored-tiingo";
+    settings.Account(kEodhdSource).apiKey = "stored-eodhd";
     variables = {{"TALLYVANE_TIINGO_API_KEY", "env-tiingo"}, {"CREDENTIALS_DIRECTORY", credentials.path().string()}};
     test::WriteAll(credentials.path() / "eodhd-api-key", "cred-eodhd\n");
     KeyringTrouble trouble;
     TakeApiKeys(settings, sources, trouble);
     EXPECT_EQ(ApiKeyOf(tiingo, settings), "env-tiingo");
-    EXPECT_EQ(ApiKeyOf(*ProfileOf(DownloadSource::EodHd), settings), "cred-eodhd");
-    EXPECT_EQ(settings.sTiingoAPIkey, "stored-tiingo");
-    EXPECT_EQ(settings.sEodHdAPIkey, "stored-eodhd");
+    EXPECT_EQ(ApiKeyOf(*ProfileOf(kEodhdSource), settings), "cred-eodhd");
+    EXPECT_EQ(settings.Account(kTiingoSource).apiKey, "stored-tiingo");
+    EXPECT_EQ(settings.Account(kEodhdSource).apiKey, "stored-eodhd");
     EXPECT_THAT(SettingsSecrets(settings), ::testing::IsSupersetOf({"env-tiingo", "cred-eodhd"}));
     const std::string text = ComposeSettingsText(settings, {});
     EXPECT_THAT(text, ::testing::Not(HasSubstr("env-tiingo")));
@@ -115,7 +118,7 @@ TEST_F(ApiKeyLookup, KeysFromOutsideAreUsedButNotStored) {
 TEST_F(ApiKeyLookup, KeyringKeysLeaveTheSettingsFile) {
     Settings settings;
     settings.bKeysInKeyring = true;
-    settings.sTiingoAPIkey = "old-in-file";
+    settings.Account(kTiingoSource).apiKey = "old-in-file";
     keyring.secrets["tiingo-api-key"] = "in-keyring";
     KeyringTrouble trouble;
     TakeApiKeys(settings, sources, trouble);
@@ -126,7 +129,7 @@ TEST_F(ApiKeyLookup, KeyringKeysLeaveTheSettingsFile) {
     EXPECT_THAT(text, HasSubstr("Keys in keyring=True\r\n"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("in-keyring")));
 
-    settings.sEodHdAPIkey = "typed-eodhd";
+    settings.Account(kEodhdSource).apiKey = "typed-eodhd";
     KeyringTrouble why;
     ASSERT_TRUE(StoreKeysInKeyring(settings, keyring, why));
     EXPECT_EQ(keyring.secrets["eodhd-api-key"], "typed-eodhd");
@@ -145,14 +148,14 @@ TEST_F(ApiKeyLookup, LateKeyringAnswerTakesOnlyUnchangedFields) {
                        {"marketstack-api-key", "ring-marketstack"}};
     TakeOutsideKeys(settings, sources);
     const KeyFields asked = KeyFieldsOf(settings);
-    settings.sEodHdAPIkey = "typed-eodhd";
+    settings.Account(kEodhdSource).apiKey = "typed-eodhd";
     const KeyringKeys answer = ReadKeyringKeys(&keyring);
     ASSERT_FALSE(answer.trouble.Any());
     TakeKeyringKeys(settings, answer, &asked);
     EXPECT_EQ(ApiKeyOf(tiingo, settings), "env-tiingo");
-    EXPECT_EQ(settings.sTiingoAPIkey, "ring-tiingo");  // what the Accounts page shows
-    EXPECT_EQ(ApiKeyOf(*ProfileOf(DownloadSource::EodHd), settings), "typed-eodhd");
-    EXPECT_EQ(ApiKeyOf(*ProfileOf(DownloadSource::MarketStack), settings), "ring-marketstack");
+    EXPECT_EQ(settings.Account(kTiingoSource).apiKey, "ring-tiingo");  // what the Accounts page shows
+    EXPECT_EQ(ApiKeyOf(*ProfileOf(kEodhdSource), settings), "typed-eodhd");
+    EXPECT_EQ(ApiKeyOf(*ProfileOf(kMarketstackSource), settings), "ring-marketstack");
 }
 
 // A save with the keys already in the keyring writes only the keys the user
@@ -162,7 +165,7 @@ TEST_F(ApiKeyLookup, SaveWritesOnlyChangedKeysToTheKeyring) {
     before.bKeysInKeyring = true;
     keyring.secrets = {{"tiingo-api-key", "ring-tiingo"}, {"eodhd-api-key", "ring-eodhd"}};
     Settings edited = before;
-    edited.sEodHdAPIkey = "typed-eodhd";
+    edited.Account(kEodhdSource).apiKey = "typed-eodhd";
     KeyringTrouble why;
     ASSERT_TRUE(StoreKeysInKeyring(edited, keyring, why, &before));
     EXPECT_EQ(keyring.secrets["tiingo-api-key"], "ring-tiingo");

@@ -1,4 +1,7 @@
 #include "download/HttpTransfer.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
 
 #include <gtest/gtest.h>
 
@@ -55,17 +58,17 @@ TEST(ReadRateLimitHeaders, KeepsTheWholeLineOfTheSelectedSource) {
         std::string dataLine, stackLine;
     };
     const std::vector<Case> cases = {
-        {DownloadSource::MarketData, "X-Api-Ratelimit-Remaining: 95", "100"},
-        {DownloadSource::MarketStack, "100", "x-quota-remaining: 880"},
-        {DownloadSource::Tiingo, "100", "100"},
+        {kMarketDataSource, "X-Api-Ratelimit-Remaining: 95", "100"},
+        {kMarketstackSource, "100", "x-quota-remaining: 880"},
+        {kTiingoSource, "100", "100"},
     };
     for (const auto& c : cases) {
         Settings settings;
         DownloadRequest request;
         request.source = c.source;
         ReadRateLimitHeaders(headers, request, settings);
-        EXPECT_EQ(settings.sMktDataRateLimitRemaining, c.dataLine);
-        EXPECT_EQ(settings.sMktStackRemaining, c.stackLine);
+        EXPECT_EQ(settings.Account(kMarketDataSource).remaining, c.dataLine);
+        EXPECT_EQ(settings.Account(kMarketstackSource).remaining, c.stackLine);
     }
 }
 
@@ -91,13 +94,13 @@ TEST_F(FetchAnswerTest, GoodAnswerWithoutBlanksInTheUrlAndRateLimitRead) {
     });
     server.Start();
     HttpClient client;  // closed before the server, which waits for open connections
-    request.source = DownloadSource::MarketData;
+    request.source = kMarketDataSource;
     std::string answer;
     EXPECT_TRUE(FetchAnswer(client, server.Url("/v1/stocks/candles/D/BRK B?token=K"), "tallyvane0.1 ", request,
                             settings, answer, errors));
     EXPECT_EQ(path, "/v1/stocks/candles/D/BRKB");
     EXPECT_EQ(answer, "s,t,o,h,l,c,v\r\nok,1704153600,1,2,0.5,1.5,100\r\n");
-    EXPECT_EQ(settings.sMktDataRateLimitRemaining, "x-api-ratelimit-remaining: 95");
+    EXPECT_EQ(settings.Account(kMarketDataSource).remaining, "x-api-ratelimit-remaining: 95");
     EXPECT_TRUE(errors.reports.empty());
 }
 

@@ -3,6 +3,11 @@
 // cost against the account's limit; and the plan printed as JSON.
 
 #include "download/RunPlan.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +23,14 @@ const std::vector<std::string> kList = {"AAPL,Apple Inc", ",No code", "VOD.L", "
 
 Settings KeyedSettings() {
     Settings settings;
-    settings.sAvAPIkey = "AVKEY";
-    settings.sTiingoAPIkey = "TIKEY";
-    settings.sMktDataAPIkey = "MDKEY";
-    settings.sMktStackAPIkey = "MSKEY";
-    settings.sEodHdAPIkey = "EODKEY";
-    settings.lTiingoHourLimit = 50;
-    settings.lAlphaVantageRateLimit = 5;
-    settings.lMarketDataRateLimit = 60;
+    settings.Account(kAlphaVantageSource).apiKey = "AVKEY";
+    settings.Account(kTiingoSource).apiKey = "TIKEY";
+    settings.Account(kMarketDataSource).apiKey = "MDKEY";
+    settings.Account(kMarketstackSource).apiKey = "MSKEY";
+    settings.Account(kEodhdSource).apiKey = "EODKEY";
+    settings.Account(kTiingoSource).Limit(kTiingoHourLimit.name) = 50;
+    settings.Account(kAlphaVantageSource).Limit(kAlphaVantageRateLimit.name) = 5;
+    settings.Account(kMarketDataSource).Limit(kMarketDataRateLimit.name) = 60;
     return settings;
 }
 
@@ -75,7 +80,7 @@ TEST(RunPlanTest, PlanFollowsTheRequest) {
     const long today = *ParseIsoDate("2019-02-01");
     const std::vector<PlanCase> cases = {
         {"Tiingo historical list",
-         DownloadSource::Tiingo,
+         kTiingoSource,
          false,
          true,
          0,
@@ -86,7 +91,7 @@ TEST(RunPlanTest, PlanFollowsTheRequest) {
          50,
          2},
         {"Tiingo latest one fund",
-         DownloadSource::Tiingo,
+         kTiingoSource,
          true,
          false,
          0,
@@ -96,7 +101,7 @@ TEST(RunPlanTest, PlanFollowsTheRequest) {
          50,
          1},
         {"Alpha Vantage historical one fund, short range: compact series",
-         DownloadSource::AlphaVantage,
+         kAlphaVantageSource,
          false,
          false,
          3,
@@ -106,7 +111,7 @@ TEST(RunPlanTest, PlanFollowsTheRequest) {
          5,
          1},
         {"Market Data historical list",
-         DownloadSource::MarketData,
+         kMarketDataSource,
          false,
          true,
          0,
@@ -120,7 +125,7 @@ TEST(RunPlanTest, PlanFollowsTheRequest) {
          60,
          2},
         {"Market Stack latest one fund",
-         DownloadSource::MarketStack,
+         kMarketstackSource,
          true,
          false,
          0,
@@ -130,7 +135,7 @@ TEST(RunPlanTest, PlanFollowsTheRequest) {
          0,
          0},
         {"EODHD historical one fund",
-         DownloadSource::EodHd,
+         kEodhdSource,
          false,
          false,
          0,
@@ -177,7 +182,7 @@ TEST(RunPlanTest, LongAlphaVantageRangeAsksForTheFullSeries) {
     const Settings settings = KeyedSettings();
     const long today = *ParseIsoDate("2024-03-08");
     const DownloadRequest filled =
-        FilledRequest(DownloadSource::AlphaVantage, false, false, 0, today - 400, today - 1, today, settings);
+        FilledRequest(kAlphaVantageSource, false, false, 0, today - 400, today - 1, today, settings);
     const auto plan = MakeRunPlan(RunRequestOf(filled), settings, TestBases());
     ASSERT_TRUE(plan.has_value());
     ASSERT_EQ(plan->funds.size(), 1u);
@@ -189,13 +194,13 @@ TEST(RunPlanTest, NoSourceGivesNoPlanAndAnEmptyListPlansNothing) {
     DownloadRequest none = FilledRequest(DownloadSource::None, false, true, 0, 43486, 43494, 43497, settings);
     EXPECT_FALSE(MakeRunPlan(RunRequestOf(none), settings, TestBases()).has_value());
 
-    DownloadRequest empty = FilledRequest(DownloadSource::Tiingo, false, true, 0, 43486, 43494, 43497, settings);
+    DownloadRequest empty = FilledRequest(kTiingoSource, false, true, 0, 43486, 43494, 43497, settings);
     empty.listText.clear();  // no list loaded, whatever the selector still shows
     const auto plan = MakeRunPlan(RunRequestOf(empty), settings, TestBases());
     ASSERT_TRUE(plan.has_value());
     EXPECT_TRUE(plan->funds.empty());
 
-    DownloadRequest unselected = FilledRequest(DownloadSource::Tiingo, false, false, -1, 43486, 43494, 43497, settings);
+    DownloadRequest unselected = FilledRequest(kTiingoSource, false, false, -1, 43486, 43494, 43497, settings);
     EXPECT_TRUE(MakeRunPlan(RunRequestOf(unselected), settings, TestBases())->funds.empty());
 }
 
@@ -233,7 +238,7 @@ TEST(RunPlanTest, KeyIsEncodedAndOnlyTakesTheMarkersPlace) {
 
     Settings settings = KeyedSettings();
     DownloadRequest request;
-    request.source = DownloadSource::EodHd;
+    request.source = kEodhdSource;
     request.latestQuotes = true;
     request.fundSelectorItems = {"{apikey},Marker"};
     request.listText = "{apikey},Marker\r\n";
@@ -247,8 +252,8 @@ TEST(RunPlanTest, KeyIsEncodedAndOnlyTakesTheMarkersPlace) {
 
 TEST(RunPlanTest, PlanPrintsAsJson) {
     Settings settings = KeyedSettings();
-    settings.lTiingoHourLimit = 500;
-    DownloadRequest filled = FilledRequest(DownloadSource::Tiingo, false, true, 0, *ParseIsoDate("2024-03-04"),
+    settings.Account(kTiingoSource).Limit(kTiingoHourLimit.name) = 500;
+    DownloadRequest filled = FilledRequest(kTiingoSource, false, true, 0, *ParseIsoDate("2024-03-04"),
                                            *ParseIsoDate("2024-03-08"), *ParseIsoDate("2024-03-09"), settings);
     filled.fundSelectorItems = {"MSFT,Microsoft Corp", ",No code"};
     const auto plan = MakeRunPlan(RunRequestOf(filled), settings, TestBases());
@@ -275,7 +280,7 @@ TEST(RunPlanTest, PlanPrintsAsJson) {
 
 TEST(RunPlanTest, NamesThatAreNotUtf8StillPrint) {
     Settings settings = KeyedSettings();
-    DownloadRequest filled = FilledRequest(DownloadSource::EodHd, true, true, 0, 43486, 43486, 43497, settings);
+    DownloadRequest filled = FilledRequest(kEodhdSource, true, true, 0, 43486, 43486, 43497, settings);
     filled.fundSelectorItems = {"SOC,Soci\xe9t\xe9 G\xe9n\xe9rale"};  // Windows-1252, as older lists hold
     const auto plan = MakeRunPlan(RunRequestOf(filled), settings, TestBases());
     ASSERT_TRUE(plan.has_value());

@@ -1,4 +1,10 @@
 #include "download/ServiceProfiles.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/Registry.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +74,7 @@ TEST(ServiceProfilesTest, NoTwoServicesShareANameACodeAVariableOrAKey) {
         EXPECT_TRUE(settingValues.insert(profile.settingValue).second);
         EXPECT_TRUE(variables.insert(profile.hostVariable).second);
         EXPECT_TRUE(placeholders.insert(profile.keyPlaceholder).second);
-        ASSERT_NE(profile.apiKey, nullptr);
-        EXPECT_TRUE(keys.insert(&(settings.*profile.apiKey)).second);
+        EXPECT_TRUE(keys.insert(&settings.Account(profile.source).apiKey).second);
         EXPECT_FALSE(profile.settingValue.empty());
         EXPECT_FALSE(profile.hostVariable.empty());
     }
@@ -91,9 +96,8 @@ TEST(ServiceProfilesTest, AnswersCanBeRecognised) {
         for (const std::string_view words : profile->usedUpWords) EXPECT_EQ(LowerAscii(words), words);
         EXPECT_EQ(LowerAscii(profile->usage.remainingHeader), profile->usage.remainingHeader);
         // The label shows either the program's count or what the service says is left.
-        EXPECT_NE(profile->usage.counter == nullptr, profile->usage.remaining == nullptr);
-        EXPECT_EQ(profile->usage.remaining == nullptr, profile->usage.remainingHeader.empty());
-        EXPECT_EQ(profile->usage.remaining == nullptr, profile->usage.reportName.empty());
+        EXPECT_NE(profile->usage.ownCount, !profile->usage.remainingHeader.empty());
+        EXPECT_EQ(profile->usage.remainingHeader.empty(), profile->usage.reportName.empty());
     }
 }
 
@@ -102,15 +106,17 @@ TEST(ServiceProfilesTest, AnswersCanBeRecognised) {
 TEST(ServiceProfilesTest, LimitSettingsAreKeysOfTheSettingsFile) {
     for (const ServiceProfile* profile : Offered()) {
         SCOPED_TRACE(profile->displayName);
-        long Settings::*limit = profile->perMinuteLimit != nullptr ? profile->perMinuteLimit : profile->perHourLimit;
+        const RateLimitKey* limit =
+            profile->perMinuteLimit != nullptr ? profile->perMinuteLimit : profile->perHourLimit;
         EXPECT_FALSE(profile->perMinuteLimit != nullptr && profile->perHourLimit != nullptr);
-        EXPECT_EQ(limit == nullptr, profile->limitSettingName.empty());
-        if (limit == nullptr) continue;
-        const SettingsKey* key = FindSettingsKey(profile->limitSettingName);
-        ASSERT_NE(key, nullptr) << profile->limitSettingName;
-        ASSERT_NE(key->number, nullptr);
-        Settings settings;
-        EXPECT_EQ(&key->number(settings), &(settings.*limit));
+        for (const RateLimitKey* each : {limit, profile->perDayLimit}) {
+            if (each == nullptr) continue;
+            const SettingsKey* key = FindSettingsKey(each->name);
+            ASSERT_NE(key, nullptr) << each->name;
+            ASSERT_NE(key->number, nullptr);
+            Settings settings;
+            EXPECT_EQ(&key->number(settings), &settings.Account(profile->source).Limit(each->name));
+        }
     }
 }
 
@@ -128,7 +134,7 @@ TEST(ServiceProfilesTest, EveryKeyFieldIsKeptInTheSettingsFile) {
     Settings saved;
     saved.storageFolder = saved.temporaryFolder = dir.folder();
     for (const ServiceProfile* profile : Offered())
-        saved.*profile->apiKey = "key-of-" + std::string(profile->commandLineCode);
+        saved.Account(profile->source).apiKey = "key-of-" + std::string(profile->commandLineCode);
     ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, saved, errors));
 
     Settings settings;
@@ -146,25 +152,25 @@ TEST(ServiceProfilesTest, CodesAndSettingValuesSelectTheirSource) {
         SCOPED_TRACE(profile->displayName);
         ASSERT_EQ(FindProfileByCommandLineCode(profile->commandLineCode), profile);
         DownloadRequest request;
-        request.source = DownloadSource::MarketWatch;  // whatever was selected before
+        request.source = kMarketWatchSource;  // whatever was selected before
         EXPECT_TRUE(SelectSourceBySettingValue(profile->settingValue, request));
         EXPECT_EQ(request.source, profile->source);
         EXPECT_EQ(RememberedSettingValue(profile->source), profile->settingValue);
     }
-    EXPECT_EQ(FindProfileByCommandLineCode(" EODHD ")->source, DownloadSource::EodHd);
+    EXPECT_EQ(FindProfileByCommandLineCode(" EODHD ")->source, kEodhdSource);
     // Nothing selected is remembered as the first source.
     EXPECT_EQ(RememberedSettingValue(DownloadSource::None), "AlphaV");
 }
 
 TEST(ServiceProfilesTest, UnknownNamesAndMarketWatchSelectNothing) {
     DownloadRequest request;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     for (const char* name : {"", "tiingo", "MarketWatch", "Yahoo"})
         EXPECT_FALSE(SelectSourceBySettingValue(name, request));
-    EXPECT_EQ(request.source, DownloadSource::Tiingo);
+    EXPECT_EQ(request.source, kTiingoSource);
     ASSERT_NE(FindProfileByCommandLineCode("mktwatch"), nullptr);
     EXPECT_FALSE(FindProfileByCommandLineCode("mktwatch")->offered);
-    EXPECT_EQ(OfferedProfileOf(DownloadSource::MarketWatch), nullptr);
+    EXPECT_EQ(OfferedProfileOf(kMarketWatchSource), nullptr);
     EXPECT_EQ(FindProfileByCommandLineCode("yahoo"), nullptr);
 }
 
@@ -182,14 +188,14 @@ protected:
 
 TEST_F(SourceHostsTest, DefaultsAreThePublicHttpsAddresses) {
     const ServiceBases bases = ServiceBasesFromEnvironment(Environment(), notices);
-    for (const auto source : {DownloadSource::AlphaVantage, DownloadSource::Tiingo, DownloadSource::MarketData,
-                              DownloadSource::MarketStack, DownloadSource::EodHd}) {
+    for (const auto source :
+         {kAlphaVantageSource, kTiingoSource, kMarketDataSource, kMarketstackSource, kEodhdSource}) {
         const std::string base = bases.BaseFor(source);
         EXPECT_TRUE(base.starts_with("https://")) << base;
         EXPECT_EQ(base.find('/', 8), std::string::npos) << base;  // no path
     }
-    EXPECT_EQ(bases.BaseFor(DownloadSource::Tiingo), "https://api.tiingo.com");
-    EXPECT_EQ(bases.BaseFor(DownloadSource::MarketWatch), "");
+    EXPECT_EQ(bases.BaseFor(kTiingoSource), "https://api.tiingo.com");
+    EXPECT_EQ(bases.BaseFor(kMarketWatchSource), "");
     EXPECT_TRUE(notices.empty());
 }
 
@@ -200,11 +206,11 @@ TEST_F(SourceHostsTest, EnvironmentVariablesReplaceTheHosts) {
                  {"TALLYVANE_MARKETSTACK_URL", " http://127.0.0.1:9000 "},
                  {"TALLYVANE_EODHD_URL", "http://servicesim"}};
     const ServiceBases bases = ServiceBasesFromEnvironment(Environment(), notices);
-    EXPECT_EQ(bases.BaseFor(DownloadSource::Tiingo), "http://127.0.0.1:8081");
-    EXPECT_EQ(bases.BaseFor(DownloadSource::AlphaVantage), "http://localhost:8082");
-    EXPECT_EQ(bases.BaseFor(DownloadSource::MarketData), "https://[::1]:8443");
-    EXPECT_EQ(bases.BaseFor(DownloadSource::MarketStack), "http://127.0.0.1:9000");
-    EXPECT_EQ(bases.BaseFor(DownloadSource::EodHd), "http://servicesim");
+    EXPECT_EQ(bases.BaseFor(kTiingoSource), "http://127.0.0.1:8081");
+    EXPECT_EQ(bases.BaseFor(kAlphaVantageSource), "http://localhost:8082");
+    EXPECT_EQ(bases.BaseFor(kMarketDataSource), "https://[::1]:8443");
+    EXPECT_EQ(bases.BaseFor(kMarketstackSource), "http://127.0.0.1:9000");
+    EXPECT_EQ(bases.BaseFor(kEodhdSource), "http://servicesim");
     EXPECT_TRUE(notices.empty());
 }
 
@@ -226,7 +232,7 @@ TEST_F(SourceHostsTest, InvalidOverridesAreIgnoredWithAMessage) {
         notices.clear();
         variables = {{"TALLYVANE_TIINGO_URL", value}};
         const ServiceBases bases = ServiceBasesFromEnvironment(Environment(), notices);
-        EXPECT_EQ(bases.BaseFor(DownloadSource::Tiingo), "https://api.tiingo.com");
+        EXPECT_EQ(bases.BaseFor(kTiingoSource), "https://api.tiingo.com");
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(notices[0].find("TALLYVANE_TIINGO_URL"), std::string::npos);
         EXPECT_NE(notices[0].find("ignored"), std::string::npos);

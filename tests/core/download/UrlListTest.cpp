@@ -1,4 +1,7 @@
 #include "download/UrlList.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/Registry.h"
+#include "download/services/eodhd/Eodhd.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +36,9 @@ std::multimap<std::string, std::string> Split(const std::string& url) {
 class UrlListTest : public ::testing::Test {
 protected:
     UrlListTest() {
-        settings.sTiingoAPIkey = "TIKEY";
-        settings.sEodHdAPIkey = "EODKEY";
-        bases.SetBase(DownloadSource::Tiingo, "http://127.0.0.1:8081");
+        settings.Account(kTiingoSource).apiKey = "TIKEY";
+        settings.Account(kEodhdSource).apiKey = "EODKEY";
+        bases.SetBase(kTiingoSource, "http://127.0.0.1:8081");
     }
     void UseList(const std::string& text) {
         request.listText = text;
@@ -58,7 +61,7 @@ protected:
 };
 
 TEST_F(UrlListTest, HistoricalTiingoRequestForOneFund) {
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     UseList("AAPL,Apple Inc");
     Historical("2019-01-21", "2019-01-29");
     const std::vector<std::string> paths = Paths();
@@ -69,7 +72,7 @@ TEST_F(UrlListTest, HistoricalTiingoRequestForOneFund) {
 }
 
 TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     UseList("AT&T,AT&T Inc\r\nBRK B,Berkshire Hathaway\r\nX?Y#Z,Odd Inc\r\nA/B,Slash Co\r\n..,Dots");
     request.latestQuotes = true;
     ChooseUrlTemplates(settings, request);
@@ -92,7 +95,7 @@ TEST_F(UrlListTest, CodesAreEncodedWhereTheyEnterTheUrl) {
 }
 
 TEST_F(UrlListTest, CodesInAPathStayOneSegment) {
-    request.source = DownloadSource::EodHd;
+    request.source = kEodhdSource;
     UseList("A/B,Slash Co\r\n..,Dots\r\nBRK B,Berkshire Hathaway");
     Historical("2019-01-21", "2019-01-29");
     const std::vector<std::string> paths = Paths();
@@ -103,7 +106,7 @@ TEST_F(UrlListTest, CodesInAPathStayOneSegment) {
 }
 
 TEST_F(UrlListTest, LinesWithoutACodeGiveEmptyUrls) {
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     UseList("AAPL,Apple Inc\r\n,No code\r\n ,Blank code\r\nVOD.L");
     Historical("2019-01-21", "2019-01-29");
     ASSERT_EQ(request.fundSelectorItems,
@@ -116,7 +119,7 @@ TEST_F(UrlListTest, LinesWithoutACodeGiveEmptyUrls) {
 }
 
 TEST_F(UrlListTest, EmptyListPlansNoRequest) {
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     UseList("");
     ChooseUrlTemplates(settings, request);
     const auto plan = MakeRunPlan(RunRequestOf(request), settings, bases);
@@ -127,7 +130,7 @@ TEST_F(UrlListTest, EmptyListPlansNoRequest) {
 TEST_F(UrlListTest, NoSourceOrMarketWatchGivesNoPlan) {
     UseList("AAPL,Apple Inc");
     EXPECT_FALSE(MakeRunPlan(RunRequestOf(request), settings, bases));
-    request.source = DownloadSource::MarketWatch;
+    request.source = kMarketWatchSource;
     EXPECT_FALSE(MakeRunPlan(RunRequestOf(request), settings, bases));
 }
 

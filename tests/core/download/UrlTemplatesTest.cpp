@@ -1,4 +1,10 @@
 #include "download/UrlTemplates.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/Registry.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +13,11 @@ namespace {
 
 Settings KeyedSettings() {
     Settings settings;
-    settings.sAvAPIkey = "AVKEY";
-    settings.sTiingoAPIkey = "TIKEY";
-    settings.sMktDataAPIkey = "MDKEY";
-    settings.sMktStackAPIkey = "MSKEY";
-    settings.sEodHdAPIkey = "EODKEY";
+    settings.Account(kAlphaVantageSource).apiKey = "AVKEY";
+    settings.Account(kTiingoSource).apiKey = "TIKEY";
+    settings.Account(kMarketDataSource).apiKey = "MDKEY";
+    settings.Account(kMarketstackSource).apiKey = "MSKEY";
+    settings.Account(kEodhdSource).apiKey = "EODKEY";
     return settings;
 }
 
@@ -25,25 +31,24 @@ TEST(UrlTemplatesTest, TemplateOfTheSelectedSourceWithKeyMarkerAndDates) {
         const char* url;
     };
     const Case cases[] = {
-        {DownloadSource::AlphaVantage, true,
+        {kAlphaVantageSource, true,
          "/query?function=TIME_SERIES_INTRADAY&symbol=SYMBOL&interval=15min&apikey={apikey}&datatype=csv"},
-        {DownloadSource::Tiingo, true, "/iex/?tickers=SYMBOL&format=csv&token={apikey}"},
-        {DownloadSource::MarketData, true,
+        {kTiingoSource, true, "/iex/?tickers=SYMBOL&format=csv&token={apikey}"},
+        {kMarketDataSource, true,
          "/v1/stocks/candles/D/SYMBOL/?format=csv&adjustsplits=true&adjustdividends=true&dateformat=timestamp"
          "&human=true&token={apikey}"},
-        {DownloadSource::MarketStack, true, "/v2/intraday?access_key={apikey}&symbols=SYMBOL&limit=16&interval=30min"},
-        {DownloadSource::EodHd, true, "/api/real-time/SYMBOL?api_token={apikey}&format=csv"},
-        {DownloadSource::AlphaVantage, false, ""},
-        {DownloadSource::Tiingo, false,
+        {kMarketstackSource, true, "/v2/intraday?access_key={apikey}&symbols=SYMBOL&limit=16&interval=30min"},
+        {kEodhdSource, true, "/api/real-time/SYMBOL?api_token={apikey}&format=csv"},
+        {kAlphaVantageSource, false, ""},
+        {kTiingoSource, false,
          "/tiingo/daily/SYMBOL/prices?startDate=2019-01-21&endDate=2019-01-29&format=csv&token={apikey}"},
-        {DownloadSource::MarketData, false,
+        {kMarketDataSource, false,
          "/v1/stocks/candles/D/SYMBOL/?format=csv&from=2019-01-21&to=2019-01-29&adjustsplits=true"
          "&adjustdividends=true&dateformat=timestamp&human=true&token={apikey}"},
-        {DownloadSource::MarketStack, false,
+        {kMarketstackSource, false,
          "/v2/eod?access_key={apikey}&limit=1000&symbols=SYMBOL&date_from=2019-01-21&date_to=2019-01-29"},
-        {DownloadSource::EodHd, false,
-         "/api/eod/SYMBOL?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv"},
-        {DownloadSource::MarketWatch, true, ""},
+        {kEodhdSource, false, "/api/eod/SYMBOL?from=2019-01-21&to=2019-01-29&period=d&api_token={apikey}&fmt=csv"},
+        {kMarketWatchSource, true, ""},
         {DownloadSource::None, false, ""},
     };
     for (const auto& c : cases) {
@@ -78,9 +83,9 @@ TEST(UrlTemplatesTest, AlphaVantageTemplateByRangeAndAccount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.daysBack << (c.paid ? " paid" : " free"));
         Settings settings = KeyedSettings();
-        settings.bAlphaVpaid = c.paid;
+        settings.Account(kAlphaVantageSource).paidPlan = c.paid;
         DownloadRequest request;
-        request.source = DownloadSource::AlphaVantage;
+        request.source = kAlphaVantageSource;
         ChooseTemplateByRange(today - c.daysBack, today, settings, request);
         EXPECT_EQ(request.sUrlTemplate, c.url);
     }
@@ -88,7 +93,7 @@ TEST(UrlTemplatesTest, AlphaVantageTemplateByRangeAndAccount) {
 
 TEST(UrlTemplatesTest, DatesNeverEnterTheAlphaVantageTemplate) {
     DownloadRequest request;
-    request.source = DownloadSource::AlphaVantage;
+    request.source = kAlphaVantageSource;
     ChooseUrlTemplates(KeyedSettings(), request);
     ChooseTemplateByRange(45000 - 10, 45000, KeyedSettings(), request);
     const std::string before = request.sUrlTemplate;
@@ -98,7 +103,7 @@ TEST(UrlTemplatesTest, DatesNeverEnterTheAlphaVantageTemplate) {
 
 TEST(UrlTemplatesTest, TheRangeChoiceLeavesOtherSourcesAlone) {
     DownloadRequest request;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     ChooseUrlTemplates(KeyedSettings(), request);
     const std::string tiingo = request.sUrlTemplate;
     ChooseTemplateByRange(45000 - 500, 45000, KeyedSettings(), request);
@@ -109,7 +114,7 @@ TEST(UrlTemplatesTest, TheRangeChoiceLeavesOtherSourcesAlone) {
 TEST(UrlTemplatesTest, TemplatesAreChosenAfreshAtEveryRun) {
     const Settings settings = KeyedSettings();
     DownloadRequest request;
-    request.source = DownloadSource::EodHd;
+    request.source = kEodhdSource;
     request.latestQuotes = true;
     ChooseUrlTemplates(settings, request);
     request.latestQuotes = false;
@@ -124,16 +129,17 @@ TEST(UrlTemplatesTest, TemplatesAreChosenAfreshAtEveryRun) {
 
 TEST(UrlTemplatesTest, KeysAreEncodedAndAnEmptyKeyLeavesNothing) {
     Settings settings;
-    settings.sTiingoAPIkey = "ab&c=d#e";
+    settings.Account(kTiingoSource).apiKey = "ab&c=d#e";
     DownloadRequest request;
     request.latestQuotes = true;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     ChooseUrlTemplates(settings, request);
-    EXPECT_EQ(WithApiKey(request.sUrlTemplate, settings.sTiingoAPIkey),
+    EXPECT_EQ(WithApiKey(request.sUrlTemplate, settings.Account(kTiingoSource).apiKey),
               "/iex/?tickers=SYMBOL&format=csv&token=ab%26c%3Dd%23e");
-    request.source = DownloadSource::EodHd;
+    request.source = kEodhdSource;
     ChooseUrlTemplates(settings, request);
-    EXPECT_EQ(WithApiKey(request.sUrlTemplate, settings.sEodHdAPIkey), "/api/real-time/SYMBOL?api_token=&format=csv");
+    EXPECT_EQ(WithApiKey(request.sUrlTemplate, settings.Account(kEodhdSource).apiKey),
+              "/api/real-time/SYMBOL?api_token=&format=csv");
 }
 
 }  // namespace

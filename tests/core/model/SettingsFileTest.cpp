@@ -1,4 +1,9 @@
 #include "model/SettingsFile.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -171,7 +176,7 @@ TEST_F(SettingsFileTest, FreshMachineGetsTheDefaultFileOwnerOnly) {
     EXPECT_FALSE(settings.bOneFilePerStock);
     EXPECT_FALSE(settings.bAllInOne);
     EXPECT_TRUE(settings.bCheckForUpdates);
-    EXPECT_EQ(settings.sMktStackRemaining, "0");
+    EXPECT_EQ(settings.Account(kMarketstackSource).remaining, "0");
     EXPECT_EQ(settings.sourceSetting, "Tiingo");
     EXPECT_TRUE(request.historical);
     // Remembered dates: end day is today's day less one, start five before.
@@ -201,7 +206,7 @@ TEST_F(SettingsFileTest, LfLineEndsReadLikeCrLf) {
     const auto outcome = Read();
     EXPECT_TRUE(outcome.fileUsed);
     EXPECT_FALSE(outcome.defaultsWritten);
-    EXPECT_EQ(settings.sTiingoAPIkey, "0123456789abcdef");
+    EXPECT_EQ(settings.Account(kTiingoSource).apiKey, "0123456789abcdef");
     EXPECT_EQ(settings.language, "Nederlands");
     EXPECT_EQ(ReadAll(folders.sSettingsPath), lf);  // left as it was
 }
@@ -219,13 +224,13 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
         // EODHD counts a day: its count stands only when the counters were saved today.
         {"EODHD count saved today",
          {{"EODHD Used", "EODHD Used=7"}, {"Tiingo Time Counter", savedNow}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.iEodHdCount, 7); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.Account(kEodhdSource).count, 7); }},
         {"EODHD count saved yesterday",
          {{"EODHD Used", "EODHD Used=7"}, {"Tiingo Time Counter", savedYesterday}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.iEodHdCount, 0); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.Account(kEodhdSource).count, 0); }},
         {"EODHD count saved at no known time",
          {{"EODHD Used", "EODHD Used=7"}, {"Tiingo Time Counter", "Tiingo Time Counter="}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.iEodHdCount, 0); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.Account(kEodhdSource).count, 0); }},
         {"Today True is latest",
          {{"Today", "Today=True"}},
          [](const Settings&, const DownloadRequest& r) {
@@ -273,7 +278,9 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.choices.yearEnd, 18); }},
         {"text as a number reads 0",
          {{"Tiingo Day Limit", "Tiingo Day Limit=lots"}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.lTiingoDayLimit, 0); }},
+         [](const Settings& s, const DownloadRequest&) {
+             EXPECT_EQ(s.Account(kTiingoSource).Limit(kTiingoDayLimit.name), 0);
+         }},
         {"source EodHd",
          {{"DlSource", "DlSource=EodHd"}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sourceSetting, "EodHd"); }},
@@ -285,13 +292,13 @@ TEST_F(SettingsFileTest, KeyValuesAreReadAsTheProgramAlwaysDid) {
          [](const Settings&, const DownloadRequest& r) { EXPECT_FALSE(r.bList); }},
         {"Market Stack Used empty is 0",
          {{"Market Stack Used", "Market Stack Used="}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sMktStackRemaining, "0"); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.Account(kMarketstackSource).remaining, "0"); }},
         {"Market Stack Used missing is 100",
          {{"Market Stack Used", ""}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.sMktStackRemaining, "100"); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_EQ(s.Account(kMarketstackSource).remaining, "100"); }},
         {"Alpha Vantage Paid empty is False",
          {{"Alpha Vantage Paid", "Alpha Vantage Paid="}},
-         [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.bAlphaVpaid); }},
+         [](const Settings& s, const DownloadRequest&) { EXPECT_FALSE(s.Account(kAlphaVantageSource).paidPlan); }},
         {"OneFilePerStock missing is True",
          {{"OneFilePerStock", ""}},
          [](const Settings& s, const DownloadRequest&) { EXPECT_TRUE(s.bOneFilePerStock); }},
@@ -318,7 +325,7 @@ TEST_F(SettingsFileTest, UnreadableBooleanIsReportedAndLaterKeysStillCount) {
     EXPECT_EQ(errors.reports[0].error.number, 13);
     EXPECT_EQ(errors.reports[0].details, "Overwrite=maybe");
     EXPECT_FALSE(settings.bOverWriteFiles);
-    EXPECT_EQ(settings.sTiingoAPIkey, "later-key");
+    EXPECT_EQ(settings.Account(kTiingoSource).apiKey, "later-key");
 }
 
 TEST_F(SettingsFileTest, FileWithoutLineEndIsMovedAsideNotOverwritten) {
@@ -359,7 +366,7 @@ TEST_F(SettingsFileTest, LongFileIsReadWholeAndStays) {
     EXPECT_TRUE(outcome.fileUsed);
     EXPECT_FALSE(outcome.corrected);
     EXPECT_EQ(settings.language, "Nederlands");
-    EXPECT_EQ(settings.sTiingoAPIkey, "key-on-a-late-line");
+    EXPECT_EQ(settings.Account(kTiingoSource).apiKey, "key-on-a-late-line");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadAll(folders.sSettingsPath), text);
 }
@@ -389,9 +396,9 @@ TEST_F(SaveDownloadChoicesTest, FreshFileGetsPlaceholdersWithCurrentValues) {
     Read();
     settings.choices.lastUsedList = "2";
     settings.choices.fund = 5;
-    settings.iEodHdCount = 7;
-    settings.sMktStackRemaining = "93";
-    settings.sMktDataRateLimitRemaining = "Credits: 42";
+    settings.Account(kEodhdSource).count = 7;
+    settings.Account(kMarketstackSource).remaining = "93";
+    settings.Account(kMarketDataSource).remaining = "Credits: 42";
     request.latestQuotes = true;
     request.bList = false;
     settings.sourceSetting = "MarketStack";
@@ -482,7 +489,8 @@ TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
     };
     const Case cases[] = {
         {"Last used list", "99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.choices.lastUsedList, "0"); }},
-        {"Tiingo Day Limit", "1e30", [](const Settings& s) { EXPECT_EQ(s.lTiingoDayLimit, 1000); }},
+        {"Tiingo Day Limit", "1e30",
+         [](const Settings& s) { EXPECT_EQ(s.Account(kTiingoSource).Limit(kTiingoDayLimit.name), 1000); }},
         {"Fund", "-99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.choices.fund, 0); }},
         {"Parallel downloads", "99999999999999999999", [](const Settings& s) { EXPECT_EQ(s.iParallelDownloads, 4); }},
     };
@@ -495,7 +503,7 @@ TEST_F(SettingsFileTest, NumbersThatDoNotFitGetTheDefaultAndAnErrorEntry) {
         const auto outcome = Read();
         EXPECT_TRUE(outcome.fileUsed);
         c.check(settings);
-        EXPECT_EQ(settings.sTiingoAPIkey, "later");  // the keys after it still count
+        EXPECT_EQ(settings.Account(kTiingoSource).apiKey, "later");  // the keys after it still count
         ASSERT_EQ(errors.reports.size(), 1u);
         EXPECT_EQ(errors.reports[0].error.number, 6);
         EXPECT_EQ(errors.reports[0].details, std::string(c.key) + "=" + c.value);
@@ -516,16 +524,17 @@ TEST_F(SettingsFileTest, StructDefaultsAreTheDefaultFile) {
     WriteAll(folders.sSettingsPath, DefaultsWith({}));
     Read();
     Settings fresh;
-    EXPECT_EQ(settings.lMarketDataRateLimit, fresh.lMarketDataRateLimit);
+    EXPECT_EQ(settings.Account(kMarketDataSource).Limit(kMarketDataRateLimit.name),
+              fresh.Account(kMarketDataSource).Limit(kMarketDataRateLimit.name));
     EXPECT_EQ(settings.sDLtime, fresh.sDLtime);
     EXPECT_EQ(settings.choices.yearEnd, fresh.choices.yearEnd);
     // Two keys where a fresh file and a missing key have always differed.
     EXPECT_FALSE(settings.bOneFilePerStock);
     EXPECT_TRUE(fresh.bOneFilePerStock);
-    EXPECT_EQ(settings.sMktStackRemaining, "0");
-    EXPECT_EQ(fresh.sMktStackRemaining, "100");
+    EXPECT_EQ(settings.Account(kMarketstackSource).remaining, "0");
+    EXPECT_EQ(fresh.Account(kMarketstackSource).remaining, "100");
     fresh.bOneFilePerStock = settings.bOneFilePerStock;
-    fresh.sMktStackRemaining = settings.sMktStackRemaining;
+    fresh.Account(kMarketstackSource).remaining = settings.Account(kMarketstackSource).remaining;
     fresh.storageFolder = settings.storageFolder;
     fresh.temporaryFolder = settings.temporaryFolder;
     fresh.language = settings.language;
@@ -560,9 +569,9 @@ TEST_F(SaveAllSettingsTest, KeepsUnknownKeysAndWhatTheProgramKeepsForItself) {
     WriteAll(folders.sSettingsPath, text);
     Read();
     // The dialog's own values change; its copy of the counters is stale.
-    settings.sTiingoAPIkey = "new-key";
+    settings.Account(kTiingoSource).apiKey = "new-key";
     settings.sourceSetting = "Tiingo";
-    settings.iEodHdCount = 0;
+    settings.Account(kEodhdSource).count = 0;
     ASSERT_TRUE(SaveAllSettings(folders.sSettingsPath, settings, errors));
     const std::string saved = ReadAll(folders.sSettingsPath);
     const auto lines = SplitLines(saved);

@@ -1,4 +1,5 @@
 #include "report/OutputReader.h"
+#include "download/services/tiingo/Tiingo.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ std::vector<std::vector<std::string>> ExpectedLines(const Settings& settings) {
 // delimiter and decimal sign applied, the header first when asked for.
 std::string WrittenText(const Settings& settings) {
     DownloadRequest request;
-    request.source = DownloadSource::Tiingo;
+    request.source = kTiingoSource;
     request.bList = true;
     request.lStartDate = DateSerial(2024, 1, 1);
     request.lEndDate = DateSerial(2024, 3, 31);

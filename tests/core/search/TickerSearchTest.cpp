@@ -1,4 +1,7 @@
 #include "search/TickerSearch.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +22,9 @@ namespace {
 
 // The searches of the services that offer one, by their download source.
 namespace S {
-const SearchService Tiingo = SearchServiceOf(DownloadSource::Tiingo);
-const SearchService AlphaVantage = SearchServiceOf(DownloadSource::AlphaVantage);
-const SearchService EodHd = SearchServiceOf(DownloadSource::EodHd);
+const SearchService Tiingo = SearchServiceOf(kTiingoSource);
+const SearchService AlphaVantage = SearchServiceOf(kAlphaVantageSource);
+const SearchService EodHd = SearchServiceOf(kEodhdSource);
 }  // namespace S
 
 TEST(TickerSearchUrl, TextAndKeyArePercentEncoded) {
@@ -249,17 +252,19 @@ TEST(SearchAnswers, EveryFailureHasAMessageInBothLanguages) {
 }
 
 TEST(SearchCounting, ASearchCountsAgainstItsOwnService) {
-    const std::pair<SearchService, long Settings::*> cases[] = {
-        {S::Tiingo, &Settings::iTiingoCount},
-        {S::AlphaVantage, &Settings::iAvCount},
-        {S::EodHd, &Settings::iEodHdCount},
+    const std::pair<SearchService, DownloadSource> cases[] = {
+        {S::Tiingo, kTiingoSource},
+        {S::AlphaVantage, kAlphaVantageSource},
+        {S::EodHd, kEodhdSource},
     };
-    for (const auto& [service, counter] : cases) {
+    for (const auto& [service, source] : cases) {
         Settings settings;
         settings.sourceSetting = "Market Data";  // the download source plays no part
         CountSearchRequest(service, settings);
-        EXPECT_EQ(settings.*counter, 1);
-        EXPECT_EQ(settings.iTiingoCount + settings.iAvCount + settings.iEodHdCount, 1);
+        EXPECT_EQ(settings.Account(source).count, 1);
+        EXPECT_EQ(settings.Account(kTiingoSource).count + settings.Account(kAlphaVantageSource).count +
+                      settings.Account(kEodhdSource).count,
+                  1);
     }
 }
 

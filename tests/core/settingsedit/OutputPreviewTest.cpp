@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "settingsedit/FileNameExample.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "settingsedit/OutputPreview.h"
 #include "settingsedit/ServicePages.h"
 
@@ -72,9 +74,9 @@ TEST(FileNameExample, PartsInFileNameOrder) {
 }
 
 TEST(ServicePages, AlphaVantagePlanChoosesThePage) {
-    EXPECT_EQ(ServiceWebPage(DownloadSource::AlphaVantage, false), "https://www.alphavantage.co/");
-    EXPECT_EQ(ServiceWebPage(DownloadSource::AlphaVantage, true), "https://www.alphavantage.co/premium/");
-    EXPECT_EQ(ServiceWebPage(DownloadSource::Tiingo, true), "https://www.tiingo.com/");
+    EXPECT_EQ(ServiceWebPage(kAlphaVantageSource, false), "https://www.alphavantage.co/");
+    EXPECT_EQ(ServiceWebPage(kAlphaVantageSource, true), "https://www.alphavantage.co/premium/");
+    EXPECT_EQ(ServiceWebPage(kTiingoSource, true), "https://www.tiingo.com/");
 }
 
 }  // namespace

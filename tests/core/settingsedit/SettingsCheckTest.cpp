@@ -3,6 +3,7 @@
 #include <set>
 
 #include "settingsedit/SettingsCheck.h"
+#include "download/services/tiingo/Tiingo.h"
 
 namespace tv {
 namespace {
@@ -87,7 +88,8 @@ TEST(SettingsCheck, FirstFaultNamesItsPage) {
         {"bad time without a fixed download time", [](Settings& s) { s.sDLtime = "99,99"; }, std::nullopt, P::General},
         {"equals sign in the header", [](Settings& s) { s.strHeaderText = "a=b"; }, K::UnsafeText, P::OutputFormat},
         {"line break in the password", [](Settings& s) { s.strPassword = "pa\nss"; }, K::UnsafeText, P::General},
-        {"control character in a key", [](Settings& s) { s.sTiingoAPIkey = "ab\x01"; }, K::UnsafeText, P::Accounts},
+        {"control character in a key", [](Settings& s) { s.Account(kTiingoSource).apiKey = "ab\x01"; }, K::UnsafeText,
+         P::Accounts},
         {"equals sign in the fixed text", [](Settings& s) { s.strOutputFormat = "Code,0,Text,1,TextField,a=b,"; },
          K::UnsafeText, P::OutputFormat},
         {"missing storage folder", [](Settings& s) { s.storageFolder = "/gone/"; }, K::MissingFolder, P::General},

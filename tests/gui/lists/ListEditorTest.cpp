@@ -22,6 +22,9 @@
 #include <memory>
 
 #include "gui/common/DesktopOpening.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
 #include "gui/lists/ListEditor.h"
@@ -101,7 +104,8 @@ private slots:
         folders = ProgramFolders{};
         folders.sDownloadListPath = dir->folder();
         settings = Settings{};
-        settings.sTiingoAPIkey = settings.sAvAPIkey = settings.sEodHdAPIkey = "demo";
+        settings.Account(kTiingoSource).apiKey = settings.Account(kAlphaVantageSource).apiKey =
+            settings.Account(kEodhdSource).apiKey = "demo";
         test::WriteAll(dir->path() / kList, "AAPL,Apple Inc\r\nBAA,Foo\r\nAA,Foo\r\n");
         test::WriteAll(dir->path() / "Growth List.csv", "KO,Coca-Cola\r\n");
         MessageHooks() = MessageTestHooks{};

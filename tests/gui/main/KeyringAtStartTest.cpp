@@ -19,6 +19,8 @@
 #include <string>
 
 #include "base/Keyring.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/eodhd/Eodhd.h"
 #include "download/ServiceProfiles.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
@@ -126,7 +128,7 @@ class KeyringAtStartTest : public QObject {
         return *window_;
     }
 
-    static const tv::ServiceProfile& Tiingo() { return *tv::ProfileOf(tv::DownloadSource::Tiingo); }
+    static const tv::ServiceProfile& Tiingo() { return *tv::ProfileOf(tv::kTiingoSource); }
 
 private slots:
     void init() {
@@ -152,7 +154,7 @@ private slots:
         QVERIFY(w.isVisible());
         auto* tiingo = w.findChild<QRadioButton*>("optTiingo");
         QVERIFY(!tiingo->isEnabled());
-        QVERIFY(w.settings().sTiingoAPIkey.empty());
+        QVERIFY(w.settings().Account(tv::kTiingoSource).apiKey.empty());
 
         // Events are handled while the keyring stays silent: a timer fires
         // and a person's click on the historical quotes box takes effect.
@@ -162,7 +164,7 @@ private slots:
         const bool historical = w.findChild<QAbstractButton*>("optHist")->isChecked();
         w.findChild<QAbstractButton*>("optHist")->click();
         QCOMPARE(w.findChild<QAbstractButton*>("optHist")->isChecked(), !historical);
-        QVERIFY(w.settings().sTiingoAPIkey.empty());
+        QVERIFY(w.settings().Account(tv::kTiingoSource).apiKey.empty());
 
         // GO before the answer says so and does not run without the keys.
         QTest::mouseClick(w.findChild<QToolButton*>("cmdGO"), Qt::LeftButton);
@@ -171,8 +173,9 @@ private slots:
         QCOMPARE(MessageHooks().shown.back(), tv::gui::OwnTextQ("MainWindow.KeyringNotAnswered"));
 
         gate_->Open();
-        QTRY_COMPARE(QString::fromStdString(w.settings().sTiingoAPIkey), QStringLiteral("ring-tiingo"));
-        QCOMPARE(QString::fromStdString(w.settings().sEodHdAPIkey), QStringLiteral("ring-eodhd"));
+        QTRY_COMPARE(QString::fromStdString(w.settings().Account(tv::kTiingoSource).apiKey),
+                     QStringLiteral("ring-tiingo"));
+        QCOMPARE(QString::fromStdString(w.settings().Account(tv::kEodhdSource).apiKey), QStringLiteral("ring-eodhd"));
         QVERIFY(tiingo->isEnabled());
         QVERIFY(tiingo->isChecked());
         QVERIFY(w.AnyApiKey());
@@ -186,7 +189,8 @@ private slots:
         // With its key known, the source can be chosen before the keyring answers.
         QVERIFY(w.findChild<QRadioButton*>("optTiingo")->isEnabled());
         gate_->Open();
-        QTRY_COMPARE(QString::fromStdString(w.settings().sEodHdAPIkey), QStringLiteral("ring-eodhd"));
+        QTRY_COMPARE(QString::fromStdString(w.settings().Account(tv::kEodhdSource).apiKey),
+                     QStringLiteral("ring-eodhd"));
         QCOMPARE(QString::fromStdString(tv::ApiKeyOf(Tiingo(), w.settings())), QStringLiteral("env-tiingo"));
     }
 };

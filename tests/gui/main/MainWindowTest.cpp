@@ -24,6 +24,9 @@
 #include <vector>
 
 #include "base/ErrorEntry.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "download/RawDownloadFile.h"
 #include "gui/common/HelpTopics.h"
 #include "gui/common/MessageWindows.h"
@@ -116,7 +119,7 @@ class MainWindowTest : public QObject {
         window_->settingsDialogHook = [](MainWindow&, int) {};
         window_->StartUp((home_->dir.path() / "bin").string());
         window_->settingsDialogHook = nullptr;
-        window_->settings().sTiingoAPIkey = tiingoKey;
+        window_->settings().Account(tv::kTiingoSource).apiKey = tiingoKey;
         window_->settings().bShowNotif = false;
         window_->settings().iParallelDownloads = 1;
         window_->settings().bOneFilePerStock = true;  // one file per fund: files count funds
@@ -264,15 +267,15 @@ private slots:
         alpha->setChecked(true);  // even when ticked by code it does not stay
         w.UpdateSourceChoice();
         QVERIFY(!alpha->isChecked());
-        QVERIFY(w.request().source != tv::DownloadSource::AlphaVantage);
+        QVERIFY(w.request().source != tv::kAlphaVantageSource);
         QCOMPARE(usage->text(), label);
         QVERIFY(w.AnyApiKey());
     }
 
     void goRefusesASourceWithoutKey() {
         MainWindow& w = Start();
-        w.settings().sAvAPIkey = "";
-        w.request().source = tv::DownloadSource::AlphaVantage;  // remembered, but without a key nothing is ticked
+        w.settings().Account(tv::kAlphaVantageSource).apiKey = "";
+        w.request().source = tv::kAlphaVantageSource;  // remembered, but without a key nothing is ticked
         w.UpdateSourceChoice();
         w.cmdGo_Click();
         QVERIFY(!w.IsRunning());
@@ -306,7 +309,7 @@ private slots:
         tv::gui::SetInterfaceLanguage("English");
 
         // With a key the button is enabled and the reason goes.
-        window_->settings().sTiingoAPIkey = "demo";
+        window_->settings().Account(tv::kTiingoSource).apiKey = "demo";
         window_->UpdateSourceChoice();
         QVERIFY(tiingo->isEnabled());
         QVERIFY(tiingo->accessibleDescription().isEmpty());
@@ -382,9 +385,9 @@ private slots:
             if (!shots.isEmpty()) window.grab().save(QString::fromLocal8Bit(shots) + "/" + name + ".png");
         };
         MainWindow& w = Start();
-        w.settings().sEodHdAPIkey = "demo";
-        w.settings().lEodHdRateLimit = 20;
-        w.settings().iEodHdCount = 18;
+        w.settings().Account(tv::kEodhdSource).apiKey = "demo";
+        w.settings().Account(tv::kEodhdSource).Limit(tv::kEodHdRateLimit.name) = 20;
+        w.settings().Account(tv::kEodhdSource).count = 18;
         w.UpdateSourceChoice();
         auto* preview = w.findChild<QLabel*>("lblCostPreview");
         QVERIFY(preview);
@@ -434,7 +437,7 @@ private slots:
         QCOMPARE(fundEvents.first().at(0).value<tv::RunProgress>().fund, std::size_t{1});
         QVERIFY(fundEvents.last().at(0).value<tv::RunProgress>().phase == tv::RunProgress::Phase::Finished);
         QCOMPARE(w.findChild<QLabel*>("lblMsgRemaining")->text(), QStringLiteral("(Used:  5x this session)"));
-        QCOMPARE(w.settings().iTiingoCount, 5L);
+        QCOMPARE(w.settings().Account(tv::kTiingoSource).count, 5L);
         QVERIFY(w.findChild<QWidget*>("cmdGO")->isEnabled());
         QVERIFY(w.findChild<QWidget*>("cboDownloadList")->isEnabled());
     }
@@ -445,9 +448,9 @@ private slots:
         tv::test::ServiceSimProcess sim;
         PointAtServiceSim(sim);
         MainWindow& w = Start();
-        w.settings().sEodHdAPIkey = "demo";
-        w.settings().lEodHdRateLimit = 20;
-        w.settings().iEodHdCount = 17;  // three requests left today
+        w.settings().Account(tv::kEodhdSource).apiKey = "demo";
+        w.settings().Account(tv::kEodhdSource).Limit(tv::kEodHdRateLimit.name) = 20;
+        w.settings().Account(tv::kEodhdSource).count = 17;  // three requests left today
         w.UpdateSourceChoice();
         w.findChild<QRadioButton*>("optEodHd")->click();
         auto* resume = w.findChild<QPushButton*>("cmdContinue");
@@ -476,12 +479,12 @@ private slots:
         if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + "/continue-nl.png");
         tv::gui::SetInterfaceLanguage("English");
 
-        w.settings().iEodHdCount = 0;  // the next day
+        w.settings().Account(tv::kEodhdSource).count = 0;  // the next day
         resume->setFocus();
         QTest::keyClick(resume, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
         QCOMPARE(FilesIn(w.settings().storageFolder), std::size_t{5});
-        QCOMPARE(w.settings().iEodHdCount, 2L);  // only the two left were asked for
+        QCOMPARE(w.settings().Account(tv::kEodhdSource).count, 2L);  // only the two left were asked for
         QTRY_VERIFY(!resume->isEnabled());
     }
 
@@ -691,13 +694,13 @@ private slots:
 
     void exitSavesTheSourceOfTheSelectedButton() {
         MainWindow& w = Start();
-        w.settings().sEodHdAPIkey = "demo";
+        w.settings().Account(tv::kEodhdSource).apiKey = "demo";
         w.UpdateSourceChoice();
         w.findChild<QRadioButton*>("optTiingo")->click();
         QTest::mouseClick(w.findChild<QRadioButton*>("optEodHd"), Qt::LeftButton, {}, QPoint(8, 8));
         QVERIFY(w.findChild<QRadioButton*>("optEodHd")->isChecked());
         // The request may still name the source of an earlier run: the button decides.
-        w.request().source = tv::DownloadSource::Tiingo;
+        w.request().source = tv::kTiingoSource;
         QVERIFY(w.close());
         const std::string saved = tv::test::ReadAll(w.folders().sSettingsPath);
         QVERIFY2(saved.find("DlSource=EodHd\r\n") != std::string::npos, saved.c_str());

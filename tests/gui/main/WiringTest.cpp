@@ -22,6 +22,7 @@
 #include <string>
 
 #include "gui/common/MessageWindows.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "gui/common/UiTexts.h"
 #include "gui/lists/ListEditor.h"
 #include "gui/main/MainWindow.h"
@@ -327,7 +328,7 @@ private slots:
 
     void scheduleStopDownloadsNothing() {
         MainWindow& w = Start();
-        w.settings().sTiingoAPIkey = "demo";
+        w.settings().Account(tv::kTiingoSource).apiKey = "demo";
         w.UpdateSourceChoice();
         Find<QRadioButton>(&w, "optTiingo")->click();
         auto* schedule = Find<QCheckBox>(&w, "chkSchedule");
@@ -363,7 +364,7 @@ private slots:
                                              : std::vector<std::string>{});
         for (const auto& [name, value] : sim.environment()) qputenv(name.c_str(), value.c_str());
         MainWindow& w = Start();
-        w.settings().sTiingoAPIkey = "demo";
+        w.settings().Account(tv::kTiingoSource).apiKey = "demo";
         w.settings().bOneFilePerStock = true;
         w.UpdateSourceChoice();
         Find<QRadioButton>(&w, "optTiingo")->click();
@@ -402,7 +403,7 @@ private slots:
         tv::test::ServiceSimProcess sim;
         for (const auto& [name, value] : sim.environment()) qputenv(name.c_str(), value.c_str());
         MainWindow& w = Start();
-        w.settings().sTiingoAPIkey = "demo";
+        w.settings().Account(tv::kTiingoSource).apiKey = "demo";
         w.settings().bOneFilePerStock = true;
         w.UpdateSourceChoice();
         Find<QRadioButton>(&w, "optTiingo")->click();

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "model/DownloadRequest.h"
+#include "download/services/tiingo/Tiingo.h"
 #include "base/TextFile.h"
 #include "base/UserInterface.h"
 #include "convert/CalendarDays.h"
@@ -78,7 +79,7 @@ bool WriteFunds(const tv::Settings& settings) {
     std::string standard;
     for (const auto& fund : kGenerated) standard += StandardFund(fund);
     tv::DownloadRequest request;
-    request.source = tv::DownloadSource::Tiingo;
+    request.source = tv::kTiingoSource;
     request.bList = true;
     request.lStartDate = tv::DateSerial(2023, 1, 1);
     request.lEndDate = tv::DateSerial(2024, 12, 31);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "download/services/Registry.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/settings/SettingsHooks.h"
@@ -173,8 +175,8 @@ private slots:
         for (const char* language : {"English", "Nederlands"}) {
             Settings start = Base();
             start.language = language;
-            start.sAvAPIkey = "DEMOKEY123";
-            start.lTiingoDayLimit = 777;
+            start.Account(tv::kAlphaVantageSource).apiKey = "DEMOKEY123";
+            start.Account(tv::kTiingoSource).Limit(tv::kTiingoDayLimit.name) = 777;
             SettingsDialog dialog(start, folders_, Save());
             dialog.OpenPage(tv::SettingsPage::Accounts);
             dialog.show();

@@ -24,6 +24,11 @@
 #include <vector>
 
 #include "base/Keyring.h"
+#include "download/services/tiingo/Tiingo.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/marketdata/MarketData.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/alphavantage/AlphaVantage.h"
 #include "convert/OutputPresets.h"
 #include "gui/common/MessageWindows.h"
 #include "gui/common/UiTexts.h"
@@ -85,20 +90,20 @@ QString Describe(const Settings& s) {
     add("bShowNotif", s.bShowNotif);
     add("bShowNoQuotes", s.bShowNoQuotes);
     add("bSaveRawData", s.bSaveRawData);
-    add("sAvAPIkey", s.sAvAPIkey);
-    add("sTiingoAPIkey", s.sTiingoAPIkey);
-    add("sMktDataAPIkey", s.sMktDataAPIkey);
-    add("sMktStackAPIkey", s.sMktStackAPIkey);
-    add("sEodHdAPIkey", s.sEodHdAPIkey);
-    add("lAlphaVantageRateLimit", s.lAlphaVantageRateLimit);
-    add("lTiingoHourLimit", s.lTiingoHourLimit);
-    add("lTiingoDayLimit", s.lTiingoDayLimit);
-    add("lMarketDataRateLimit", s.lMarketDataRateLimit);
-    add("lEodHdRateLimit", s.lEodHdRateLimit);
-    add("bAlphaVpaid", s.bAlphaVpaid);
+    add("sAvAPIkey", s.Account(tv::kAlphaVantageSource).apiKey);
+    add("sTiingoAPIkey", s.Account(tv::kTiingoSource).apiKey);
+    add("sMktDataAPIkey", s.Account(tv::kMarketDataSource).apiKey);
+    add("sMktStackAPIkey", s.Account(tv::kMarketstackSource).apiKey);
+    add("sEodHdAPIkey", s.Account(tv::kEodhdSource).apiKey);
+    add("lAlphaVantageRateLimit", s.Account(tv::kAlphaVantageSource).Limit(tv::kAlphaVantageRateLimit.name));
+    add("lTiingoHourLimit", s.Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name));
+    add("lTiingoDayLimit", s.Account(tv::kTiingoSource).Limit(tv::kTiingoDayLimit.name));
+    add("lMarketDataRateLimit", s.Account(tv::kMarketDataSource).Limit(tv::kMarketDataRateLimit.name));
+    add("lEodHdRateLimit", s.Account(tv::kEodhdSource).Limit(tv::kEodHdRateLimit.name));
+    add("bAlphaVpaid", s.Account(tv::kAlphaVantageSource).paidPlan);
     add("iParallelDownloads", s.iParallelDownloads);
-    add("sMktDataRateLimitRemaining", s.sMktDataRateLimitRemaining);
-    add("iEodHdCount", s.iEodHdCount);
+    add("sMktDataRateLimitRemaining", s.Account(tv::kMarketDataSource).remaining);
+    add("iEodHdCount", s.Account(tv::kEodhdSource).count);
     add("sWindowX", s.sWindowX);
     return lines.join(u'\n');
 }
@@ -221,7 +226,7 @@ class SettingsDialogTest : public QObject {
         s.storageFolder = scratch_.folder() + "store/";
         s.temporaryFolder = scratch_.folder() + "temp/";
         s.strTaProgram = std::string(tv::kUserFormat);
-        s.sAvAPIkey = "AVKEY";
+        s.Account(tv::kAlphaVantageSource).apiKey = "AVKEY";
         s.sWindowX = "120";
         s.choices.fund = 7;
         return s;
@@ -267,8 +272,8 @@ private slots:
                  Type(d, "txtAPIkeyAV", QString());
              },
              [](Settings& s) {
-                 s.sTiingoAPIkey = "TIINGO-1";
-                 s.sAvAPIkey.clear();
+                 s.Account(tv::kTiingoSource).apiKey = "TIINGO-1";
+                 s.Account(tv::kAlphaVantageSource).apiKey.clear();
              }},
             {"decimal comma turns the comma delimiter into a semicolon",
              [](QWidget& d) { Choose(d, "cboDecimal", QStringLiteral(",")); },
@@ -317,9 +322,9 @@ private slots:
                  Type(d, "txtRateLimitTiingo1", QString());
              },
              [](Settings& s) {
-                 s.bAlphaVpaid = true;
-                 s.lAlphaVantageRateLimit = 75;
-                 s.lTiingoDayLimit = 1000;
+                 s.Account(tv::kAlphaVantageSource).paidPlan = true;
+                 s.Account(tv::kAlphaVantageSource).Limit(tv::kAlphaVantageRateLimit.name) = 75;
+                 s.Account(tv::kTiingoSource).Limit(tv::kTiingoDayLimit.name) = 1000;
              }},
             {"a fixed file name with its own extension",
              [](QWidget& d) {
@@ -815,7 +820,7 @@ private slots:
     // in view and its key box has the focus.
     void accountsPageOpensOnTheFirstService() {
         Settings start = Base();
-        start.sAvAPIkey.clear();
+        start.Account(tv::kAlphaVantageSource).apiKey.clear();
         SettingsDialog dialog(start, folders_, Recorder().Function());
         dialog.OpenPage(tv::SettingsPage::Accounts);
         dialog.show();
@@ -854,7 +859,7 @@ private slots:
 
     void unitLabelsFollowTheAlphaVantagePlan() {
         Settings start = Base();
-        start.bAlphaVpaid = true;
+        start.Account(tv::kAlphaVantageSource).paidPlan = true;
         SettingsDialog dialog(start, folders_, Recorder().Function());
         auto* unit = Find<QLabel>(dialog, "lblUnitAV");
         QCOMPARE(unit->text(), QStringLiteral("Requests/minute"));
@@ -1023,7 +1028,7 @@ private slots:
             start.language = language;
             start.storageFolder = "/home/user/Documents/Tallyvane Downloads/";
             start.temporaryFolder = "/tmp/";
-            start.sAvAPIkey = "DEMOKEY123";
+            start.Account(tv::kAlphaVantageSource).apiKey = "DEMOKEY123";
             SettingsDialog dialog(start, folders_, Recorder().Function());
             dialog.SetSelectedListName("US Dow Jones Ind. Av. 30");
             dialog.show();

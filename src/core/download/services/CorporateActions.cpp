@@ -17,6 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/TextLines.h"
+#include "download/services/alphavantage/AlphaVantage.h"
+#include "download/services/eodhd/Eodhd.h"
+#include "download/services/marketstack/Marketstack.h"
+#include "download/services/tiingo/Tiingo.h"
 
 namespace tv {
 namespace {
@@ -204,18 +208,11 @@ std::vector<CorporateAction> FromEodhd(std::string_view answer) {
 }  // namespace
 
 std::vector<CorporateAction> CorporateActionsIn(DownloadSource source, std::string_view answer) {
-    switch (source) {
-        case DownloadSource::Tiingo:
-            return FromCsv(answer, kTiingoTitles);
-        case DownloadSource::AlphaVantage:
-            return FromCsv(answer, kAlphaVantageTitles);
-        case DownloadSource::EodHd:
-            return FromEodhd(answer);
-        case DownloadSource::MarketStack:
-            return FromJson(answer);
-        default:
-            return {};
-    }
+    if (source == kTiingoSource) return FromCsv(answer, kTiingoTitles);
+    if (source == kAlphaVantageSource) return FromCsv(answer, kAlphaVantageTitles);
+    if (source == kEodhdSource) return FromEodhd(answer);
+    if (source == kMarketstackSource) return FromJson(answer);
+    return {};
 }
 
 }  // namespace tv

@@ -22,16 +22,18 @@ const Service* const kServices[] = {
 };
 // clang-format on
 
+// The one a fresh settings file chooses.
+const Service& kFreshSource = kTiingoService;
+
 // Known, not offered: its command-line code and option button keep their
 // meaning, nothing else.
 const ServiceProfile kKnownNotOffered[] = {
-    {.source = DownloadSource::MarketWatch,
+    {.source = kMarketWatchSource,
      .offered = false,
      .displayName = "MarketWatch",
      .settingValue = {},
      .commandLineCode = "mktwatch",
      .optionButton = "optMktWatch",
-     .apiKey = nullptr,
      .keyPlaceholder = {},
      .webPage = {},
      .paidPlanWebPage = {},
@@ -42,7 +44,7 @@ const ServiceProfile kKnownNotOffered[] = {
      .latestTemplate = {},
      .historicalTemplate = {},
      .historicalTemplateByRange = nullptr,
-     .paidPlan = nullptr,
+     .hasPaidPlan = false,
      .needsFullSeries = nullptr,
      .latestFormat = AnswerFormat::Csv,
      .historicalFormat = AnswerFormat::Csv,
@@ -52,7 +54,6 @@ const ServiceProfile kKnownNotOffered[] = {
      .usedUpWords = {"", ""},
      .perMinuteLimit = nullptr,
      .perHourLimit = nullptr,
-     .limitSettingName = {},
      .usage = {}},
 };
 
@@ -73,6 +74,19 @@ std::span<const ServiceProfile> ServiceProfiles() {
     }();
     return rows;
 }
+
+// The services' keys in settings.ini, read by the settings-key table.
+std::span<const ServiceSettingsKey> ServiceSettingsKeys() {
+    static const std::vector<ServiceSettingsKey> rows = [] {
+        std::vector<ServiceSettingsKey> all;
+        for (const Service* service : kServices)
+            all.insert(all.end(), service->settingsKeys.begin(), service->settingsKeys.end());
+        return all;
+    }();
+    return rows;
+}
+
+std::string_view FreshSourceSetting() { return kFreshSource.profile.settingValue; }
 
 const ServiceConverters* ConvertersOf(DownloadSource source) {
     for (const Service* service : kServices)

@@ -12,6 +12,9 @@ namespace tv {
 // The offered services, in the order the program tests the sources.
 std::span<const Service* const> RegisteredServices();
 
+// A source the program knows but does not offer.
+inline constexpr DownloadSource kMarketWatchSource{"marketwatch"};
+
 // Known sources that the program does not offer (their command-line code is
 // answered with "not available"): a profile row with names only.
 std::span<const ServiceProfile> KnownNotOfferedProfiles();

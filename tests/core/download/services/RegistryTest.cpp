@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "download/UrlTemplates.h"
+#include "model/ServiceSettingsKeys.h"
 #include "model/SettingsKeys.h"
 #include "support/RecordingErrorSink.h"
 
@@ -29,7 +30,7 @@ TEST(ServiceRegistry, EveryServiceHasEveryPart) {
         EXPECT_FALSE(p.settingValue.empty());
         EXPECT_FALSE(p.commandLineCode.empty());
         EXPECT_FALSE(p.optionButton.empty());
-        EXPECT_NE(p.apiKey, nullptr);
+        EXPECT_FALSE(p.source.id.empty());
         EXPECT_FALSE(p.webPage.empty());
         EXPECT_TRUE(p.defaultBase.starts_with("https://"));
         EXPECT_TRUE(p.hostVariable.starts_with("TALLYVANE_"));
@@ -78,7 +79,7 @@ TEST(ServiceRegistry, EveryServiceHasEveryPart) {
 TEST(ServiceRegistry, NoTwoServicesShareAnIdentity) {
     std::set<DownloadSource> sources;
     std::set<std::string_view> codes, settingValues, hosts, placeholders, buttons, names;
-    std::vector<std::string Settings::*> keys;
+    std::set<std::string_view> keySettings;
     const auto add = [](auto& seen, auto value) {
         EXPECT_TRUE(seen.insert(value).second) << "shared: " << testing::PrintToString(value);
     };
@@ -91,8 +92,7 @@ TEST(ServiceRegistry, NoTwoServicesShareAnIdentity) {
         add(placeholders, p.keyPlaceholder);
         add(buttons, p.optionButton);
         add(names, p.displayName);
-        for (const auto key : keys) EXPECT_NE(key, p.apiKey) << p.displayName;
-        keys.push_back(p.apiKey);
+        add(keySettings, service->accounts.keySettingName);
     }
     for (const ServiceProfile& p : KnownNotOfferedProfiles()) {
         EXPECT_FALSE(p.offered);
@@ -153,8 +153,8 @@ TEST(ServiceRegistry, AccountFieldsAreCompleteAndTheirNamesDistinct) {
         ASSERT_NE(a.title, nullptr);
         EXPECT_TRUE(a.webButtonText.line || a.webButtonText.own != nullptr);
         // The plan choice goes with a paid-plan setting.
-        EXPECT_EQ(a.freePlanName != nullptr, p.paidPlan != nullptr);
-        EXPECT_EQ(a.paidPlanName != nullptr, p.paidPlan != nullptr);
+        EXPECT_EQ(a.freePlanName != nullptr, p.hasPaidPlan);
+        EXPECT_EQ(a.paidPlanName != nullptr, p.hasPaidPlan);
         if (a.freePlanName != nullptr) {
             add(controls, std::string_view(a.freePlanName));
             add(controls, std::string_view(a.paidPlanName));
@@ -165,11 +165,11 @@ TEST(ServiceRegistry, AccountFieldsAreCompleteAndTheirNamesDistinct) {
         const SettingsKey* key = FindSettingsKey(a.keySettingName);
         ASSERT_NE(key, nullptr) << a.keySettingName;
         Settings settings;
-        settings.*p.apiKey = "MARKER";
+        settings.Account(p.source).apiKey = "MARKER";
         EXPECT_EQ(SettingsKeyValue(*key, {.settings = settings}), "MARKER");
 
         // Every limit box has its unit; an editable one its settings key.
-        std::vector<long Settings::*> limitFields;
+        std::vector<std::string_view> limitNames;
         for (const AccountLimitField& limit : a.limits) {
             add(controls, std::string_view(limit.boxName));
             add(controls, std::string_view(limit.unitName));
@@ -180,20 +180,75 @@ TEST(ServiceRegistry, AccountFieldsAreCompleteAndTheirNamesDistinct) {
             add(settingKeys, limit.limit->name);
             const SettingsKey* limitKey = FindSettingsKey(limit.limit->name);
             ASSERT_NE(limitKey, nullptr) << limit.limit->name;
-            settings.*limit.limit->field = 4321;
+            settings.Account(p.source).Limit(limit.limit->name) = 4321;
             EXPECT_EQ(SettingsKeyValue(*limitKey, {.settings = settings}), "4321");
-            limitFields.push_back(limit.limit->field);
+            limitNames.push_back(limit.limit->name);
         }
         // The limits a run paces itself by can be set on the page.
-        for (const auto field : {p.perMinuteLimit, p.perHourLimit}) {
-            if (field != nullptr) {
-                EXPECT_NE(std::find(limitFields.begin(), limitFields.end(), field), limitFields.end());
+        for (const RateLimitKey* paced : {p.perMinuteLimit, p.perHourLimit, p.perDayLimit}) {
+            if (paced != nullptr) {
+                EXPECT_NE(std::find(limitNames.begin(), limitNames.end(), paced->name), limitNames.end());
             }
         }
     }
     ASSERT_EQ(positions.size(), RegisteredServices().size());
     EXPECT_EQ(*positions.begin(), 0);
     EXPECT_EQ(*positions.rbegin(), static_cast<int>(positions.size()) - 1);
+}
+
+// Each service declares its own keys in settings.ini: its API key and every
+// limit it paces or counts by have a row, the table holds every row once,
+// and each row reads and writes a field of its own service's account and
+// of no other (a row copied from another service and not changed would
+// write that service's account).
+TEST(ServiceRegistry, EachServiceKeepsItsSettingsInItsOwnAccount) {
+    std::set<std::string_view> names;
+    std::set<std::pair<SettingsBlock, int>> places;
+    std::set<int> freshPlaces;
+    Settings settings;
+    std::set<const void*> fields;
+    for (const Service* service : RegisteredServices()) {
+        const ServiceProfile& p = service->profile;
+        SCOPED_TRACE(std::string(p.displayName));
+        std::set<std::string_view> own;
+        for (const ServiceSettingsKey& row : service->settingsKeys) {
+            SCOPED_TRACE(std::string(row.key.name));
+            EXPECT_EQ(row.source, p.source);
+            EXPECT_TRUE(names.insert(row.key.name).second) << "two rows share the key";
+            EXPECT_TRUE(places.insert({row.block, row.order}).second) << "two rows share a place in the file";
+            if (row.freshOrder > 0) {
+                EXPECT_TRUE(freshPlaces.insert(row.freshOrder).second);
+            }
+            EXPECT_NE(FindSettingsKey(row.key.name), nullptr);
+            own.insert(row.key.name);
+
+            // The field the row fills, seen through the account of its service.
+            const ServiceAccount& account = settings.Account(p.source);
+            const void* field = nullptr;
+            if (row.key.number != nullptr) {
+                field = &row.key.number(settings);
+                const bool ownField =
+                    field == &account.count || std::any_of(account.limits.begin(), account.limits.end(),
+                                                           [&](const auto& limit) { return field == &limit.second; });
+                EXPECT_TRUE(ownField);
+            } else if (row.key.flag != nullptr) {
+                field = &row.key.flag(settings);
+                EXPECT_EQ(field, &account.paidPlan);
+            } else if (row.key.text != nullptr) {
+                field = &row.key.text(settings);
+                EXPECT_TRUE(field == &account.apiKey || field == &account.remaining ||
+                            field == &settings.countersSavedAt);
+            }
+            if (field != nullptr) {
+                EXPECT_TRUE(fields.insert(field).second) << "two rows fill one field";
+            }
+        }
+        EXPECT_TRUE(own.contains(service->accounts.keySettingName));
+        for (const RateLimitKey* limit : {p.perMinuteLimit, p.perHourLimit, p.perDayLimit})
+            if (limit != nullptr) {
+                EXPECT_TRUE(own.contains(limit->name)) << limit->name;
+            }
+    }
 }
 
 // The rows the download layer reads are the registry's: registered services

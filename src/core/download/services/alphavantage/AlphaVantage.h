@@ -9,6 +9,9 @@
 
 namespace tv {
 
+inline constexpr DownloadSource kAlphaVantageSource{"alphavantage"};
+inline constexpr RateLimitKey kAlphaVantageRateLimit{"Alpha Vantage Rate Limit", "25", 25};
+
 inline constexpr std::string_view kAvKeyPlaceholder = "yourAvAPIkey";
 
 inline constexpr std::string_view kUrlAvLatest =

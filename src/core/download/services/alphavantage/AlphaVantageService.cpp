@@ -1,16 +1,17 @@
 #include "download/services/alphavantage/AlphaVantage.h"
 
+#include "download/services/AccountSettings.h"
+
 namespace tv {
 namespace {
 
 const ServiceProfile kProfile = {
-    .source = DownloadSource::AlphaVantage,
+    .source = kAlphaVantageSource,
     .offered = true,
     .displayName = "Alpha Vantage",
     .settingValue = "AlphaV",
     .commandLineCode = "av",
     .optionButton = "optAlphaV",
-    .apiKey = &Settings::sAvAPIkey,
     .keyPlaceholder = kAvKeyPlaceholder,
     .webPage = "https://www.alphavantage.co/",
     .paidPlanWebPage = "https://www.alphavantage.co/premium/",
@@ -21,7 +22,7 @@ const ServiceProfile kProfile = {
     .latestTemplate = kUrlAvLatest,
     .historicalTemplate = {},
     .historicalTemplateByRange = AlphaVantageDailyTemplate,
-    .paidPlan = &Settings::bAlphaVpaid,
+    .hasPaidPlan = true,
     .needsFullSeries = AlphaVantageNeedsFullSeries,
     .latestFormat = AnswerFormat::Csv,
     .historicalFormat = AnswerFormat::Csv,
@@ -29,10 +30,9 @@ const ServiceProfile kProfile = {
     .jsonKey = {},
     .usedUpStatus = 0,
     .usedUpWords = {"requests per day", ""},
-    .perMinuteLimit = &Settings::lAlphaVantageRateLimit,
+    .perMinuteLimit = &kAlphaVantageRateLimit,
     .perHourLimit = nullptr,
-    .limitSettingName = "Alpha Vantage Rate Limit",
-    .usage = {.counter = &Settings::iAvCount},
+    .usage = {.ownCount = true},  // counted for the session only, not stored
 };
 
 // Its converted text keeps the service's own title line per fund.
@@ -68,9 +68,30 @@ const AccountFields kAccounts = {
     .paidPlanName = "optFree1",
 };
 
+// Its keys in settings.ini. Its count is kept for the session only.
+const ServiceSettingsKey kSettingsKeys[] = {
+    {.source = kAlphaVantageSource,
+     .block = SettingsBlock::Accounts,
+     .order = 1,
+     .key = ApiKeySetting<kAlphaVantageSource>("Alpha Vantage API Key"),
+     .freshOrder = 1},
+    {.source = kAlphaVantageSource,
+     .block = SettingsBlock::Accounts,
+     .order = 8,
+     .key = LimitSetting<kAlphaVantageSource, kAlphaVantageRateLimit>(),
+     .freshOrder = 9,
+     .freshValue = "25"},
+    {.source = kAlphaVantageSource,
+     .block = SettingsBlock::Accounts,
+     .order = 10,
+     .key = PaidPlanSetting<kAlphaVantageSource>("Alpha Vantage Paid"),
+     .freshOrder = 10,
+     .freshValue = "False"},
+};
+
 }  // namespace
 
-const Service kAlphaVantageService = {kProfile, kConverters, &kAlphaVantageSearch, kAccounts};
+const Service kAlphaVantageService = {kProfile, kConverters, &kAlphaVantageSearch, kAccounts, kSettingsKeys};
 
 std::string_view AlphaVantageDailyTemplate(bool full, bool bAlphaVpaid) {
     if (full) return bAlphaVpaid ? kUrlAvAdjustedFull : kUrlAvDailyFull;

@@ -9,6 +9,9 @@
 
 namespace tv {
 
+inline constexpr DownloadSource kEodhdSource{"eodhd"};
+inline constexpr RateLimitKey kEodHdRateLimit{"EODHD Rate Limit", "20", 20};
+
 inline constexpr std::string_view kEodHdKeyPlaceholder = "yourEodHdKey";
 inline constexpr std::string_view kUrlEodHdLatest = "/api/real-time/SYMBOL?api_token=yourEodHdKey&format=csv";
 inline constexpr std::string_view kUrlEodHdHistory =

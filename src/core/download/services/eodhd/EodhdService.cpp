@@ -1,16 +1,17 @@
 #include "download/services/eodhd/Eodhd.h"
 
+#include "download/services/AccountSettings.h"
+
 namespace tv {
 namespace {
 
 const ServiceProfile kProfile = {
-    .source = DownloadSource::EodHd,
+    .source = kEodhdSource,
     .offered = true,
     .displayName = "EODHD",
     .settingValue = "EodHd",
     .commandLineCode = "eodhd",
     .optionButton = "optEodHd",
-    .apiKey = &Settings::sEodHdAPIkey,
     .keyPlaceholder = kEodHdKeyPlaceholder,
     .webPage = "https://eodhd.com/",
     .paidPlanWebPage = {},
@@ -21,7 +22,7 @@ const ServiceProfile kProfile = {
     .latestTemplate = kUrlEodHdLatest,
     .historicalTemplate = kUrlEodHdHistory,
     .historicalTemplateByRange = nullptr,
-    .paidPlan = nullptr,
+    .hasPaidPlan = false,
     .needsFullSeries = nullptr,
     // Real-time quotes come as CSV or as JSON (the service documents both).
     .latestFormat = AnswerFormat::CsvOrJson,
@@ -32,10 +33,8 @@ const ServiceProfile kProfile = {
     .usedUpWords = {"daily api requests limit", ""},
     .perMinuteLimit = nullptr,
     .perHourLimit = nullptr,
-    .limitSettingName = {},
-    .usage = {.counter = &Settings::iEodHdCount, .countWithBlank = true},
-    .perDayLimit = &Settings::lEodHdRateLimit,  // requests per day
-    .dayLimitSettingName = "EODHD Rate Limit",
+    .usage = {.ownCount = true, .countWithBlank = true},
+    .perDayLimit = &kEodHdRateLimit,  // requests per day
     .remainingWindow = AllowanceWindow::Day,
     .sharedLatest = &kEodhdBulkLatest,
 };
@@ -72,8 +71,26 @@ const AccountFields kAccounts = {
     .paidPlanName = nullptr,
 };
 
+// Its keys in settings.ini. A fresh file has none of them. The count is of
+// the day: saved on another day, it starts at 0 again.
+const ServiceSettingsKey kSettingsKeys[] = {
+    {.source = kEodhdSource,
+     .block = SettingsBlock::Accounts,
+     .order = 5,
+     .key = ApiKeySetting<kEodhdSource>("EODHD API key")},
+    {.source = kEodhdSource,
+     .block = SettingsBlock::Accounts,
+     .order = 11,
+     .key = LimitSetting<kEodhdSource, kEodHdRateLimit>()},
+    {.source = kEodhdSource,
+     .block = SettingsBlock::Counters,
+     .order = 4,
+     .key = CountSetting<kEodhdSource>("EODHD Used"),
+     .reset = CountReset::NewDay},
+};
+
 }  // namespace
 
-const Service kEodhdService = {kProfile, kConverters, &kEodhdSearch, kAccounts};
+const Service kEodhdService = {kProfile, kConverters, &kEodhdSearch, kAccounts, kSettingsKeys};
 
 }  // namespace tv

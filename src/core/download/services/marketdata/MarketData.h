@@ -9,6 +9,11 @@
 
 namespace tv {
 
+inline constexpr DownloadSource kMarketDataSource{"marketdata"};
+// An emptied Market Data box has always stood for 0, while a file without
+// the key reads 100.
+inline constexpr RateLimitKey kMarketDataRateLimit{"Market Data Rate Limit", "100", 0};
+
 inline constexpr std::string_view kMktDataKeyPlaceholder = "yourMktDataKey";
 inline constexpr std::string_view kUrlMktDataLatest =
     "/v1/stocks/candles/D/SYMBOL/?format=csv&adjustsplits=true&adjustdividends=true&dateformat=timestamp&human=true"

@@ -1,16 +1,17 @@
 #include "download/services/marketdata/MarketData.h"
 
+#include "download/services/AccountSettings.h"
+
 namespace tv {
 namespace {
 
 const ServiceProfile kProfile = {
-    .source = DownloadSource::MarketData,
+    .source = kMarketDataSource,
     .offered = true,
     .displayName = "Market Data",
     .settingValue = "MarketData",
     .commandLineCode = "mktdata",
     .optionButton = "optMktData",
-    .apiKey = &Settings::sMktDataAPIkey,
     .keyPlaceholder = kMktDataKeyPlaceholder,
     .webPage = "https://www.marketdata.app/",
     .paidPlanWebPage = {},
@@ -21,7 +22,7 @@ const ServiceProfile kProfile = {
     .latestTemplate = kUrlMktDataLatest,
     .historicalTemplate = kUrlMktDataHistory,
     .historicalTemplateByRange = nullptr,
-    .paidPlan = nullptr,
+    .hasPaidPlan = false,
     .needsFullSeries = nullptr,
     .latestFormat = AnswerFormat::Csv,
     .historicalFormat = AnswerFormat::Csv,
@@ -31,12 +32,9 @@ const ServiceProfile kProfile = {
     // says nothing about the funds still to come.
     .usedUpStatus = 0,
     .usedUpWords = {"daily request limit", ""},
-    .perMinuteLimit = &Settings::lMarketDataRateLimit,
+    .perMinuteLimit = &kMarketDataRateLimit,
     .perHourLimit = nullptr,
-    .limitSettingName = "Market Data Rate Limit",
-    .usage = {.remainingHeader = "x-api-ratelimit-remaining",
-              .remaining = &Settings::sMktDataRateLimitRemaining,
-              .reportName = "Market Data Credits"},
+    .usage = {.remainingHeader = "x-api-ratelimit-remaining", .reportName = "Market Data Credits"},
     .remainingWindow = AllowanceWindow::Day,  // the credits left of the day
 };
 
@@ -73,8 +71,44 @@ const AccountFields kAccounts = {
     .paidPlanName = nullptr,
 };
 
+// Its keys in settings.ini: the credits left of the day are written as the
+// header's value; a whole header line still held keeps only its value.
+const ServiceSettingsKey kSettingsKeys[] = {
+    {.source = kMarketDataSource,
+     .block = SettingsBlock::Accounts,
+     .order = 3,
+     .key = ApiKeySetting<kMarketDataSource>("Market Data API key"),
+     .freshOrder = 3},
+    {.source = kMarketDataSource,
+     .block = SettingsBlock::Accounts,
+     .order = 9,
+     .key = LimitSetting<kMarketDataSource, kMarketDataRateLimit>(),
+     .freshOrder = 11,
+     .freshValue = "100"},
+    {.source = kMarketDataSource,
+     .block = SettingsBlock::Accounts,
+     .order = 12,
+     .key = {.name = "Market Data Credits",
+             .kind = SettingKind::Special,
+             .writers = kOwnedByDialog | kSavedAtExit | kAddedAtExit,
+             .text = [](Settings& s) -> std::string& { return s.Account(kMarketDataSource).remaining; },
+             .whenMissing = "100",
+             .read =
+                 [](const std::optional<std::string>& value, SettingsReadState& state) {
+                     state.settings.Account(kMarketDataSource).remaining = value.value_or("100");
+                 },
+             .write =
+                 [](const SettingsWriteState& state) {
+                     const std::string& credits = state.settings.Account(kMarketDataSource).remaining;
+                     const auto colon = credits.find(':');
+                     return colon == std::string::npos ? credits : credits.substr(colon + 1);
+                 }},
+     .freshOrder = 12,
+     .freshValue = "100"},
+};
+
 }  // namespace
 
-const Service kMarketDataService = {kProfile, kConverters, nullptr, kAccounts};
+const Service kMarketDataService = {kProfile, kConverters, nullptr, kAccounts, kSettingsKeys};
 
 }  // namespace tv

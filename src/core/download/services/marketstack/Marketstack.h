@@ -9,6 +9,8 @@
 
 namespace tv {
 
+inline constexpr DownloadSource kMarketstackSource{"marketstack"};
+
 inline constexpr std::string_view kMktStackKeyPlaceholder = "yourMktStackKey";
 inline constexpr std::string_view kUrlMktStackLatest =
     "/v2/intraday?access_key=yourMktStackKey&symbols=SYMBOL&limit=16&interval=30min";

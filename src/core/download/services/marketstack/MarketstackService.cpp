@@ -1,16 +1,17 @@
 #include "download/services/marketstack/Marketstack.h"
 
+#include "download/services/AccountSettings.h"
+
 namespace tv {
 namespace {
 
 const ServiceProfile kProfile = {
-    .source = DownloadSource::MarketStack,
+    .source = kMarketstackSource,
     .offered = true,
     .displayName = "Market Stack",
     .settingValue = "MarketStack",
     .commandLineCode = "mktstack",
     .optionButton = "optMktStack",
-    .apiKey = &Settings::sMktStackAPIkey,
     .keyPlaceholder = kMktStackKeyPlaceholder,
     .webPage = "https://marketstack.com/",
     .paidPlanWebPage = {},
@@ -21,7 +22,7 @@ const ServiceProfile kProfile = {
     .latestTemplate = kUrlMktStackLatest,
     .historicalTemplate = kUrlMktStackHistory,
     .historicalTemplateByRange = nullptr,
-    .paidPlan = nullptr,
+    .hasPaidPlan = false,
     .needsFullSeries = nullptr,
     .latestFormat = AnswerFormat::Json,
     .historicalFormat = AnswerFormat::Json,
@@ -31,11 +32,7 @@ const ServiceProfile kProfile = {
     .usedUpWords = {"usage_limit_reached", "monthly usage limit"},
     .perMinuteLimit = nullptr,
     .perHourLimit = nullptr,
-    .limitSettingName = {},
-    .usage = {.remainingHeader = "x-quota-remaining",
-              .remaining = &Settings::sMktStackRemaining,
-              .trimRemaining = true,
-              .reportName = "Market Stack Used"},
+    .usage = {.remainingHeader = "x-quota-remaining", .trimRemaining = true, .reportName = "Market Stack Used"},
     .remainingWindow = AllowanceWindow::Month,  // the requests left of the month
 };
 
@@ -72,8 +69,36 @@ const AccountFields kAccounts = {
     .paidPlanName = nullptr,
 };
 
+// Its keys in settings.ini: the requests left of the month, as the service
+// last reported them; an empty value or "0" reads as 0, a missing one as 100.
+const ServiceSettingsKey kSettingsKeys[] = {
+    {.source = kMarketstackSource,
+     .block = SettingsBlock::Accounts,
+     .order = 4,
+     .key = ApiKeySetting<kMarketstackSource>("Market Stack API key"),
+     .freshOrder = 4},
+    {.source = kMarketstackSource,
+     .block = SettingsBlock::Counters,
+     .order = 3,
+     .key = {.name = "Market Stack Used",
+             .kind = SettingKind::Special,
+             .writers = kSavedAtExit | kAddedAtExit,
+             .text = [](Settings& s) -> std::string& { return s.Account(kMarketstackSource).remaining; },
+             .whenMissing = "100",
+             .read =
+                 [](const std::optional<std::string>& value, SettingsReadState& state) {
+                     std::string& remaining = state.settings.Account(kMarketstackSource).remaining;
+                     if (!value)
+                         remaining = "100";
+                     else
+                         remaining = (value->empty() || *value == "0") ? "0" : *value;
+                 }},
+     .freshOrder = 13,
+     .freshValue = "0"},
+};
+
 }  // namespace
 
-const Service kMarketstackService = {kProfile, kConverters, nullptr, kAccounts};
+const Service kMarketstackService = {kProfile, kConverters, nullptr, kAccounts, kSettingsKeys};
 
 }  // namespace tv

@@ -8,6 +8,10 @@
 
 namespace tv {
 
+inline constexpr DownloadSource kTiingoSource{"tiingo"};
+inline constexpr RateLimitKey kTiingoHourLimit{"Tiingo Hour Limit", "50", 50};
+inline constexpr RateLimitKey kTiingoDayLimit{"Tiingo Day Limit", "1000", 1000};
+
 inline constexpr std::string_view kTiingoKeyPlaceholder = "yourTiingoKey";
 inline constexpr std::string_view kUrlTiingoLatest = "/iex/?tickers=SYMBOL&format=csv&token=yourTiingoKey";
 inline constexpr std::string_view kUrlTiingoHistory =

@@ -1,16 +1,19 @@
 #include "download/services/tiingo/Tiingo.h"
 
+#include <fmt/format.h>
+
+#include "download/services/AccountSettings.h"
+
 namespace tv {
 namespace {
 
 const ServiceProfile kProfile = {
-    .source = DownloadSource::Tiingo,
+    .source = kTiingoSource,
     .offered = true,
     .displayName = "Tiingo",
     .settingValue = "Tiingo",
     .commandLineCode = "tiingo",
     .optionButton = "optTiingo",
-    .apiKey = &Settings::sTiingoAPIkey,
     .keyPlaceholder = kTiingoKeyPlaceholder,
     .webPage = "https://www.tiingo.com/",
     .paidPlanWebPage = {},
@@ -21,7 +24,7 @@ const ServiceProfile kProfile = {
     .latestTemplate = kUrlTiingoLatest,
     .historicalTemplate = kUrlTiingoHistory,
     .historicalTemplateByRange = nullptr,
-    .paidPlan = nullptr,
+    .hasPaidPlan = false,
     .needsFullSeries = nullptr,
     .latestFormat = AnswerFormat::Csv,
     .historicalFormat = AnswerFormat::Csv,
@@ -30,11 +33,9 @@ const ServiceProfile kProfile = {
     .usedUpStatus = 0,
     .usedUpWords = {"request allocation", ""},
     .perMinuteLimit = nullptr,
-    .perHourLimit = &Settings::lTiingoHourLimit,
-    .limitSettingName = "Tiingo Hour Limit",
-    .usage = {.counter = &Settings::iTiingoCount, .countWithBlank = true},
-    .perDayLimit = &Settings::lTiingoDayLimit,
-    .dayLimitSettingName = "Tiingo Day Limit",
+    .perHourLimit = &kTiingoHourLimit,
+    .usage = {.ownCount = true, .countWithBlank = true},
+    .perDayLimit = &kTiingoDayLimit,
 };
 
 const ServiceConverters kConverters = {
@@ -75,8 +76,56 @@ const AccountFields kAccounts = {
     .paidPlanName = nullptr,
 };
 
+// Its keys in settings.ini. The count is of the current hour: the save at
+// exit starts a new hour with 0. The time the counters were saved is kept
+// under this service's name, as it always has been, for every service.
+const ServiceSettingsKey kSettingsKeys[] = {
+    {.source = kTiingoSource,
+     .block = SettingsBlock::Accounts,
+     .order = 2,
+     .key = ApiKeySetting<kTiingoSource>("Tiingo API key"),
+     .freshOrder = 2},
+    {.source = kTiingoSource,
+     .block = SettingsBlock::Accounts,
+     .order = 6,
+     .key = LimitSetting<kTiingoSource, kTiingoHourLimit>(),
+     .freshOrder = 5,
+     .freshValue = "50"},
+    {.source = kTiingoSource,
+     .block = SettingsBlock::Accounts,
+     .order = 7,
+     .key = LimitSetting<kTiingoSource, kTiingoDayLimit>(),
+     .freshOrder = 6,
+     .freshValue = "1000"},
+    {.source = kTiingoSource,
+     .block = SettingsBlock::Counters,
+     .order = 1,
+     .key = {.name = "Tiingo Counter",
+             .kind = SettingKind::Number,
+             .writers = kSavedAtExit | kAddedAtExit,
+             .number = [](Settings& s) -> long& { return s.Account(kTiingoSource).count; },
+             .whenMissing = "0",
+             .write =
+                 [](const SettingsWriteState& state) {
+                     return state.atExit ? std::string("0")
+                                         : fmt::format("{}", state.settings.Account(kTiingoSource).count);
+                 }},
+     .freshOrder = 8,
+     .freshValue = "0",
+     .reset = CountReset::AfterAnHour},
+    {.source = kTiingoSource,
+     .block = SettingsBlock::Counters,
+     .order = 2,
+     .key = {.name = "Tiingo Time Counter",
+             .kind = SettingKind::Text,
+             .writers = kSavedAtExit | kAddedAtExit,
+             .text = [](Settings& s) -> std::string& { return s.countersSavedAt; },
+             .write = WriteCountersSavedAt},
+     .freshOrder = 7},
+};
+
 }  // namespace
 
-const Service kTiingoService = {kProfile, kConverters, &kTiingoSearch, kAccounts};
+const Service kTiingoService = {kProfile, kConverters, &kTiingoSearch, kAccounts, kSettingsKeys};
 
 }  // namespace tv
