@@ -18,9 +18,9 @@ struct CorporateAction {
     double dividend = 0;     // cash per share; 0: none
 };
 
-// The splits and dividends in an answer of the source, in answer order;
-// none for a source whose answers do not name them. Defined with the
-// services (download/services/CorporateActions.cpp).
+// The splits and dividends in an answer of the source, in answer order, as
+// its profile's reader finds them; none for a source whose answers do not
+// name them.
 std::vector<CorporateAction> CorporateActionsIn(DownloadSource source, std::string_view answer);
 
 }  // namespace tv

@@ -89,6 +89,12 @@ std::vector<std::string> SettingsSecrets(const Settings& settings) {
     return secrets;
 }
 
+std::vector<CorporateAction> CorporateActionsIn(DownloadSource source, std::string_view answer) {
+    const ServiceProfile* profile = ProfileOf(source);
+    if (profile == nullptr || profile->corporateActions == nullptr) return {};
+    return profile->corporateActions(answer);
+}
+
 AnswerFormat AnswerFormatOf(const ServiceProfile& profile, bool latestQuotes) {
     return latestQuotes ? profile.latestFormat : profile.historicalFormat;
 }

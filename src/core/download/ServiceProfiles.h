@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "download/CorporateActions.h"
 #include "model/DownloadRequest.h"
 #include "model/DownloadSource.h"
 #include "model/RateLimits.h"
@@ -125,6 +126,9 @@ struct ServiceProfile {
     AllowanceWindow remainingWindow = AllowanceWindow::Day;
     // Latest quotes of many funds in one request; nullptr: one per fund.
     const SharedLatestRequest* sharedLatest = nullptr;
+    // The splits and dividends a daily answer names; nullptr: its answers
+    // name none.
+    std::vector<CorporateAction> (*corporateActions)(std::string_view answer) = nullptr;
 };
 
 // Every row, in the order the program tests the sources: the registered

@@ -1,9 +1,16 @@
 #include "download/services/alphavantage/AlphaVantage.h"
 
 #include "download/services/AccountSettings.h"
+#include "download/services/CorporateActionReaders.h"
 
 namespace tv {
 namespace {
+
+// Its adjusted daily series: "timestamp,...,dividend_amount,split_coefficient".
+std::vector<CorporateAction> AlphaVantageCorporateActions(std::string_view answer) {
+    return CorporateActionsOfCsv(answer,
+                                 {.date = "timestamp", .split = "split_coefficient", .dividend = "dividend_amount"});
+}
 
 const ServiceProfile kProfile = {
     .source = kAlphaVantageSource,
@@ -33,6 +40,7 @@ const ServiceProfile kProfile = {
     .perMinuteLimit = &kAlphaVantageRateLimit,
     .perHourLimit = nullptr,
     .usage = {.ownCount = true},  // counted for the session only, not stored
+    .corporateActions = AlphaVantageCorporateActions,
 };
 
 // Its converted text keeps the service's own title line per fund.

@@ -1,6 +1,7 @@
 #include "download/services/eodhd/Eodhd.h"
 
 #include "download/services/AccountSettings.h"
+#include "download/services/CorporateActionReaders.h"
 
 namespace tv {
 namespace {
@@ -37,6 +38,9 @@ const ServiceProfile kProfile = {
     .perDayLimit = &kEodHdRateLimit,  // requests per day
     .remainingWindow = AllowanceWindow::Day,
     .sharedLatest = &kEodhdBulkLatest,
+    // It names neither splits nor dividends, but its adjusted close moves
+    // apart from the close at each one.
+    .corporateActions = CorporateActionsOfAdjustedClose,
 };
 
 const ServiceConverters kConverters = {

@@ -1,6 +1,7 @@
 #include "download/services/marketstack/Marketstack.h"
 
 #include "download/services/AccountSettings.h"
+#include "download/services/CorporateActionReaders.h"
 
 namespace tv {
 namespace {
@@ -33,7 +34,8 @@ const ServiceProfile kProfile = {
     .perMinuteLimit = nullptr,
     .perHourLimit = nullptr,
     .usage = {.remainingHeader = "x-quota-remaining", .trimRemaining = true, .reportName = "Market Stack Used"},
-    .remainingWindow = AllowanceWindow::Month,  // the requests left of the month
+    .remainingWindow = AllowanceWindow::Month,   // the requests left of the month
+    .corporateActions = CorporateActionsOfJson,  // split_factor and dividend
 };
 
 const ServiceConverters kConverters = {

@@ -3,9 +3,15 @@
 #include <fmt/format.h>
 
 #include "download/services/AccountSettings.h"
+#include "download/services/CorporateActionReaders.h"
 
 namespace tv {
 namespace {
+
+// Its daily CSV: "date,close,...,divCash,splitFactor".
+std::vector<CorporateAction> TiingoCorporateActions(std::string_view answer) {
+    return CorporateActionsOfCsv(answer, {.date = "date", .split = "splitFactor", .dividend = "divCash"});
+}
 
 const ServiceProfile kProfile = {
     .source = kTiingoSource,
@@ -36,6 +42,7 @@ const ServiceProfile kProfile = {
     .perHourLimit = &kTiingoHourLimit,
     .usage = {.ownCount = true, .countWithBlank = true},
     .perDayLimit = &kTiingoDayLimit,
+    .corporateActions = TiingoCorporateActions,
 };
 
 const ServiceConverters kConverters = {

@@ -1,12 +1,4 @@
-// The splits and dividends in the daily answers of the services that name
-// them: Tiingo's CSV columns splitFactor and divCash, Alpha Vantage's
-// adjusted series with split_coefficient and dividend_amount, and Market
-// Stack's JSON keys split_factor and dividend. EODHD names neither, but its
-// adjusted close moves apart from the close at each one: a change of their
-// ratio from one day to the next shows a split or a dividend on the later
-// day. Market Data answers without any of them.
-
-#include "download/CorporateActions.h"
+#include "download/services/CorporateActionReaders.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,10 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/TextLines.h"
-#include "download/services/alphavantage/AlphaVantage.h"
-#include "download/services/eodhd/Eodhd.h"
-#include "download/services/marketstack/Marketstack.h"
-#include "download/services/tiingo/Tiingo.h"
 
 namespace tv {
 namespace {
@@ -62,17 +50,9 @@ bool Worth(const CorporateAction& action) {
     return action.splitFactor > 0 && (action.splitFactor != 1 || action.dividend != 0);
 }
 
-// The column titles of a CSV answer that name a day, a split and a dividend.
-struct CsvTitles {
-    std::string_view date, split, dividend;
-};
-// Tiingo: "date,close,...,divCash,splitFactor".
-constexpr CsvTitles kTiingoTitles{"date", "splitFactor", "divCash"};
-// Alpha Vantage, adjusted daily series: "timestamp,...,dividend_amount,split_coefficient".
-constexpr CsvTitles kAlphaVantageTitles{"timestamp", "split_coefficient", "dividend_amount"};
+}  // namespace
 
-// A CSV answer with a title line that has the titles.
-std::vector<CorporateAction> FromCsv(std::string_view answer, const CsvTitles& titles) {
+std::vector<CorporateAction> CorporateActionsOfCsv(std::string_view answer, const CorporateActionTitles& titles) {
     std::vector<CorporateAction> actions;
     const std::vector<std::string_view> lines = LineViews(answer);
     if (lines.empty()) return actions;
@@ -97,6 +77,8 @@ std::vector<CorporateAction> FromCsv(std::string_view answer, const CsvTitles& t
     }
     return actions;
 }
+
+namespace {
 
 // One day's close and adjusted close.
 struct AdjustedDay {
@@ -165,7 +147,9 @@ double JsonNumber(const nlohmann::json& bar, const char* key, double otherwise) 
 }
 
 // Market Stack: {"data": [{"date": "2024-06-10T00:00:00+0000", "split_factor": 4.0, "dividend": 0.0, ...}]}.
-std::vector<CorporateAction> FromJson(std::string_view answer) {
+}  // namespace
+
+std::vector<CorporateAction> CorporateActionsOfJson(std::string_view answer) {
     std::vector<CorporateAction> actions;
     const nlohmann::json root = nlohmann::json::parse(answer, nullptr, false);
     if (!root.is_object()) return actions;
@@ -184,6 +168,8 @@ std::vector<CorporateAction> FromJson(std::string_view answer) {
     return actions;
 }
 
+namespace {
+
 // EODHD's daily JSON: [{"date": "2024-06-10", "close": 10.5, "adjusted_close": 10.29, ...}].
 std::vector<AdjustedDay> AdjustedDaysOfJson(std::string_view answer) {
     std::vector<AdjustedDay> days;
@@ -199,20 +185,12 @@ std::vector<AdjustedDay> AdjustedDaysOfJson(std::string_view answer) {
     return days;
 }
 
-std::vector<CorporateAction> FromEodhd(std::string_view answer) {
+}  // namespace
+
+std::vector<CorporateAction> CorporateActionsOfAdjustedClose(std::string_view answer) {
     const std::string_view start = TrimBlanks(answer);
     const bool json = !start.empty() && (start.front() == '[' || start.front() == '{');
     return FromAdjustedRatio(json ? AdjustedDaysOfJson(answer) : AdjustedDaysOfCsv(answer));
-}
-
-}  // namespace
-
-std::vector<CorporateAction> CorporateActionsIn(DownloadSource source, std::string_view answer) {
-    if (source == kTiingoSource) return FromCsv(answer, kTiingoTitles);
-    if (source == kAlphaVantageSource) return FromCsv(answer, kAlphaVantageTitles);
-    if (source == kEodhdSource) return FromEodhd(answer);
-    if (source == kMarketstackSource) return FromJson(answer);
-    return {};
 }
 
 }  // namespace tv
