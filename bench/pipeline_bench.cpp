@@ -203,8 +203,10 @@ int RunEndToEnd(int funds, int latency, const std::string& layout, int days) {
     settings.bAllInOne = layout == "all";
     settings.bDLlistFN = layout == "all";
     settings.bShowNotif = false;
-    settings.Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) =
-        0;  // no pacing: the figures are about the machine, not the account
+    // A paid account: no pacing by the hour and no day's allowance that holds
+    // funds back; the figures are about the machine, not the account.
+    settings.Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) = 0;
+    settings.Account(tv::kTiingoSource).Limit(tv::kTiingoDayLimit.name) = 0;
 
     std::string list;
     for (int i = 0; i < funds; ++i) list += fmt::format("B{},Fund {}\r\n", 1000 + i, i);

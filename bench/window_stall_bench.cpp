@@ -131,8 +131,9 @@ Stalls MeasureOneRun(int funds, int latencyMs, bool oneYear) {
     window.StartUp((home.dir.path() / "bin").string());
     window.settings().Account(tv::kTiingoSource).apiKey = "demo";
     window.settings().bShowNotif = false;
-    window.settings().Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) =
-        0;  // a paid account: the run is not paced to 50 an hour
+    // A paid account: the run is not paced to 50 an hour nor held to 1,000 a day.
+    window.settings().Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) = 0;
+    window.settings().Account(tv::kTiingoSource).Limit(tv::kTiingoDayLimit.name) = 0;
     window.UpdateSourceChoice();
     auto* lists = window.findChild<QComboBox*>(QStringLiteral("cboDownloadList"));
     lists->setCurrentIndex(lists->findText(QStringLiteral("Thousand List.csv")));
