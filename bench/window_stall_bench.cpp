@@ -18,6 +18,7 @@
 // Each long gap is shown with the GUI thread's CPU time within it: little
 // CPU means the thread waited (a busy machine), much means our own work.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -128,9 +129,12 @@ Stalls MeasureOneRun(int funds, int latencyMs, bool oneYear) {
     tv::gui::MessageHooks().active = true;
 
     MainWindow window;
+    // A fresh home opens the settings dialog at start; nobody is there to close it.
+    window.settingsDialogHook = [](MainWindow&, int) {};
     window.StartUp((home.dir.path() / "bin").string());
     window.settings().Account(tv::kTiingoSource).apiKey = "demo";
     window.settings().bShowNotif = false;
+    window.settings().bOneFilePerStock = true;  // as the whole-run benchmark: each fund's file as it comes
     // A paid account: the run is not paced to 50 an hour nor held to 1,000 a day.
     window.settings().Account(tv::kTiingoSource).Limit(tv::kTiingoHourLimit.name) = 0;
     window.settings().Account(tv::kTiingoSource).Limit(tv::kTiingoDayLimit.name) = 0;
@@ -138,7 +142,7 @@ Stalls MeasureOneRun(int funds, int latencyMs, bool oneYear) {
     auto* lists = window.findChild<QComboBox*>(QStringLiteral("cboDownloadList"));
     lists->setCurrentIndex(lists->findText(QStringLiteral("Thousand List.csv")));
     window.findChild<QRadioButton*>(QStringLiteral("optTiingo"))->click();
-    window.findChild<QRadioButton*>(QStringLiteral("optHist"))->click();
+    window.findChild<QAbstractButton*>(QStringLiteral("optHist"))->setChecked(true);
     if (oneYear) {
         auto* yearStart = window.findChild<QComboBox*>(QStringLiteral("cboJaarStart"));
         auto* yearEnd = window.findChild<QComboBox*>(QStringLiteral("cboJaarEind"));
