@@ -13,6 +13,8 @@ inline constexpr std::string_view kCrLf = "\r\n";
 // Splits at CR LF, LF or lone CR. A line end at the very end gives no extra
 // empty line; empty lines in between are kept.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into the text, for a long text not to be copied.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // The same text with every line end made CR LF.
 std::string ToCrLf(std::string_view text);

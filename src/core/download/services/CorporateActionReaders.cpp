@@ -30,22 +30,6 @@ void SplitAtCommas(std::string_view line, std::vector<std::string_view>& fields)
     }
 }
 
-// The lines of an answer as views into it (CR LF, LF or a lone CR end a
-// line), so that a long answer is not copied line by line.
-std::vector<std::string_view> LineViews(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
 bool Worth(const CorporateAction& action) {
     return action.splitFactor > 0 && (action.splitFactor != 1 || action.dividend != 0);
 }
@@ -54,7 +38,7 @@ bool Worth(const CorporateAction& action) {
 
 std::vector<CorporateAction> CorporateActionsOfCsv(std::string_view answer, const CorporateActionTitles& titles) {
     std::vector<CorporateAction> actions;
-    const std::vector<std::string_view> lines = LineViews(answer);
+    const std::vector<std::string_view> lines = SplitLineViews(answer);
     if (lines.empty()) return actions;
     std::vector<std::string_view> fields;
     SplitAtCommas(lines.front(), fields);
