@@ -125,12 +125,14 @@ FetchedFunds FetchPlannedFunds(RunEnvironment& run, const PreparedRun& prepared,
     const DownloadSource source = prepared.plan.source;
     FundOutcomeHandler handler(run, prepared, texts, raw, pipeline, fetched);
     const RunOptions options = OptionsFor(run, *prepared.profile);
-    // With one file per stock the report learns what each file holds as it
-    // is written, instead of reading every file back. The other layouts
-    // write all their files at the end from the whole run's quotes; their
-    // files are read back after that, so the report's lines never stand in
-    // memory beside the writer's.
-    if (run.settings.bOneFilePerStock) pipeline.TellWrittenTexts(fetched.report.WrittenTextsSink(run.settings));
+    // The report learns what the files hold as they are written, instead of
+    // reading every file back: with one file per stock file by file, with
+    // the other layouts fund by fund as its lines are gathered (one file
+    // per date of a single fund is read back: it holds that fund alone).
+    if (run.settings.bOneFilePerStock)
+        pipeline.TellWrittenTexts(fetched.report.WrittenTextsSink(run.settings));
+    else if (run.settings.bAllInOne || run.request.bList)
+        pipeline.TellWrittenFunds(fetched.report.WrittenFundsSink(run.settings));
 
     Trap loopTrap{"frmTallyvane.GetHistKoersen"};
     GuardedVoid(run.errors, loopTrap, [&] {

@@ -80,8 +80,14 @@ void ReportPhase(UserInterface& ui, RunProgress::Phase phase, std::size_t fund, 
 void RecordConversions(const RunEnvironment& run, FetchedFunds& fetched, const ConversionPipeline& pipeline,
                        const OutputFilesReport& written, bool converted) {
     for (std::size_t k = 0; k < fetched.handedOver.size() && k < pipeline.Funds().size(); ++k)
-        fetched.report.SetConversion(fetched.handedOver[k], pipeline.Funds()[k], run.settings.language);
-    fetched.report.AddWrittenFiles(written.writtenFiles, run.settings, converted);
+        fetched.report.SetConversion(fetched.handedOver[k], pipeline.Funds()[k], run.settings.language, k);
+    // A file that holds many funds and could not be written leaves each
+    // fund with what the other files hold: read back.
+    const bool allWritten = written.notWritten == 0 && written.stoppedBy == OutputFilesReport::Stop::None;
+    if (!run.settings.bOneFilePerStock && !allWritten)
+        fetched.report.AddFilesReadBack(written.writtenFiles, run.settings, converted);
+    else
+        fetched.report.AddWrittenFiles(written.writtenFiles, run.settings, converted);
 }
 
 // The missing-quote log and the end message. The log of funds without

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -79,12 +80,14 @@ std::string RandomTail() {
     return tail;
 }
 
-// False when the target existed and options said to keep it.
-bool ReplaceAtomically(const std::string& path, std::string_view content, const WriteOptions& options) {
+// False when the target existed and options said to keep it. write puts
+// the content into the temporary file through the function it is given.
+bool ReplaceAtomically(const std::string& path, const std::function<void(const TextPartWriter&)>& write,
+                       const WriteOptions& options) {
     std::string temp;
     FileDescriptor file(CreateTemporaryFileBeside(path, options, temp));
     try {
-        WriteAllBytes(file.get(), content, path);
+        write([&](std::string_view part) { WriteAllBytes(file.get(), part, path); });
         if (::fsync(file.get()) != 0) ThrowIoError("Cannot flush", path);
         if (file.Close() != 0) ThrowIoError("Cannot close", path);
         if (options.keepExisting) {
@@ -316,10 +319,15 @@ bool WriteWhole(const std::string& path, WriteMode mode, std::string_view text, 
     switch (mode) {
         case WriteMode::Output: {
             trap.checkpoint = 5;
-            std::string content;
-            content.reserve(text.size() + 2);
-            content.append(text).append("\r\n");
-            return ReplaceAtomically(path, content, options);
+            return ReplaceAtomically(
+                path,
+                [&](const TextPartWriter& put) {
+                    std::string content;
+                    content.reserve(text.size() + 2);
+                    content.append(text).append("\r\n");
+                    put(content);
+                },
+                options);
         }
         case WriteMode::Append: {
             trap.checkpoint = 10;
@@ -346,8 +354,11 @@ bool WriteWhole(const std::string& path, WriteMode mode, std::string_view text, 
 
 }  // namespace
 
-bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view text, ErrorSink& errors,
-                   const WriteOptions& options) {
+namespace {
+
+// Runs one write, reports what failed and tells the caller why.
+bool ReportedWrite(const std::string& path, const WriteOptions& options, ErrorSink& errors,
+                   const std::function<bool(Trap&)>& write) {
     if (path.empty() || EndsInSeparator(path)) return false;
     Trap trap{"DiskRWBas.WriteTextFile"};
     if (options.failure != nullptr) *options.failure = WriteFailure::Other;
@@ -355,7 +366,7 @@ bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view tex
     const bool written = Guarded(errors, trap, false, [&] {
         trap.details = path;
         try {
-            kept = !WriteWhole(path, mode, text, options, trap);
+            kept = !write(trap);
         } catch (const std::system_error& e) {
             if (options.failure != nullptr && e.code().category() == std::generic_category())
                 *options.failure = WriteFailureOf(e.code().value());
@@ -369,6 +380,28 @@ bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view tex
     }
     if (written && options.failure != nullptr) *options.failure = WriteFailure::None;
     return written;
+}
+
+}  // namespace
+
+bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view text, ErrorSink& errors,
+                   const WriteOptions& options) {
+    return ReportedWrite(path, options, errors,
+                         [&](Trap& trap) { return WriteWhole(path, mode, text, options, trap); });
+}
+
+bool WriteTextFileInParts(const std::string& path, const std::function<void(const TextPartWriter&)>& write,
+                          ErrorSink& errors, const WriteOptions& options) {
+    return ReportedWrite(path, options, errors, [&](Trap& trap) {
+        trap.checkpoint = 20;
+        return ReplaceAtomically(
+            path,
+            [&](const TextPartWriter& put) {
+                write(put);
+                put("\r\n");
+            },
+            options);
+    });
 }
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 // through ReadFileFromDisk or WriteTextFile; nothing reads line by line.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,16 @@ bool ReadFileFromDisk(const std::string& path, std::string& text, ErrorSink& err
 // report. Errors are reported to errors and give false.
 bool WriteTextFile(const std::string& path, WriteMode mode, std::string_view text, ErrorSink& errors,
                    const WriteOptions& options = {});
+
+// Hands one part of a file's text to the file being written.
+using TextPartWriter = std::function<void(std::string_view part)>;
+
+// Writes a file as "Output" does, from parts: write is called once and
+// hands the text part by part to the writer it is given; a line end follows
+// the last part. For a text too large to be held whole. Errors (also those
+// write throws) are reported to errors and give false; the old file stays.
+bool WriteTextFileInParts(const std::string& path, const std::function<void(const TextPartWriter&)>& write,
+                          ErrorSink& errors, const WriteOptions& options = {});
 
 // The hidden temporary file "Output" writes beside NAME before renaming it
 // over NAME: ".NAME.tmp-PID-XXXXXX", the writing process's id and six random

@@ -80,7 +80,15 @@ struct ConversionPipeline::Prepared {
     };
     std::vector<Recorded> recorded;
     std::vector<Piece> pieces;  // one file per stock
-    std::string standardText;   // the other layouts
+    std::string standardText;   // one file per date of one fund
+    // One file per date of a whole list: the lines of each date; all in
+    // one file: the fund's block. Columns, delimiter and decimal sign done.
+    std::vector<DateLines> dateLines;
+    std::string block;
+    MarkedDots marks;  // of the block
+    bool headerFound[3] = {false, false, false};
+    std::string reportLines;  // the lines as the files hold them, when told and not the block itself
+    bool hadLines = false;    // the standard text held more than a header
     ConversionNotes notes;
     bool quotesLeft = false;
     bool noQuotesLeft = false;
@@ -108,7 +116,12 @@ ConversionPipeline::ConversionPipeline(const Settings& settings, const DownloadR
       unattended_(ui.IsUnattended()),
       perStock_(settings.bOneFilePerStock),
       layout_(ReadQuoteFileLayout(settings).layout),
-      noQuotesText_(LanguageTable(settings.language).Line(TextId::DownloadHasNoQuotes)) {
+      gathersLines_(
+          !perStock_ && layout_ &&
+          (layout_->files == FileLayout::AllInOne || (layout_->files == FileLayout::OnePerDate && request.bList))),
+      perDate_(layout_ && layout_->files == FileLayout::OnePerDate),
+      noQuotesText_(LanguageTable(settings.language).Line(TextId::DownloadHasNoQuotes)),
+      lines_(options.linesInMemory) {
     int workers = options.workers > 0 ? options.workers : static_cast<int>(std::thread::hardware_concurrency());
     workers = std::clamp(workers, 1, 64);
     maxInFlight_ = options.maxInFlight > 0 ? options.maxInFlight : static_cast<std::size_t>(workers) * 4;
@@ -160,6 +173,10 @@ void ConversionPipeline::Convert(std::string text, Prepared& prepared, DatesSeen
         trap.checkpoint = 5;
         ConvertToStandardFormat(text, settings_, request_, recorder, &prepared.notes);
         TrimBlankLines(text, true, false);
+        if (gathersLines_) {
+            ConvertLines(std::move(text), prepared, datesSeen, recorder, recorder);
+            return;
+        }
         if (!perStock_) {
             prepared.standardText = std::move(text);
             return;
@@ -240,6 +257,11 @@ void ConversionPipeline::Take(Prepared& prepared, FileWrite write) {
     const std::size_t fund = funds_.size();
     FundConversion& conversion = funds_.emplace_back();
     conversion.notes = std::move(prepared.notes);
+    if (gathersLines_) {
+        conversion.hadQuotes = prepared.hadLines;
+        TakeLines(prepared, fund);
+        return;
+    }
     if (!perStock_) {
         if (!prepared.standardText.empty()) {
             // A header line alone holds no quote.
@@ -256,6 +278,143 @@ void ConversionPipeline::Take(Prepared& prepared, FileWrite write) {
     }
 }
 
+void ConversionPipeline::ConvertLines(std::string text, Prepared& prepared, DatesSeen& datesSeen, UserInterface& ui,
+                                      ErrorSink& errors) const {
+    prepared.hadLines = text.find('\n') != std::string::npos;  // a header line alone holds no quote
+    if (text.empty()) return;
+    ConvertContext context{settings_, request_, ui, errors, &cancel_, &datesSeen, &*layout_};
+    context.linesByDate = perDate_;
+    OutputText output;
+    if (!ConvertToOutput(text, context, output)) return;
+    prepared.quotesLeft = true;
+    text = std::string();
+    // The delimiter takes the place of the commas, as the writers of the
+    // whole text do it: lines of one date get it twice (once for the text,
+    // once for the date's piece).
+    const std::string& delimiter = settings_.strDelimiter;
+    const bool ownDelimiter = delimiter != ",";
+    if (perDate_) {
+        for (DateLines& date : output.dateLines) {
+            if (ownDelimiter) {
+                date.lines = ReplaceAll(ReplaceAll(date.lines, ",", delimiter), ",", delimiter);
+                date.shown = ReplaceAll(date.shown, ",", delimiter);
+            }
+            date.shown = std::string(TrimBlanks(date.shown));
+            ChangeDecimalSign(date.lines, *layout_);
+            if (writtenFunds_) {
+                if (!prepared.reportLines.empty()) prepared.reportLines.append("\r\n");
+                prepared.reportLines.append(date.lines);
+            }
+        }
+        if (writtenFunds_) RestoreMarkedDots(prepared.reportLines);
+        prepared.dateLines = std::move(output.dateLines);
+        return;
+    }
+    std::string& block = output.text;
+    if (ownDelimiter) block = ReplaceAll(block, ",", delimiter);
+    ChangeDecimalSign(block, *layout_);
+    prepared.marks = MarkedDotsIn(block);
+    const bool marked = prepared.marks.asComma || prepared.marks.asDot;
+    if (settings_.bAddHeader) {
+        const std::string& header = settings_.strHeaderText;
+        const bool plain = block.find(header) != std::string::npos;
+        prepared.headerFound[2] = plain;
+        prepared.headerFound[0] =
+            prepared.marks.asComma ? ReplaceAll(block, "','", ".").find(header) != std::string::npos : plain;
+        prepared.headerFound[1] =
+            prepared.marks.asDot ? ReplaceAll(block, "'.'", ".").find(header) != std::string::npos : plain;
+    }
+    if (writtenFunds_ && marked) {
+        prepared.reportLines = block;
+        RestoreMarkedDots(prepared.reportLines);
+    }
+    prepared.block = std::move(block);
+}
+
+void ConversionPipeline::TakeLines(Prepared& prepared, std::size_t fund) {
+    if (!folderChecked_) {
+        OutputFilesReport scratch;
+        CheckFolder(Context(&scratch));
+        if (folderUsable_) lines_.SpillInto(folder_);
+    }
+    if (perDate_) {
+        std::size_t first = std::string::npos;
+        bool several = false;
+        for (DateLines& date : prepared.dateLines) {
+            const auto [at, isNew] = dateIndex_.try_emplace(std::move(date.key), dates_.size());
+            if (isNew) dates_.push_back(DateOfFile{std::move(date.shown), date.date});
+            const std::size_t index = at->second;
+            if (!lines_.Empty(index)) lines_.Append(index, "\r\n");
+            lines_.Append(index, date.lines);
+            if (first == std::string::npos)
+                first = index;
+            else if (index != first)
+                several = true;
+        }
+        firstDateOf_.push_back(first);
+        funds_[fund].severalFiles = several;
+        if (writtenFunds_ && first != std::string::npos) writtenFunds_(fund, prepared.reportLines);
+        return;
+    }
+    if (prepared.block.empty()) return;
+    if (!lines_.Empty(0)) {
+        lines_.Append(0, "\r\n");
+        blockBytes_ += 2;
+    }
+    lines_.Append(0, prepared.block);
+    blockBytes_ += prepared.block.size();
+    marks_ |= prepared.marks;
+    for (int k = 0; k < 3; ++k) headerFound_[k] = headerFound_[k] || prepared.headerFound[k];
+    if (writtenFunds_) writtenFunds_(fund, prepared.reportLines.empty() ? prepared.block : prepared.reportLines);
+}
+
+bool ConversionPipeline::FinishLines(OutputFilesReport& report) {
+    if ((bStop_ != nullptr && bStop_->load()) || !layout_) return false;
+    if (!quotesLeft_ && noQuotesTold_) ui_.ShowMessage(noQuotesText_);
+    const OutputFilesContext context = Context(&report);
+    bool wrote = false;
+    if (perDate_) {
+        if (dates_.empty()) return false;
+        std::vector<std::string> fileOfDate;
+        wrote = WriteDateFiles(
+            dates_,
+            [this](std::size_t date, std::string& content) {
+                const bool read = lines_.Read(
+                    date, [&](std::string_view part) { content.append(part); }, errors_);
+                lines_.Release(date);
+                return read;
+            },
+            context, fileOfDate);
+        for (std::size_t k = 0; k < funds_.size() && k < firstDateOf_.size(); ++k)
+            if (firstDateOf_[k] != std::string::npos) funds_[k].file = fileOfDate[firstDateOf_[k]];
+    } else {
+        // A text this short holds no quote line.
+        if (blockBytes_ <= 9) return false;
+        AllInOneParts parts;
+        parts.read = [this](const std::function<void(std::string_view)>& part, bool& read) {
+            read = lines_.Read(0, part, errors_);
+        };
+        parts.size = blockBytes_;
+        parts.marks = marks_;
+        parts.headerInText = headerFound_[marks_.asComma ? 0 : marks_.asDot ? 1 : 2];
+        std::string fileName;
+        wrote = WriteAllInOneFileInParts(parts, context, fileName);
+        for (auto& fund : funds_)
+            if (fund.hadQuotes) fund.file = fileName;
+    }
+    lines_.Clear();
+    // These files hold many funds: when one could not be written, every
+    // fund with quotes may have lost its lines. The run report tells them
+    // apart by what the written files hold.
+    if (report.notWritten > 0 || report.stoppedBy != OutputFilesReport::Stop::None)
+        for (auto& fund : funds_)
+            if (fund.hadQuotes) {
+                fund.notWritten = true;
+                fund.why = report.stoppedBy;
+            }
+    return wrote;
+}
+
 void ConversionPipeline::MarkNotWritten(std::size_t fund, OutputFilesReport::Stop why) {
     if (fund >= funds_.size()) return;
     funds_[fund].notWritten = true;
@@ -268,14 +427,7 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
                                : write == FileWrite::ReplaceFile ? replaceSettings_
                                                                  : settings_;
     const OutputFilesContext context = Context(&staging_, settings);
-    if (!folderChecked_) {
-        folderChecked_ = true;
-        const std::string listFolder = ListFolder(settings_, request_, listName_);
-        std::error_code ec;
-        const bool existed = listFolder.empty() || std::filesystem::is_directory(listFolder, ec);
-        folderUsable_ = OutputFolderFor(context, folder_);
-        if (!existed && std::filesystem::is_directory(listFolder, ec)) createdFolder_ = listFolder;
-    }
+    CheckFolder(context);
     if (!folderUsable_) {
         ++staging_.notWritten;  // every fund counts when the folder refuses files
         if (TrimBlanks(piece).size() > 6) MarkNotWritten(fund, OutputFilesReport::Stop::NotWritable);
@@ -305,6 +457,16 @@ void ConversionPipeline::StagePiece(std::string name, std::string code, std::str
     if (failure == WriteFailure::NoSpace) staging_.stoppedBy = OutputFilesReport::Stop::DiskFull;
     if (failure == WriteFailure::NotAllowed) staging_.stoppedBy = OutputFilesReport::Stop::NotWritable;
     MarkNotWritten(fund, staging_.stoppedBy);
+}
+
+void ConversionPipeline::CheckFolder(const OutputFilesContext& context) {
+    if (folderChecked_) return;
+    folderChecked_ = true;
+    const std::string listFolder = ListFolder(settings_, request_, listName_);
+    std::error_code ec;
+    const bool existed = listFolder.empty() || std::filesystem::is_directory(listFolder, ec);
+    folderUsable_ = OutputFolderFor(context, folder_);
+    if (!existed && std::filesystem::is_directory(listFolder, ec)) createdFolder_ = listFolder;
 }
 
 void ConversionPipeline::StopWorkers() {
@@ -342,6 +504,7 @@ bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view k
     StopWorkers();
     createdFolder_.clear();  // the run is saved: its folder stays
 
+    if (gathersLines_) return FinishLines(report);
     if (!perStock_) {
         if (gathered_.empty() || stopPressed() || !layout_) return false;
         TrimBlankLines(gathered_, true, false);
@@ -387,6 +550,7 @@ void ConversionPipeline::Discard() {
         nextToStart_ = 0;
     }
     staged_.Discard();
+    lines_.Clear();
     stagedOrder_.clear();
     stagedFund_.clear();
     if (!createdFolder_.empty()) {

@@ -5,8 +5,11 @@
 // independent. With one file per stock, the file of each fund is staged
 // beside its target as soon as its fund is converted and the whole run's
 // files are put in place together when the run is committed, so a stopped
-// run that is not saved leaves nothing. One file per date and all in one
-// file gather the converted quotes and are written at the end.
+// run that is not saved leaves nothing. One file per date (of a whole list)
+// and all in one file gather each fund's converted lines as it comes, per
+// date or in list order, and write their files at the end; what they
+// gather beyond a budget waits in a hidden temporary file in the output
+// folder, so memory does not grow with the list.
 //
 // The calling thread is the only one that touches the user interface, the
 // error sink and the output folder: workers record their messages and error
@@ -31,7 +34,9 @@
 #include "convert/ConversionNotes.h"
 #include "convert/FileNames.h"
 #include "convert/OutputLayout.h"
+#include "convert/OutputFiles.h"
 #include "convert/OutputLines.h"
+#include "convert/SpilledTexts.h"
 #include "convert/StagedFiles.h"
 #include "model/DownloadRequest.h"
 #include "model/Settings.h"
@@ -45,6 +50,11 @@ struct FundConversion {
     bool notWritten = false;  // but they could not be written
     OutputFilesReport::Stop why =
         OutputFilesReport::Stop::None;  // full disk, folder not writable; None: a write failed
+    // One file per date and all in one file, after Finish: the file that
+    // holds the fund's lines (empty when none was written), and whether
+    // they stand in more than one file (a file per date).
+    std::string file;
+    bool severalFiles = false;
 };
 
 // How one fund's file is written: as the settings say, with the new lines
@@ -55,6 +65,9 @@ enum class FileWrite { AsSettings, MergeIntoFile, ReplaceFile };
 struct PipelineOptions {
     int workers = 0;              // conversion threads; 0: one per processor core
     std::size_t maxInFlight = 0;  // answers handed over and not yet finished; 0: four per worker
+    // One file per date and all in one file: the bytes of converted lines
+    // held in memory before they go to the temporary file.
+    std::size_t linesInMemory = std::size_t{16} << 20;
 };
 
 class ConversionPipeline {
@@ -87,6 +100,14 @@ public:
         written_ = std::move(written);
     }
 
+    // One file per date of a whole list and all in one file: told, on the
+    // calling thread, the lines of each fund (its number in the order of
+    // Add) as its files will hold them, once it is converted. Set before
+    // the first Add.
+    void TellWrittenFunds(std::function<void(std::size_t fund, std::string_view lines)> written) {
+        writtenFunds_ = std::move(written);
+    }
+
     // One entry per answer handed over, in the order of Add; complete after Finish.
     const std::vector<FundConversion>& Funds() const { return funds_; }
 
@@ -100,6 +121,11 @@ private:
     void Convert(std::string record, Prepared& prepared, DatesSeen& datesSeen) const;
     void TakeFinished(bool wait);
     void Take(Prepared& prepared, FileWrite write);
+    void ConvertLines(std::string text, Prepared& prepared, DatesSeen& datesSeen, UserInterface& ui,
+                      ErrorSink& errors) const;
+    void TakeLines(Prepared& prepared, std::size_t fund);
+    bool FinishLines(OutputFilesReport& report);
+    void CheckFolder(const OutputFilesContext& context);
     void StagePiece(std::string name, std::string code, std::string piece, std::size_t fund, FileWrite write);
     void MarkNotWritten(std::size_t fund, OutputFilesReport::Stop why);
     void StopWorkers();
@@ -119,6 +145,9 @@ private:
     const bool perStock_;
     // The output layout, read once; nothing when it cannot be used (told once).
     const std::optional<QuoteFileLayout> layout_;
+    // One file per date of a whole list or all in one file: lines gathered as funds come.
+    const bool gathersLines_;
+    const bool perDate_;
     const std::string noQuotesText_;
     std::size_t maxInFlight_ = 0;
 
@@ -144,8 +173,21 @@ private:
     bool stagingStopped_ = false;  // Stop while writing: no further file
     bool quotesLeft_ = false;      // some fund kept a quote after the date filter
     bool noQuotesTold_ = false;    // a fund's conversion said none was left
-    std::string gathered_;         // standard quote text of the other layouts
+    std::string gathered_;         // standard quote text of one file per date of one fund
     std::function<void(const std::string&, std::string_view)> written_;
+    std::function<void(std::size_t, std::string_view)> writtenFunds_;
+
+    // The lines gathered: per date (one text per date, dates in the order
+    // first seen), or one text of the funds' blocks in list order.
+    SpilledTexts lines_;
+    std::unordered_map<std::string, std::size_t> dateIndex_;
+    std::vector<DateOfFile> dates_;
+    std::vector<std::size_t> firstDateOf_;  // per fund: the first date it has lines of; npos: none
+    std::size_t blockBytes_ = 0;            // all in one file: bytes gathered
+    MarkedDots marks_;                      // in all the blocks
+    // The header found in a block, as it stands once "','" is restored,
+    // once "'.'" is restored, and untouched.
+    bool headerFound_[3] = {false, false, false};
 };
 
 }  // namespace tv

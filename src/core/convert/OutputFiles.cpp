@@ -2,6 +2,7 @@
 #include "base/LargeText.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "base/TextFile.h"
@@ -32,14 +33,8 @@ bool WritingStopped(const OutputFilesContext& context) {
     return context.report != nullptr && context.report->stoppedBy != OutputFilesReport::Stop::None;
 }
 
-// Writes one output file and notes in the report how it went.
-bool Write(const std::string& path, std::string_view text, const OutputFilesContext& context) {
-    WriteFailure failure = WriteFailure::None;
-    WriteOptions options;
-    options.failure = &failure;
-    options.keepExisting = !context.settings.bOverWriteFiles;  // even one that appeared meanwhile
-    const bool ok = WriteTextFile(path, WriteMode::Output, text, context.errors, options);
-    if (ok && context.written) context.written(path, text);
+// Notes in the report how writing one output file went.
+void NoteWrite(const std::string& path, bool ok, WriteFailure failure, const OutputFilesContext& context) {
     if (OutputFilesReport* report = context.report) {
         if (ok) {
             ++report->written;
@@ -52,6 +47,30 @@ bool Write(const std::string& path, std::string_view text, const OutputFilesCont
             if (failure == WriteFailure::NotAllowed) report->stoppedBy = OutputFilesReport::Stop::NotWritable;
         }
     }
+}
+
+WriteOptions OutputWriteOptions(const OutputFilesContext& context, WriteFailure& failure) {
+    WriteOptions options;
+    options.failure = &failure;
+    options.keepExisting = !context.settings.bOverWriteFiles;  // even one that appeared meanwhile
+    return options;
+}
+
+// Writes one output file and notes in the report how it went.
+bool Write(const std::string& path, std::string_view text, const OutputFilesContext& context) {
+    WriteFailure failure = WriteFailure::None;
+    const bool ok = WriteTextFile(path, WriteMode::Output, text, context.errors, OutputWriteOptions(context, failure));
+    if (ok && context.written) context.written(path, text);
+    NoteWrite(path, ok, failure, context);
+    return ok;
+}
+
+// The same for a text handed over in parts.
+bool WriteInParts(const std::string& path, const std::function<void(const TextPartWriter&)>& write,
+                  const OutputFilesContext& context) {
+    WriteFailure failure = WriteFailure::None;
+    const bool ok = WriteTextFileInParts(path, write, context.errors, OutputWriteOptions(context, failure));
+    NoteWrite(path, ok, failure, context);
     return ok;
 }
 
@@ -294,6 +313,38 @@ bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::stri
     });
 }
 
+namespace {
+
+// The file that holds the whole list; empty when the settings name none.
+std::string AllInOneFileName(const OutputFilesContext& context, const std::string& folder) {
+    const Settings& settings = context.settings;
+    std::string fileName;
+    if (settings.bDLlistFN && !context.listName.empty()) {
+        fileName = DLlistFileName(context, folder);
+    } else if (!settings.strFixedFilename.empty()) {
+        // A fixed name holds the whole list too.
+        fileName = folder + SafeFileNamePart(settings.strFixedFilename);
+        AddFileExtension(context, fileName);
+    } else {
+        return {};
+    }
+    if (IsReservedFileName(fileName)) AvoidReservedFileName(context, fileName);
+    return fileName;
+}
+
+// The end of writing the file of the whole list, from its text with the
+// decimal sign done.
+bool WriteAllInOneText(std::string& text, const MarkedDots& marks, const std::string& fileName,
+                       const OutputFilesContext& context) {
+    RestoreMarkedDots(text, marks);
+    AddHeaderWhenWanted(text, context.settings);
+    if (text.size() <= 10) return true;
+    TrimBlankLines(text, true, false);
+    return Write(fileName, text, context);
+}
+
+}  // namespace
+
 bool WriteAllInOneFile(std::string text, const OutputFilesContext& context) {
     Trap trap{"ConvertBas.WriteAllInOneFile"};
     return Guarded(context.errors, trap, false, [&] {
@@ -303,17 +354,8 @@ bool WriteAllInOneFile(std::string text, const OutputFilesContext& context) {
             CountNotWritten(context, 1);
             return false;
         }
-        std::string fileName;
-        if (settings.bDLlistFN && !context.listName.empty()) {
-            fileName = DLlistFileName(context, folder);
-        } else if (!settings.strFixedFilename.empty()) {
-            // A fixed name holds the whole list too.
-            fileName = folder + SafeFileNamePart(settings.strFixedFilename);
-            AddFileExtension(context, fileName);
-        } else {
-            return false;
-        }
-        if (IsReservedFileName(fileName)) AvoidReservedFileName(context, fileName);
+        const std::string fileName = AllInOneFileName(context, folder);
+        if (fileName.empty()) return false;
         ChangeDotsAndCommas(text, settings, context.errors);
         AddHeaderWhenWanted(text, settings);
         if (text.size() <= 10) return true;
@@ -339,6 +381,100 @@ bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawF
         context.ui.SetProgress(0, static_cast<long>(pieces.size()));
         if (context.request.bList) return SaveFilesFromDownloadList(pieces, folder, context, pieceDates);
         return SaveFileOneFund(pieces, CreateFileNameOneFund(pieces, rawFileName, folder, context), context);
+    });
+    // A full or read-only folder is told by the run, with the number of files.
+    if (!result && !WritingStopped(context)) context.ui.ShowMessage(LanguageLine(context, TextId::SavingNotPossible));
+    return result;
+}
+
+bool WriteAllInOneFileInParts(const AllInOneParts& parts, const OutputFilesContext& context, std::string& fileName) {
+    Trap trap{"ConvertBas.WriteAllInOneFile"};
+    fileName.clear();
+    return Guarded(context.errors, trap, false, [&] {
+        const Settings& settings = context.settings;
+        std::string folder;
+        if (!OutputFolder(context, folder)) {
+            CountNotWritten(context, 1);
+            return false;
+        }
+        fileName = AllInOneFileName(context, folder);
+        if (fileName.empty()) return false;
+        const bool header = settings.bAddHeader && !parts.headerInText;
+        // A text this small may end up too short to be written: it is
+        // judged whole, as above.
+        if (parts.size < 64) {
+            std::string text;
+            bool read = true;
+            parts.read([&](std::string_view part) { text.append(part); }, read);
+            if (!read) return false;
+            return WriteAllInOneText(text, parts.marks, fileName, context);
+        }
+        trap.checkpoint = 5;
+        bool read = true;
+        const bool written = WriteInParts(
+            fileName,
+            [&](const TextPartWriter& put) {
+                if (header) put(settings.strHeaderText + "\r\n");
+                std::string restored;
+                parts.read(
+                    [&](std::string_view part) {
+                        const MarkedDots here = MarkedDotsIn(part);
+                        if (!(parts.marks.asComma ? here.asComma : parts.marks.asDot && here.asDot)) {
+                            put(part);
+                            return;
+                        }
+                        restored.assign(part);
+                        RestoreMarkedDots(restored, parts.marks);
+                        put(restored);
+                    },
+                    read);
+                // A part that could not be read back leaves the old file as it was.
+                if (!read) throw AppError(1103, "The quotes of the run could not be read back");
+            },
+            context);
+        if (!written) fileName.clear();
+        return written;
+    });
+}
+
+bool WriteDateFiles(const std::vector<DateOfFile>& dates, const std::function<bool(std::size_t, std::string&)>& linesOf,
+                    const OutputFilesContext& context, std::vector<std::string>& fileOfDate) {
+    Trap trap{"ConvertBas.SaveFilesFromDownloadList"};
+    fileOfDate.assign(dates.size(), {});
+    const bool result = Guarded(context.errors, trap, false, [&] {
+        const Settings& settings = context.settings;
+        std::string folder;
+        if (!OutputFolder(context, folder)) {
+            CountNotWritten(context, dates.size());
+            return false;
+        }
+        const LayoutReading layout = ReadQuoteFileLayout(settings);
+        if (!layout.layout) return false;
+        const long count = static_cast<long>(dates.size());
+        context.ui.SetProgress(0, count);
+        std::string content;
+        for (std::size_t i = 0; i < dates.size(); ++i) {
+            trap.details = "i=" + std::to_string(i);
+            content.clear();
+            if (linesOf(i, content)) {
+                TrimBlankLines(content, true, true);
+                RestoreMarkedDots(content);
+                const DateOfFile& date = dates[i];
+                const std::string fileDate = date.date ? FileDateOfDate(*date.date, *layout.layout)
+                                                       : FileDateOfShownDate(date.shown, settings, context.errors);
+                const std::string fileName = FileNameForListPerDate(context, fileDate, folder);
+                if (content.size() > 10 && Write(fileName, content, context)) fileOfDate[i] = fileName;
+            } else {
+                CountNotWritten(context, 1);
+            }
+            if (WritingStopped(context)) {
+                CountNotWritten(context, dates.size() - i - 1);
+                return false;
+            }
+            if (StopPressed(context)) return false;
+            context.ui.SetProgress(static_cast<long>(i) + 1, count);
+        }
+        return true;
     });
     // A full or read-only folder is told by the run, with the number of files.
     if (!result && !WritingStopped(context)) context.ui.ShowMessage(LanguageLine(context, TextId::SavingNotPossible));

@@ -3,6 +3,8 @@
 // (sorted, optionally appended to), all in one file named after the list, or
 // one file per date (one file for a single fund).
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,32 @@ bool WriteOneFilePerStock(const std::vector<std::string_view>& pieces, std::stri
 bool WriteAllInOneFile(std::string text, const OutputFilesContext& context);
 bool WriteGroupedPerDate(std::vector<std::string>& pieces, std::string_view rawFileName, std::string_view kind,
                          const OutputFilesContext& context, const std::vector<PieceDates>* pieceDates = nullptr);
+
+// The writers of a run that gathers its files' text while it downloads
+// (ConversionPipeline), from lines in their final columns, delimiter and
+// decimal sign, with the marked dots of codes not yet restored.
+//
+// All in one file: read hands each part of the text to the function it is
+// given, in order, and sets its bool to false when a part could not be had;
+// marks and headerInText are those of the whole text (the header is looked
+// for as the text will stand once the marks are restored). fileName gets
+// the file written.
+struct AllInOneParts {
+    std::function<void(const std::function<void(std::string_view)>&, bool& read)> read;
+    std::size_t size = 0;  // bytes of the whole text
+    MarkedDots marks;
+    bool headerInText = false;
+};
+bool WriteAllInOneFileInParts(const AllInOneParts& parts, const OutputFilesContext& context, std::string& fileName);
+// One file per date of a whole list: linesOf fills the lines of the date at
+// an index (false when they could not be had); fileOfDate gets the file
+// written for each date (empty when none was).
+struct DateOfFile {
+    std::string shown;              // the shown date, with the delimiter in place of commas
+    std::optional<CivilDate> date;  // nothing: the file's date is read from the shown date
+};
+bool WriteDateFiles(const std::vector<DateOfFile>& dates, const std::function<bool(std::size_t, std::string&)>& linesOf,
+                    const OutputFilesContext& context, std::vector<std::string>& fileOfDate);
 
 // Parts of the per-date writer.
 bool SaveFilesFromDownloadList(std::vector<std::string>& pieces, const std::string& folder,

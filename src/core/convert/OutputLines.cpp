@@ -249,6 +249,20 @@ bool ConvertToOutput(std::string_view standardText, const ConvertContext& contex
                 byDate[lineDate[k]].push_back(std::string_view(lineText).substr(start, lineEnds[k] - start));
                 start = lineEnds[k];
             }
+            if (context.linesByDate) {
+                for (std::size_t d = 0; d < keptDates.size(); ++d) {
+                    if (byDate[d].empty()) continue;
+                    DateLines& lines = output.dateLines.emplace_back();
+                    lines.key = keptDates[d];
+                    lines.shown = shownDates[d];
+                    lines.date = keptTyped[d];
+                    for (std::size_t k = 0; k < byDate[d].size(); ++k) {
+                        if (k > 0) lines.lines.append("\r\n");
+                        lines.lines.append(byDate[d][k]);
+                    }
+                }
+                return true;
+            }
             // The marker closes a piece; the next piece follows it directly.
             for (std::size_t d = 0; d < keptDates.size(); ++d) {
                 // A date with lines opens a piece; its typed date names the file.
@@ -264,8 +278,6 @@ bool ConvertToOutput(std::string_view standardText, const ConvertContext& contex
         return true;
     });
 }
-
-namespace {
 
 // With a decimal comma the dots of the number columns become commas.
 void ChangeDecimalSign(std::string& text, const QuoteFileLayout& layout) {
@@ -291,15 +303,20 @@ void ChangeDecimalSign(std::string& text, const QuoteFileLayout& layout) {
     }
 }
 
-// Codes written with a marked dot get their plain dot back.
-void RestoreMarkedDots(std::string& text) {
-    if (text.find("','") != std::string::npos)
-        text = ReplaceAll(text, "','", ".");
-    else if (text.find("'.'") != std::string::npos)
-        text = ReplaceAll(text, "'.'", ".");
+MarkedDots MarkedDotsIn(std::string_view text) {
+    return MarkedDots{text.find("','") != std::string_view::npos, text.find("'.'") != std::string_view::npos};
 }
 
-}  // namespace
+// Codes written with a marked dot get their plain dot back.
+void RestoreMarkedDots(std::string& text) { RestoreMarkedDots(text, MarkedDotsIn(text)); }
+
+void RestoreMarkedDots(std::string& text, const MarkedDots& wholeText) {
+    if (wholeText.asComma) {
+        if (text.find("','") != std::string::npos) text = ReplaceAll(text, "','", ".");
+    } else if (wholeText.asDot) {
+        if (text.find("'.'") != std::string::npos) text = ReplaceAll(text, "'.'", ".");
+    }
+}
 
 void ChangeDotsAndCommas(std::string& text, const Settings& settings, ErrorSink& errors) {
     Trap trap{"ConvertBas.ChangeDotsAndCommas"};

@@ -36,6 +36,15 @@ struct PieceDates {
     std::optional<CivilDate> date;  // one file per date: the date of the piece
 };
 
+// The output lines of one date (one file per date of a whole list, when
+// asked for apart): what a file of that date gets from this conversion.
+struct DateLines {
+    std::string key;                // the date as the standard text holds it
+    std::string shown;              // in the output date format
+    std::optional<CivilDate> date;  // the date read; nothing for a text the typed dates do not cover
+    std::string lines;              // CR LF between the lines, none after the last
+};
+
 // What ConvertToOutput hands to the file writers.
 struct OutputText {
     // Output lines, CR LF separated, fields comma separated. One file per
@@ -49,6 +58,9 @@ struct OutputText {
     // The typed dates of the pieces, piece for piece as the text holds
     // them: one file per stock and one file per date of a whole list.
     std::vector<PieceDates> pieceDates;
+    // One file per date with ConvertContext::linesByDate: the lines of each
+    // date, dates in the order first seen; text then stays empty.
+    std::vector<DateLines> dateLines;
 };
 
 // What ConvertToOutput knows of one quote date: its day, its text in the output
@@ -85,6 +97,10 @@ struct ConvertContext {
     // The output layout read once for a whole run; nullptr: read from the
     // settings for this conversion.
     const QuoteFileLayout* layout = nullptr;
+    // One file per date: the lines of each date apart (OutputText::dateLines)
+    // instead of in pieces of the text, for a writer that gathers the dates
+    // of many conversions.
+    bool linesByDate = false;
 };
 
 // Converts the standard quote text into output lines. False when Stop was
@@ -113,6 +129,25 @@ bool GatherDataSameDate(const std::vector<std::string_view>& linesOfDate, std::s
 // are split at the settings' delimiter; the columns come from the output format.
 void ChangeDotsAndCommas(std::string& text, const Settings& settings, ErrorSink& errors);
 void ChangeDotsAndCommas(std::string& text, const QuoteFileLayout& layout, ErrorSink& errors);
+// The two halves of that step, for a writer that applies them to parts of
+// a file: the decimal sign works line by line; the marked dots of codes are
+// restored by one choice for the whole text (RestoreMarkedDots), which
+// MarkedDotsIn tells for a part.
+void ChangeDecimalSign(std::string& text, const QuoteFileLayout& layout);
+struct MarkedDots {
+    bool asComma = false;  // the text holds "','"
+    bool asDot = false;    // the text holds "'.'"
+    MarkedDots& operator|=(const MarkedDots& other) {
+        asComma = asComma || other.asComma;
+        asDot = asDot || other.asDot;
+        return *this;
+    }
+};
+MarkedDots MarkedDotsIn(std::string_view text);
+void RestoreMarkedDots(std::string& text);
+// Restores them as a whole text holding marks would: "','" when the whole
+// text holds it, otherwise "'.'".
+void RestoreMarkedDots(std::string& text, const MarkedDots& wholeText);
 // The same after removing blank lines and line breaks at both ends.
 std::string CleanUpContent(std::string text, const Settings& settings, ErrorSink& errors);
 

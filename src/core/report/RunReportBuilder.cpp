@@ -42,7 +42,35 @@ RunReportBuilder::RunReportBuilder(const std::vector<std::string>& fundTexts) {
     fetched_.assign(report_.funds.size(), false);
     notes_.resize(report_.funds.size());
     notWritten_.resize(report_.funds.size());
+    factsOf_.resize(report_.funds.size());
+    fileOf_.resize(report_.funds.size());
+    severalFiles_.assign(report_.funds.size(), false);
 }
+
+// The facts of each fund as the writer told its lines, by the fund's number
+// in the order handed over.
+struct RunReportBuilder::FundFacts {
+    explicit FundFacts(const Settings& settings) : layout(ReadQuoteFileLayout(settings).layout) {
+        if (layout) dates.emplace(*layout);
+    }
+    void Add(std::size_t fund, std::string_view text) {
+        if (!layout) return;
+        lines.Clear();
+        ReadOutputLines(text, *layout, *dates,
+                        [&](std::string_view, std::string_view, std::string_view line) { lines.Add(line); });
+        views.clear();
+        lines.Views(views);
+        auto facts = std::make_unique<FundReport>();
+        AddQuoteFactsOfViews(*facts, views);
+        if (byFund.size() <= fund) byFund.resize(fund + 1);
+        byFund[fund] = std::move(facts);
+    }
+    std::optional<QuoteFileLayout> layout;
+    std::optional<ReadBackDates> dates;
+    WrittenQuotes::Lines lines;  // serves fund after fund
+    std::vector<std::string_view> views;
+    std::vector<std::unique_ptr<FundReport>> byFund;
+};
 
 namespace {
 
@@ -61,9 +89,15 @@ QuoteProblem LeftOutProblem(NumberProblem problem) {
 
 }  // namespace
 
-void RunReportBuilder::SetConversion(std::size_t index, const FundConversion& conversion, std::string_view language) {
+void RunReportBuilder::SetConversion(std::size_t index, const FundConversion& conversion, std::string_view language,
+                                     std::size_t handedOver) {
     if (index >= report_.funds.size()) return;
+    if (handedOver == static_cast<std::size_t>(-1)) handedOver = index;
     notes_[index] = conversion.notes;
+    fileOf_[index] = conversion.file;
+    severalFiles_[index] = conversion.severalFiles;
+    if (fundFacts_ && handedOver < fundFacts_->byFund.size())
+        factsOf_[index] = std::move(fundFacts_->byFund[handedOver]);
     notWritten_[index].clear();
     if (!conversion.notWritten) return;
     switch (conversion.why) {
@@ -91,9 +125,16 @@ std::function<void(const std::string&, std::string_view)> RunReportBuilder::Writ
     return [written = written_](const std::string& file, std::string_view text) { written->Add(file, text); };
 }
 
+std::function<void(std::size_t, std::string_view)> RunReportBuilder::WrittenFundsSink(const Settings& settings) {
+    fundFacts_ = std::make_shared<FundFacts>(settings);
+    return [facts = fundFacts_](std::size_t fund, std::string_view lines) { facts->Add(fund, lines); };
+}
+
 void RunReportBuilder::AddWrittenFiles(const std::vector<std::string>& files, const Settings& settings,
                                        bool converted) {
-    if (written_)
+    if (fundFacts_)
+        AddFundFacts(settings, converted);
+    else if (written_)
         AddWrittenQuotes(*written_, files, settings, converted);
     else
         AddFilesReadBack(files, settings, converted);
@@ -170,13 +211,7 @@ void RunReportBuilder::AddWrittenQuotes(const WrittenQuotes& written, const std:
         // Files without a code or name column: one file per fund, in list order.
         if (found == nullptr && nextKeyless < keyless.size()) found = &keyless[nextKeyless++];
         if (found == nullptr || found->quoteLines == 0) {
-            // Quotes that a full disk or a folder kept out are not "no data".
-            if (!notWritten_[i].empty()) {
-                fund.result = FundResult::NotWritten;
-                fund.reason = notWritten_[i];
-            } else {
-                fund.result = FundResult::NoData;
-            }
+            MarkWithoutQuotes(i);
             continue;
         }
         checks.emplace_back(&fund, found);
@@ -201,6 +236,43 @@ void RunReportBuilder::AddWrittenQuotes(const WrittenQuotes& written, const std:
         }
     });
 
+    AddConversionNotes();
+}
+
+void RunReportBuilder::MarkWithoutQuotes(std::size_t index) {
+    FundReport& fund = report_.funds[index];
+    // Quotes that a full disk or a folder kept out are not "no data".
+    if (!notWritten_[index].empty()) {
+        fund.result = FundResult::NotWritten;
+        fund.reason = notWritten_[index];
+    } else {
+        fund.result = FundResult::NoData;
+    }
+}
+
+void RunReportBuilder::AddFundFacts(const Settings& settings, bool converted) {
+    for (std::size_t i = 0; i < report_.funds.size(); ++i) {
+        if (!fetched_[i]) continue;
+        FundReport& fund = report_.funds[i];
+        if (!converted) {
+            fund.result = FundResult::Stopped;
+            continue;
+        }
+        const FundReport* facts = factsOf_[i].get();
+        if (facts == nullptr || facts->lines == 0 || fileOf_[i].empty()) {
+            MarkWithoutQuotes(i);
+            continue;
+        }
+        fund.lines = facts->lines;
+        fund.firstDate = facts->firstDate;
+        fund.lastDate = facts->lastDate;
+        fund.warnings = facts->warnings;
+        fund.file = severalFiles_[i] ? settings.storageFolder : fileOf_[i];
+    }
+    AddConversionNotes();
+}
+
+void RunReportBuilder::AddConversionNotes() {
     // What the conversion left out of each answer, with its date and why.
     for (std::size_t i = 0; i < report_.funds.size(); ++i) {
         if (!fetched_[i]) continue;

@@ -27,12 +27,20 @@ public:
     // What the conversion and the writing did with a fetched fund's answer:
     // the lines it left out, and whether its quotes could not be written.
     // Before AddWrittenFiles.
-    void SetConversion(std::size_t index, const FundConversion& conversion, std::string_view language);
+    // handedOver: the fund's number in the order handed to the conversion
+    // (npos: the same as index).
+    void SetConversion(std::size_t index, const FundConversion& conversion, std::string_view language,
+                       std::size_t handedOver = static_cast<std::size_t>(-1));
 
     // Where the writer tells the text of each output file as it writes it
     // (on the thread that writes). From then on AddWrittenFiles takes the
     // quotes from these texts instead of reading the files back.
     std::function<void(const std::string& file, std::string_view text)> WrittenTextsSink(const Settings& settings);
+
+    // Where the writers of one file per date and all in one file tell each
+    // fund's lines as its files hold them (by its number in the order handed
+    // over). From then on AddWrittenFiles takes each fund's facts from here.
+    std::function<void(std::size_t fund, std::string_view lines)> WrittenFundsSink(const Settings& settings);
 
     // After the writing: gives each fetched fund its file, lines, dates and
     // warnings from what the written files hold, with the layout of the
@@ -49,12 +57,24 @@ public:
 private:
     void AddWrittenQuotes(const WrittenQuotes& written, const std::vector<std::string>& files, const Settings& settings,
                           bool converted);
+    void AddFundFacts(const Settings& settings, bool converted);
+    void AddConversionNotes();
+    // The fund has nothing in the files: not written, or no data.
+    void MarkWithoutQuotes(std::size_t index);
+
+    struct FundFacts;
 
     RunReport report_;
     std::shared_ptr<WrittenQuotes> written_;  // shared with the writer's sink, which may outlive a move
     std::vector<bool> fetched_;
     std::vector<ConversionNotes> notes_;
-    std::vector<std::string> notWritten_;  // the reason, for funds whose quotes were not written
+    std::vector<std::string> notWritten_;   // the reason, for funds whose quotes were not written
+    std::shared_ptr<FundFacts> fundFacts_;  // shared with the writer's sink
+    // Per fund of the report, from the conversion: its facts, its file and
+    // whether its lines stand in several files.
+    std::vector<std::unique_ptr<FundReport>> factsOf_;
+    std::vector<std::string> fileOf_;
+    std::vector<bool> severalFiles_;
 };
 
 }  // namespace tv

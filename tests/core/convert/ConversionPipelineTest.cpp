@@ -80,6 +80,7 @@ struct LayoutCase {
     bool decimalComma = false, header = false, perListFolder = false, sameFundTwice = false;
     std::string delimiter = ",";
     int workers = 2;
+    std::size_t linesInMemory = PipelineOptions{}.linesInMemory;  // 1: every fund's lines go to disk
 };
 
 // One run's settings and request, with a storage folder of its own.
@@ -157,10 +158,11 @@ std::map<std::string, std::string> Pipelined(const LayoutCase& c, OutputFilesRep
     OutputRun run(c);
     ExistingFiles(run, c);
     ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors, &run.stop,
-                                PipelineOptions{c.workers, 3});
+                                PipelineOptions{c.workers, 3, c.linesInMemory});
     for (const Fund& f : FundsOf(c)) pipeline.Add(f.fundText, f.answer);
     pipeline.Finish("20240308_14;07;09.csv", "Hist", report);
     EXPECT_TRUE(run.errors.reports.empty());
+    EXPECT_FALSE(HasStagedFile(run.Out()));  // nothing of the run's own is left in the folder
     return FolderContents(run.Out());
 }
 
@@ -189,8 +191,14 @@ TEST_P(PipelineLayouts, ReportFiguresFromTheWriterEqualThoseReadBack) {
     OutputFilesReport written;
     {
         ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors, &run.stop,
-                                    PipelineOptions{c.workers, 3});
-        pipeline.TellWrittenTexts(fromWriter.WrittenTextsSink(run.settings));
+                                    PipelineOptions{c.workers, 3, c.linesInMemory});
+        // As the run does it: the writer of one file per stock tells each
+        // file's text, the others each fund's lines; one file per date of a
+        // single fund tells nothing and its file is read back.
+        if (c.perStock)
+            pipeline.TellWrittenTexts(fromWriter.WrittenTextsSink(run.settings));
+        else if (c.allInOne || c.list)
+            pipeline.TellWrittenFunds(fromWriter.WrittenFundsSink(run.settings));
         for (std::size_t i = 0; i < funds.size(); ++i) {
             pipeline.Add(funds[i].fundText, funds[i].answer);
             fromWriter.SetOutcome(i, FundResult::Written);
@@ -254,10 +262,28 @@ INSTANTIATE_TEST_SUITE_P(
                    .ascending = true,
                    .decimalComma = true,
                    .delimiter = ";"},
+        LayoutCase{.name = "PerDateSpilled", .perStock = false, .linesInMemory = 1},
+        LayoutCase{.name = "PerDateSpilledAscendingComma",
+                   .perStock = false,
+                   .ascending = true,
+                   .decimalComma = true,
+                   .delimiter = ";",
+                   .linesInMemory = 1},
+        LayoutCase{
+            .name = "PerDateListFolderSpilledOnce", .perStock = false, .perListFolder = true, .linesInMemory = 2000},
         LayoutCase{.name = "PerDateOneFund", .perStock = false, .list = false},
         LayoutCase{.name = "AllInOne", .perStock = false, .allInOne = true},
         LayoutCase{
-            .name = "AllInOneAscendingHeader", .perStock = false, .allInOne = true, .ascending = true, .header = true}),
+            .name = "AllInOneAscendingHeader", .perStock = false, .allInOne = true, .ascending = true, .header = true},
+        LayoutCase{.name = "AllInOneSpilledHeaderSemicolonComma",
+                   .perStock = false,
+                   .allInOne = true,
+                   .decimalComma = true,
+                   .header = true,
+                   .delimiter = ";",
+                   .linesInMemory = 1},
+        LayoutCase{
+            .name = "AllInOneOneFundSpilled", .perStock = false, .allInOne = true, .list = false, .linesInMemory = 1}),
     [](const ::testing::TestParamInfo<LayoutCase>& tested) { return tested.param.name; });
 
 // Many funds through a few workers, more of them than processor cores, and
