@@ -229,6 +229,7 @@ int RunEndToEnd(int funds, int latency, const std::string& layout, int days) {
 #endif
     tv::MissingQuotes missing;
     tv::RunEnvironment run{folders, settings, request, ui, errors, stop, missing};
+    run.listName = "Bench";  // as the program's own run names it: all in one file takes its name
     std::vector<std::string> notices;
     run.bases = tv::ServiceBasesFromEnvironment(lookup, notices);
     std::atomic<std::size_t> bytes{0};
@@ -239,11 +240,22 @@ int RunEndToEnd(int funds, int latency, const std::string& layout, int days) {
     const auto start = Clock::now();
     const tv::RunResult result = tv::RunDownload(run);
     const auto end = Clock::now();
+    // What the run wrote: its output files and their bytes.
+    std::size_t outputFiles = 0;
+    std::uintmax_t outputBytes = 0;
+    std::error_code walkError;
+    for (auto it = fs::recursive_directory_iterator(settings.storageFolder, walkError);
+         !walkError && it != fs::recursive_directory_iterator(); it.increment(walkError))
+        if (it->is_regular_file()) {
+            ++outputFiles;
+            outputBytes += it->file_size();
+        }
     std::printf(
         "run funds=%d latency=%d layout=%s good=%zu files=%zu seconds=%.3f after_last_answer=%.3f "
-        "answers_MB=%.1f peak_MB=%.1f\n",
+        "answers_MB=%.1f output_files=%zu output_MB=%.1f peak_MB=%.1f\n",
         funds, latency, layout.c_str(), result.fetched.good, result.report.funds.size(), Seconds(start, end),
-        Seconds(ui.lastAnswer, end), static_cast<double>(bytes.load()) / 1e6, PeakMegabytes());
+        Seconds(ui.lastAnswer, end), static_cast<double>(bytes.load()) / 1e6, outputFiles,
+        static_cast<double>(outputBytes) / 1e6, PeakMegabytes());
     std::error_code ignored;
     fs::remove_all(home, ignored);
     return result.converted ? 0 : 1;

@@ -67,7 +67,7 @@ struct PipelineOptions {
     std::size_t maxInFlight = 0;  // answers handed over and not yet finished; 0: four per worker
     // One file per date and all in one file: the bytes of converted lines
     // held in memory before they go to the temporary file.
-    std::size_t linesInMemory = std::size_t{16} << 20;
+    std::size_t linesInMemory = std::size_t{4} << 20;
 };
 
 class ConversionPipeline {

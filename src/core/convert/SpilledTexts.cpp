@@ -72,7 +72,9 @@ void SpilledTexts::Spill() {
         text.onDisk.push_back({fileSize_, text.inMemory.size()});
         fileSize_ += text.inMemory.size();
         inMemory_ -= text.inMemory.size();
-        std::string().swap(text.inMemory);
+        // Its room is kept for what comes next: memory is taken once, not
+        // again and again.
+        text.inMemory.clear();
     }
 }
 
