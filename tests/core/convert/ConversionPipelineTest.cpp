@@ -391,6 +391,56 @@ TEST(ConversionPipeline, FullDiskWhileStaging) {
     EXPECT_EQ(run.errors.reports.size(), 1u);
 }
 
+// One file per date and all in one file, with their lines on disk: a
+// stopped run that is not saved leaves the folder as it was.
+TEST(ConversionPipeline, GatheredLinesOfARunNotSavedLeaveNothing) {
+    for (const bool allInOne : {false, true}) {
+        SCOPED_TRACE(allInOne ? "all in one" : "per date");
+        LayoutCase c{.name = "Gathered", .perStock = false, .allInOne = allInOne, .linesInMemory = 1};
+        OutputRun run(c);
+        const auto before = FolderContents(run.Out());
+        {
+            ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors,
+                                        &run.stop, PipelineOptions{2, 1, c.linesInMemory});
+            for (const Fund& f : FundsOf(c)) pipeline.Add(f.fundText, f.answer);
+            EXPECT_TRUE(HasStagedFile(run.Out()));  // the lines so far wait on disk
+            run.stop = true;
+            pipeline.Discard();
+        }
+        EXPECT_EQ(FolderContents(run.Out()), before);
+    }
+}
+
+// A disk that fills while the lines of one file per date go to it: they
+// stay in memory, and every file that fits is written as the whole
+// conversion writes it.
+TEST(ConversionPipeline, FullDiskWhileGatheringLosesNoLine) {
+    LayoutCase c{.name = "FullGathering", .perStock = false, .linesInMemory = 1};
+    const auto expected = OneShot(c);
+    OutputRun run(c);
+    OutputFilesReport report;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    bool written = false;
+    {
+        ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors, &run.stop,
+                                    PipelineOptions{2, 2, c.linesInMemory});
+        // Files may grow to 3000 bytes: every date's file fits, the run's lines do not.
+        rlimit small = saved;
+        small.rlim_cur = 3000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        for (const Fund& f : FundsOf(c)) pipeline.Add(f.fundText, f.answer);
+        written = pipeline.Finish("20240308_14;07;09.csv", "Hist", report);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(report.notWritten, 0u);
+    EXPECT_EQ(FolderContents(run.Out()), expected);
+    EXPECT_TRUE(run.errors.reports.empty());
+}
+
 // A run that is killed leaves its staged files; the next start removes them
 // as the leftovers of the whole-file writer, and keeps the user's files.
 TEST(ConversionPipeline, StagedFilesOfAKilledRunAreCleanedAtTheNextStart) {
