@@ -212,5 +212,31 @@ TEST_F(RunReportOutcomes, QuotesKeptOutByAFullDiskAreNotWrittenNotWithoutQuotes)
               "5 fondsen: 2 geschreven, 1 zonder koersen, 2 niet geschreven; 0 met waarschuwingen.");
 }
 
+// One file per date that cannot be written (a folder stands in its
+// place): each fund's report counts the lines the other files hold, as
+// they are read back, not the lines the conversion gathered.
+TEST_F(RunReportOutcomes, ADateFileNotWrittenLeavesEachFundWhatTheOtherFilesHold) {
+    Prepare({"AAA,Fund A", "BBB,Fund B"});
+    settings.bOneFilePerStock = false;
+    settings.bAllInOne = false;
+    for (const char* code : {"AAA", "BBB"})
+        answers[code] = std::string(kTiingoTitles) + TiingoLine("2024-02-05", "10", "12", "9", "11", "100") +
+                        TiingoLine("2024-02-06", "10", "12", "9", "11", "100");
+    // Without a list name the files are named "<date> .csv".
+    fs::create_directories(Out() / "2024-02-05 .csv");
+    const RunResult result = Run();
+
+    EXPECT_TRUE(fs::is_directory(Out() / "2024-02-05 .csv"));
+    EXPECT_TRUE(fs::exists(Out() / "2024-02-06 .csv"));
+    ASSERT_EQ(result.report.funds.size(), 2u);
+    for (const FundReport& fund : result.report.funds) {
+        SCOPED_TRACE(fund.code);
+        EXPECT_EQ(fund.result, FundResult::Written);
+        EXPECT_EQ(fund.lines, 1u);
+        EXPECT_EQ(fund.firstDate, "2024-02-06");
+        EXPECT_EQ(fund.file, (Out() / "2024-02-06 .csv").string());
+    }
+}
+
 }  // namespace
 }  // namespace tv
