@@ -106,14 +106,18 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
                 droppedSome = true;
                 continue;
             }
-            std::string key = known != nullptr
-                                  ? std::to_string((*known)[i])
-                                  : keys.Key(TrimBlanks(NthField(line, options.delimiter, options.dateColumn)), errors);
+            // Known keys become text only when the lines must be sorted.
+            if (known != nullptr) {
+                slots.push_back({std::string(), line, (*known)[i]});
+                continue;
+            }
+            std::string key = keys.Key(TrimBlanks(NthField(line, options.delimiter, options.dateColumn)), errors);
             if (key.empty()) {
                 droppedSome = true;
                 continue;
             }
-            slots.push_back({std::move(key), line});
+            const long long number = LeadingNumber(key);
+            slots.push_back({std::move(key), line, number});
         }
 
         trap.checkpoint = 15;
@@ -123,8 +127,8 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
         bool needsSort = false;
         bool strictlyReversed = slots.size() > 1;
         for (std::size_t i = 1; i < slots.size() && (!needsSort || strictlyReversed); ++i) {
-            const long long before = LeadingNumber(slots[i - 1].key);
-            const long long after = LeadingNumber(slots[i].key);
+            const long long before = slots[i - 1].number;
+            const long long after = slots[i].number;
             if (options.ascending ? after < before : after > before) needsSort = true;
             if (options.ascending ? !(after < before) : !(after > before)) strictlyReversed = false;
         }
@@ -133,8 +137,11 @@ void SortDates(std::string& text, const DateSortOptions& options, UserInterface&
         trap.checkpoint = 20;
         if (needsSort && strictlyReversed)
             std::reverse(slots.begin(), slots.end());
-        else if (needsSort)
+        else if (needsSort) {
+            if (known != nullptr)
+                for (SortSlot& slot : slots) slot.key = std::to_string(slot.number);
             QuickSort(slots, 0, static_cast<long>(slots.size()) - 1, options.ascending, errors);
+        }
         std::string own;
         std::string& sorted = scratch != nullptr ? *scratch : own;
         sorted.clear();

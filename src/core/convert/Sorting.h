@@ -22,6 +22,7 @@ struct QuoteFileLayout;
 struct SortSlot {
     std::string key;
     std::string_view line;
+    long long number = 0;  // the key's leading number, what the order check compares
 };
 
 // Sorts slots first..last by key (binary text comparison), ascending or

@@ -15,7 +15,18 @@ StandardTextBuilder::StandardTextBuilder(bool allInOne, bool ascendingDates, boo
     ReserveText(out_, sizeHint);
 }
 
+namespace {
+
+// The bit map of a fund's dates covers the years 1800 to 2199, 372 bits a year.
+constexpr std::uint32_t kFirstMappedYear = 1800;
+constexpr std::uint32_t kMappedYears = 400;
+constexpr std::size_t kDateBitWords = (kMappedYears * 372 + 63) / 64;
+
+}  // namespace
+
 void StandardTextBuilder::Header(std::string_view line) {
+    for (const std::uint32_t word : isoDateBitsSet_) isoDateBits_[word] = 0;
+    isoDateBitsSet_.clear();
     isoDates_.clear();
     otherDates_.clear();
     if (!allInOne_) {
@@ -37,7 +48,24 @@ bool StandardTextBuilder::FirstOfItsDate(std::string_view line) {
         iso = date[k] >= '0' && date[k] <= '9';
         key = key * 10 + static_cast<std::uint32_t>(date[k] - '0');
     }
-    const bool first = iso ? isoDates_.insert(key).second : otherDates_.emplace(date).second;
+    bool first = false;
+    const std::uint32_t year = key / 10000, month = key / 100 % 100, day = key % 100;
+    if (iso && year >= kFirstMappedYear && year < kFirstMappedYear + kMappedYears) {
+        if (month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+            if (isoDateBits_.empty()) isoDateBits_.assign(kDateBitWords, 0);
+            // 12 x 31 places a year.
+            const std::uint32_t bit = ((year - kFirstMappedYear) * 12 + (month - 1)) * 31 + (day - 1);
+            std::uint64_t& word = isoDateBits_[bit / 64];
+            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+            first = (word & mask) == 0;
+            if (word == 0) isoDateBitsSet_.push_back(bit / 64);
+            word |= mask;
+        } else {
+            first = isoDates_.insert(key).second;
+        }
+    } else {
+        first = iso ? isoDates_.insert(key).second : otherDates_.emplace(date).second;
+    }
     if (!first && notes_ != nullptr) ++notes_->duplicatesDropped;
     return first;
 }

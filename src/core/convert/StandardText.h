@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "convert/ConversionNotes.h"
 
@@ -51,7 +52,11 @@ private:
     std::string header_;
     std::string block_;
     ConversionNotes* notes_;
-    // The dates the current fund has: "YYYY-MM-DD" as a number, others as text.
+    // The dates the current fund has: "YYYY-MM-DD" of the years a bit map
+    // covers as a bit each (one look per line, no table to grow), other
+    // "YYYY-MM-DD" as a number, the rest as text.
+    std::vector<std::uint64_t> isoDateBits_;
+    std::vector<std::uint32_t> isoDateBitsSet_;  // the words of isoDateBits_ in use, to clear them
     std::unordered_set<std::uint32_t> isoDates_;
     std::unordered_set<std::string> otherDates_;
 };

@@ -18,11 +18,52 @@ bool LineReader::Next(std::string_view& line) {
     return true;
 }
 
+namespace {
+
+// Fills fields from the start, over the places the vector already has: a
+// line after line split reuses them instead of growing the vector again.
+class FieldFiller {
+public:
+    explicit FieldFiller(std::vector<std::string_view>& fields) : fields_(fields), had_(fields.size()) {}
+    void Put(std::string_view field) {
+        if (count_ < had_)
+            fields_[count_] = field;
+        else
+            fields_.push_back(field);
+        ++count_;
+    }
+    void Done() { fields_.resize(count_); }
+
+private:
+    std::vector<std::string_view>& fields_;
+    std::size_t had_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace
+
 void SplitFields(std::string_view text, char delimiter, std::vector<std::string_view>& fields) {
-    SplitFields(text, std::string_view(&delimiter, 1), fields);
+    // One character is looked for as a character: a search for a text of
+    // one character compares memory at every hit.
+    FieldFiller filler(fields);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(delimiter, start);
+        if (end == std::string_view::npos) {
+            filler.Put(text.substr(start));
+            filler.Done();
+            return;
+        }
+        filler.Put(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 void SplitFields(std::string_view text, std::string_view delimiter, std::vector<std::string_view>& fields) {
+    if (delimiter.size() == 1) {
+        SplitFields(text, delimiter[0], fields);
+        return;
+    }
     fields.clear();
     if (delimiter.empty()) {
         fields.push_back(text);

@@ -2,6 +2,7 @@
 #include "base/LargeText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "convert/TextScan.h"
@@ -37,11 +38,31 @@ bool Unix2DOS(std::string& text, ErrorSink& errors) {
     });
 }
 
+namespace {
+
+// Where the text first holds CR LF CR LF. Looks only at the line feeds
+// (found in bulk), instead of comparing four bytes at every CR.
+std::size_t FindEmptyLine(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin + 1; at < end;) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (found == nullptr) break;
+        const char* lf = static_cast<const char*>(found);
+        if (lf[-1] == '\r' && end - lf >= 3 && lf[1] == '\r' && lf[2] == '\n')
+            return static_cast<std::size_t>(lf - 1 - begin);
+        at = lf + 1;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 void TrimBlankLines(std::string& text, bool trimEnd, bool trimStart) {
     // A CR LF directly after a kept CR LF is dropped. That can only happen
     // where the text holds CR LF CR LF; from the first such place on the
     // text is closed up in place, before it nothing moves.
-    const std::size_t first = text.find("\r\n\r\n");
+    const std::size_t first = FindEmptyLine(text);
     if (first != std::string::npos) {
         const std::size_t n = text.size();
         std::size_t w = first + 2;  // text[0, w) is the result so far; it ends with a kept CR LF
