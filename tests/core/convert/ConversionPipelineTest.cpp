@@ -396,18 +396,19 @@ TEST(ConversionPipeline, FullDiskWhileStaging) {
 TEST(ConversionPipeline, GatheredLinesOfARunNotSavedLeaveNothing) {
     for (const bool allInOne : {false, true}) {
         SCOPED_TRACE(allInOne ? "all in one" : "per date");
-        LayoutCase c{.name = "Gathered", .perStock = false, .allInOne = allInOne, .linesInMemory = 1};
+        LayoutCase c{
+            .name = "Gathered", .perStock = false, .allInOne = allInOne, .perListFolder = true, .linesInMemory = 1};
         OutputRun run(c);
         const auto before = FolderContents(run.Out());
         {
             ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors,
                                         &run.stop, PipelineOptions{2, 1, c.linesInMemory});
             for (const Fund& f : FundsOf(c)) pipeline.Add(f.fundText, f.answer);
-            EXPECT_TRUE(HasStagedFile(run.Out()));  // the lines so far wait on disk
+            EXPECT_TRUE(HasStagedFile(run.Out() / "Dow Jones"));  // the lines so far wait on disk
             run.stop = true;
             pipeline.Discard();
         }
-        EXPECT_EQ(FolderContents(run.Out()), before);
+        EXPECT_EQ(FolderContents(run.Out()), before);  // the list's folder made for the run is gone too
     }
 }
 
