@@ -9,8 +9,7 @@ old="$1/bench/pipeline_bench"
 new="$2/bench/pipeline_bench"
 repeats="${3:-3}"
 
-field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
-range() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
+. "$(dirname "$0")/figure-tools.sh"
 
 figure() {
     layout="$1"; funds="$2"

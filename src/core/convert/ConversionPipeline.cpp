@@ -403,6 +403,11 @@ bool ConversionPipeline::FinishLines(OutputFilesReport& report) {
             if (fund.hadQuotes) fund.file = fileName;
     }
     lines_.Clear();
+    MarkSharedFilesNotWritten(report);
+    return wrote;
+}
+
+void ConversionPipeline::MarkSharedFilesNotWritten(const OutputFilesReport& report) {
     // These files hold many funds: when one could not be written, every
     // fund with quotes may have lost its lines. The run report tells them
     // apart by what the written files hold.
@@ -412,7 +417,6 @@ bool ConversionPipeline::FinishLines(OutputFilesReport& report) {
                 fund.notWritten = true;
                 fund.why = report.stoppedBy;
             }
-    return wrote;
 }
 
 void ConversionPipeline::MarkNotWritten(std::size_t fund, OutputFilesReport::Stop why) {
@@ -509,15 +513,7 @@ bool ConversionPipeline::Finish(std::string_view rawFileName, std::string_view k
         if (gathered_.empty() || stopPressed() || !layout_) return false;
         TrimBlankLines(gathered_, true, false);
         const bool wrote = WriteFromStandardText(std::move(gathered_), rawFileName, kind, Context(&report));
-        // The files of these layouts hold many funds: when one could not be
-        // written, every fund with quotes may have lost its lines. The run
-        // report tells them apart by what the written files hold.
-        if (report.notWritten > 0 || report.stoppedBy != OutputFilesReport::Stop::None)
-            for (auto& fund : funds_)
-                if (fund.hadQuotes) {
-                    fund.notWritten = true;
-                    fund.why = report.stoppedBy;
-                }
+        MarkSharedFilesNotWritten(report);
         return wrote;
     }
     if (!quotesLeft_ && noQuotesTold_) ui_.ShowMessage(noQuotesText_);

@@ -126,6 +126,7 @@ private:
     void TakeLines(Prepared& prepared, std::size_t fund);
     bool FinishLines(OutputFilesReport& report);
     void CheckFolder(const OutputFilesContext& context);
+    void MarkSharedFilesNotWritten(const OutputFilesReport& report);
     void StagePiece(std::string name, std::string code, std::string piece, std::size_t fund, FileWrite write);
     void MarkNotWritten(std::size_t fund, OutputFilesReport::Stop why);
     void StopWorkers();

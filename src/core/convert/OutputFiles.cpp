@@ -343,19 +343,26 @@ bool WriteAllInOneText(std::string& text, const MarkedDots& marks, const std::st
     return Write(fileName, text, context);
 }
 
+// The folder and name of the file of the whole list; false (a folder that
+// refuses files is noted) when there is none to write.
+bool AllInOneTarget(const OutputFilesContext& context, std::string& fileName) {
+    std::string folder;
+    if (!OutputFolder(context, folder)) {
+        CountNotWritten(context, 1);
+        return false;
+    }
+    fileName = AllInOneFileName(context, folder);
+    return !fileName.empty();
+}
+
 }  // namespace
 
 bool WriteAllInOneFile(std::string text, const OutputFilesContext& context) {
     Trap trap{"ConvertBas.WriteAllInOneFile"};
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
-        std::string folder;
-        if (!OutputFolder(context, folder)) {
-            CountNotWritten(context, 1);
-            return false;
-        }
-        const std::string fileName = AllInOneFileName(context, folder);
-        if (fileName.empty()) return false;
+        std::string fileName;
+        if (!AllInOneTarget(context, fileName)) return false;
         ChangeDotsAndCommas(text, settings, context.errors);
         AddHeaderWhenWanted(text, settings);
         if (text.size() <= 10) return true;
@@ -392,13 +399,10 @@ bool WriteAllInOneFileInParts(const AllInOneParts& parts, const OutputFilesConte
     fileName.clear();
     return Guarded(context.errors, trap, false, [&] {
         const Settings& settings = context.settings;
-        std::string folder;
-        if (!OutputFolder(context, folder)) {
-            CountNotWritten(context, 1);
+        if (!AllInOneTarget(context, fileName)) {
+            fileName.clear();
             return false;
         }
-        fileName = AllInOneFileName(context, folder);
-        if (fileName.empty()) return false;
         const bool header = settings.bAddHeader && !parts.headerInText;
         // A text this small may end up too short to be written: it is
         // judged whole, as above.

@@ -196,12 +196,8 @@ void RunReportBuilder::AddWrittenQuotes(const WrittenQuotes& written, const std:
     std::vector<std::pair<FundReport*, const Gathered*>> checks;
     std::size_t nextKeyless = 0;
     for (std::size_t i = 0; i < report_.funds.size(); ++i) {
-        if (!fetched_[i]) continue;
+        if (!GetsQuoteFacts(i, converted)) continue;
         FundReport& fund = report_.funds[i];
-        if (!converted) {
-            fund.result = FundResult::Stopped;
-            continue;
-        }
         const Gathered* found = nullptr;
         for (const std::string& key : {fund.code, WithoutExtension(fund.code), fund.name})
             if (const auto at = byKey.find(key); !key.empty() && at != byKey.end()) {
@@ -239,6 +235,13 @@ void RunReportBuilder::AddWrittenQuotes(const WrittenQuotes& written, const std:
     AddConversionNotes();
 }
 
+bool RunReportBuilder::GetsQuoteFacts(std::size_t index, bool converted) {
+    if (!fetched_[index]) return false;
+    // Fetched but not saved: its quotes were never written.
+    if (!converted) report_.funds[index].result = FundResult::Stopped;
+    return converted;
+}
+
 void RunReportBuilder::MarkWithoutQuotes(std::size_t index) {
     FundReport& fund = report_.funds[index];
     // Quotes that a full disk or a folder kept out are not "no data".
@@ -252,12 +255,8 @@ void RunReportBuilder::MarkWithoutQuotes(std::size_t index) {
 
 void RunReportBuilder::AddFundFacts(const Settings& settings, bool converted) {
     for (std::size_t i = 0; i < report_.funds.size(); ++i) {
-        if (!fetched_[i]) continue;
+        if (!GetsQuoteFacts(i, converted)) continue;
         FundReport& fund = report_.funds[i];
-        if (!converted) {
-            fund.result = FundResult::Stopped;
-            continue;
-        }
         const FundReport* facts = factsOf_[i].get();
         if (facts == nullptr || facts->lines == 0 || fileOf_[i].empty()) {
             MarkWithoutQuotes(i);

@@ -59,6 +59,9 @@ private:
                           bool converted);
     void AddFundFacts(const Settings& settings, bool converted);
     void AddConversionNotes();
+    // True when a fetched fund gets its lines, dates and checks; a fetched
+    // fund of a run not saved is marked stopped instead.
+    bool GetsQuoteFacts(std::size_t index, bool converted);
     // The fund has nothing in the files: not written, or no data.
     void MarkWithoutQuotes(std::size_t index);
 

@@ -74,6 +74,30 @@ bool HasStagedFile(const fs::path& folder) {
     return false;
 }
 
+// Files of this process may grow to a few bytes only while it lives: a
+// disk that is full for them. A write beyond fails (no signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+        EXPECT_TRUE(set_);
+    }
+    ~FileSizeLimit() {
+        if (set_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int);
+    bool set_ = false;
+};
+
 struct LayoutCase {
     std::string name;
     bool perStock = true, allInOne = false, list = true, append = false, overwrite = true, ascending = false;
@@ -361,24 +385,17 @@ TEST(ConversionPipeline, FullDiskWhileStaging) {
     run.settings.bNameFN = false;
     run.settings.strOutputFormat = "Code,0,Date,1,Close,2,";
     OutputFilesReport report;
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     bool written = false;
     {
         ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors, &run.stop,
                                     PipelineOptions{2, 2});
         // Files of this process may grow to 1000 bytes: enough for every file but CCC.
-        rlimit small = saved;
-        small.rlim_cur = 1000;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit limit(1000);
         for (const auto& [code, days] :
              std::vector<std::pair<std::string, int>>{{"AAA", 2}, {"BBB", 2}, {"CCC", 200}, {"DDD", 2}, {"EEE", 2}})
             pipeline.Add(TiingoFund("Fund " + code, code, days, 1).fundText, TiingoFund("x", code, days, 1).answer);
         written = pipeline.Finish("20240308_14;07;09.csv", "Hist", report);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
     }
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(written);
     EXPECT_EQ(report.stoppedBy, OutputFilesReport::Stop::DiskFull);
     EXPECT_EQ(report.written, 2u);
@@ -420,22 +437,15 @@ TEST(ConversionPipeline, FullDiskWhileGatheringLosesNoLine) {
     const auto expected = OneShot(c);
     OutputRun run(c);
     OutputFilesReport report;
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     bool written = false;
     {
         ConversionPipeline pipeline(run.settings, run.request, "Dow Jones", "2024-03-08", run.ui, run.errors, &run.stop,
                                     PipelineOptions{2, 2, c.linesInMemory});
         // Files may grow to 3000 bytes: every date's file fits, the run's lines do not.
-        rlimit small = saved;
-        small.rlim_cur = 3000;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit limit(3000);
         for (const Fund& f : FundsOf(c)) pipeline.Add(f.fundText, f.answer);
         written = pipeline.Finish("20240308_14;07;09.csv", "Hist", report);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
     }
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(written);
     EXPECT_EQ(report.notWritten, 0u);
     EXPECT_EQ(FolderContents(run.Out()), expected);
