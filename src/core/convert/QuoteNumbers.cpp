@@ -22,7 +22,15 @@ std::string_view TrimBlanks(std::string_view text) {
 }  // namespace
 
 NumberProblem ReadQuoteNumber(std::string_view field, std::string& plain) {
+    std::string_view number;
+    const NumberProblem problem = ReadQuoteNumber(field, plain, number);
+    if (problem == NumberProblem::None && number.data() != plain.data()) plain.assign(number);
+    return problem;
+}
+
+NumberProblem ReadQuoteNumber(std::string_view field, std::string& plain, std::string_view& number) {
     plain.clear();
+    number = {};
     const std::string_view text = TrimBlanks(field);
     if (text.empty()) return NumberProblem::Missing;
 
@@ -67,6 +75,7 @@ NumberProblem ReadQuoteNumber(std::string_view field, std::string& plain) {
         if (k == fraction.size()) {
             // Zero, however it is written.
             plain.assign(hasExponent ? std::string_view("0") : text.substr(text[0] == '+' ? 1 : 0));
+            number = plain;
             return NumberProblem::None;
         }
         leadingZeros += k;
@@ -79,10 +88,12 @@ NumberProblem ReadQuoteNumber(std::string_view field, std::string& plain) {
             // ".5" is written "0.5"
             if (negative) plain.push_back('-');
             plain.append("0.").append(fraction);
+            number = plain;
             return NumberProblem::None;
         }
+        // The usual case: the number as the field writes it.
         const std::size_t from = text[0] == '+' ? 1 : 0;
-        plain.assign(text.substr(from, mantissaEnd - from));
+        number = text.substr(from, mantissaEnd - from);
         return NumberProblem::None;
     }
     std::string digits;
@@ -104,6 +115,7 @@ NumberProblem ReadQuoteNumber(std::string_view field, std::string& plain) {
         plain.push_back('.');
         plain.append(digits, static_cast<std::size_t>(pointAt), std::string::npos);
     }
+    number = plain;
     return NumberProblem::None;
 }
 

@@ -22,5 +22,9 @@ enum class NumberProblem {
 // without exponent as it came (only a leading "+" dropped), one with an
 // exponent written out ("1.5e3" -> "1500").
 NumberProblem ReadQuoteNumber(std::string_view field, std::string& plain);
+// The same without a copy where the field holds the plain decimal as it is:
+// number is then a view into field; otherwise plain holds it and number
+// views plain. For a reader that runs for every number of a large answer.
+NumberProblem ReadQuoteNumber(std::string_view field, std::string& plain, std::string_view& number);
 
 }  // namespace tv

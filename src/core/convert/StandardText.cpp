@@ -150,11 +150,12 @@ std::string FinishFundBlock(std::string lines, std::string_view headerLine, bool
 bool AppendStandardQuote(std::string& out, std::string_view date, std::string_view open, std::string_view high,
                          std::string_view low, std::string_view close, std::string_view volume, LeftOutLine* why) {
     // Each worker thread reuses its own buffers: this runs for every line.
-    thread_local std::string plain[5];
+    thread_local std::string written[5];
+    std::string_view plain[5];  // into the fields where they stand as written
     const std::string_view fields[5] = {open, high, low, close, volume};
     static constexpr const char* kNames[5] = {"open", "high", "low", "close", "volume"};
     for (int k = 0; k < 5; ++k) {
-        const NumberProblem problem = ReadQuoteNumber(fields[k], plain[k]);
+        const NumberProblem problem = ReadQuoteNumber(fields[k], written[k], plain[k]);
         if (problem == NumberProblem::None) continue;
         if (why != nullptr) {
             why->field = kNames[k];
