@@ -48,11 +48,12 @@ std::size_t JsonStartOfRecord(std::string_view text, std::size_t lineStart, std:
     if (first == std::string_view::npos) return std::string_view::npos;
     const std::size_t second = line.find(',', first + 1);
     if (second == std::string_view::npos) return std::string_view::npos;
-    const std::string_view nameField = line.substr(0, first);
-    if (nameField.find_first_of("{[\"") != std::string_view::npos) return std::string_view::npos;
+    // The bracket first: it rules out every CSV line at one look.
     std::size_t at = lineStart + second + 1;
     while (at < text.size() && IsBlankOrBreak(text[at])) ++at;
     if (at >= text.size() || (text[at] != '{' && text[at] != '[')) return std::string_view::npos;
+    const std::string_view nameField = line.substr(0, first);
+    if (nameField.find_first_of("{[\"") != std::string_view::npos) return std::string_view::npos;
     name = nameField;
     code = line.substr(first + 1, second - first - 1);
     return at;

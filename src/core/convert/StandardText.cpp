@@ -127,6 +127,15 @@ std::string StandardTextBuilder::Finish() {
 }
 
 void AppendStandardDate(std::string& out, std::string_view field) {
+    // The usual field: digits as "YYYY-MM-DD", nothing around them.
+    if (field.size() == 10 && field[4] == '-' && field[7] == '-') {
+        bool digits = true;
+        for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) digits = digits && field[k] >= '0' && field[k] <= '9';
+        if (digits) {
+            out.append(field);
+            return;
+        }
+    }
     while (!field.empty() && (field.front() == ' ' || field.front() == '"')) field.remove_prefix(1);
     while (!field.empty() && field.back() == '"') field.remove_suffix(1);
     if (field.size() >= 9 && IsDigits(field)) {
